@@ -7,16 +7,17 @@
 
 namespace {
 
-std::vector<std::string> names_of(const veltc::name_list& list) {
+std::vector<std::string> strings_of(const veltc::name_list& list) {
   std::vector<std::string> names;
-  for (int32_t i = 0; i < list.count; i++) names.emplace_back(veltc::name_at(list, i));
+  for (std::string_view name : veltc::names_of(list)) names.emplace_back(name);
+  EXPECT_EQ(static_cast<int32_t>(names.size()), list.count);
   return names;
 }
 
 TEST(NameList, KeepsFirstEntriesInOrderAndDropsRepeats) {
   veltc::name_list list;
   for (const char* name : {"b", "a", "b", "B", "", "a", ""}) veltc::add(list, name);
-  EXPECT_EQ(names_of(list), (std::vector<std::string>{"b", "a", "B", ""}));
+  EXPECT_EQ(strings_of(list), (std::vector<std::string>{"b", "a", "B", ""}));
   EXPECT_EQ(list.count, 4);
   EXPECT_EQ(veltc::compute(list), 2 + 2 + 2 + 1);
   EXPECT_EQ(list.names, std::string("b\0a\0B\0\0", 7));
@@ -33,8 +34,8 @@ TEST(NameList, CapacityGrowsByDoubling) {
     while (list.count < st.names) veltc::add(list, "n" + std::to_string(list.count));
     EXPECT_EQ(list.size, st.size) << st.names << " names";
   }
-  EXPECT_EQ(veltc::name_at(list, 0), "n0");
-  EXPECT_EQ(veltc::name_at(list, 32), "n32");
+  EXPECT_EQ(strings_of(list)[0], "n0");
+  EXPECT_EQ(strings_of(list)[32], "n32");
 }
 
 TEST(NameList, AllFlagTakesNoNames) {
@@ -55,7 +56,7 @@ TEST(NameList, ClearedListTakesItsOldNamesAgain) {
   veltc::add(list, "y");
   veltc::add(list, "x");
   veltc::add(list, "y");
-  EXPECT_EQ(names_of(list), (std::vector<std::string>{"y", "x"}));
+  EXPECT_EQ(strings_of(list), (std::vector<std::string>{"y", "x"}));
 }
 
 // Many names, so that the index grows several times; every repeat is found.
@@ -66,7 +67,8 @@ TEST(NameList, FindsRepeatsAmongManyNames) {
     for (int i = 0; i < n; i++) veltc::add(list, "name_" + std::to_string(i * 7919 % n));
   }
   ASSERT_EQ(list.count, n);
-  for (int i = 0; i < n; i++) ASSERT_EQ(veltc::name_at(list, i), "name_" + std::to_string(i * 7919 % n));
+  std::vector<std::string> names = strings_of(list);
+  for (int i = 0; i < n; i++) ASSERT_EQ(names[i], "name_" + std::to_string(i * 7919 % n));
 }
 
 TEST(Settings, RunStartsFromDocumentedValues) {

@@ -2,6 +2,7 @@
 add_executable(veltc_tests
   scanner_test.cpp
   parser_test.cpp
+  compile_test.cpp
   settings_test.cpp
   rcb_writer_test.cpp)
 target_link_libraries(veltc_tests PRIVATE veltc_core test_support GTest::gtest_main)

@@ -339,7 +339,9 @@ TEST_F(Veltc, DefaultFileThatCannotBeCreated) {
 }
 
 TEST_F(Veltc, OutOfMemoryIsReported) {
-  put("app.rcl", "debug : " + std::string(64 << 20, ' ') + "x");
+  std::string text = "debug :";
+  for (int i = 0; text.size() < (40 << 20); i++) text += " n" + std::to_string(i);
+  put("app.rcl", text);
   auto r = run({"app"}, "", [] {
     struct rlimit limit = {32 << 20, 32 << 20};
     setrlimit(RLIMIT_AS, &limit);

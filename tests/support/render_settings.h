@@ -18,7 +18,12 @@ inline std::string render_settings(const veltc::settings& s) {
     if (list.all) item(std::string(stems[i]) + "=all" + (list.count ? "+names!" : ""));
     if (list.count) {
       std::string names;
-      for (int32_t n = 0; n < list.count; n++) names += (n ? "," : "") + std::string(veltc::name_at(list, n));
+      bool first = true;
+      for (std::string_view name : veltc::names_of(list)) {
+        names += (first ? "" : ",") + std::string(name);
+        first = false;
+      }
+      if (veltc::names_of(list).size() != static_cast<size_t>(list.count)) names += "(count!)";
       item(std::string(stems[i]) + "=[" + names + "]");
     }
   }
