@@ -20,7 +20,7 @@ TEST(NameList, KeepsFirstEntriesInOrderAndDropsRepeats) {
   EXPECT_EQ(strings_of(list), (std::vector<std::string>{"b", "a", "B", ""}));
   EXPECT_EQ(list.count, 4);
   EXPECT_EQ(veltc::compute(list), 2 + 2 + 2 + 1);
-  EXPECT_EQ(list.names, std::string("b\0a\0B\0\0", 7));
+  EXPECT_EQ(veltc::block(list), std::string_view("b\0a\0B\0\0", 7));
 }
 
 TEST(NameList, CapacityGrowsByDoubling) {
@@ -43,7 +43,7 @@ TEST(NameList, AllFlagTakesNoNames) {
   list.all = 1;
   veltc::add(list, "x");
   EXPECT_EQ(list.count, 0);
-  EXPECT_TRUE(list.names.empty());
+  EXPECT_EQ(veltc::compute(list), 0);
 }
 
 TEST(NameList, ClearedListTakesItsOldNamesAgain) {

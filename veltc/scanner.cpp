@@ -10,8 +10,9 @@ enum byte_class : uint8_t { C_END, C_BLANK, C_COLON, C_DIGIT, C_QUOTE, C_LETTER,
 
 struct class_table {
   uint8_t of[256];
-  bool ident[256];  // continues an identifier
-  constexpr class_table() : of(), ident() {
+  bool ident[256];     // continues an identifier
+  uint8_t lower[256];  // A to Z folded to lower case, every other byte as it is
+  constexpr class_table() : of(), ident(), lower() {
     for (int b = 0; b < 256; b++) {
       uint8_t c = C_OTHER;
       if (b == 0) c = C_END;
@@ -22,6 +23,7 @@ struct class_table {
       else if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) c = C_LETTER;
       of[b] = c;
       ident[b] = c == C_LETTER || c == C_DIGIT || b == '_';
+      lower[b] = static_cast<uint8_t>(b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
     }
   }
 };
@@ -116,23 +118,18 @@ void scan_literal(scanner& sc) {
 
 void scan_identifier(scanner& sc) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(sc.inpptr);
+  char* out = sc.tok_string;
+  // Taken folded to lower case, up to one byte past the longest identifier.
   int n = 0;
-  while (CLASSES.ident[*p]) {
-    unsigned char c = *p++;
-    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
-    sc.tok_string[n++] = static_cast<char>(c);
-    if (n > MAX_IDENTIFIER) {
-      sc.tok_string[n] = '\0';
-      sc.tok_length = n;
-      sc.inpptr = reinterpret_cast<const char*>(p);
-      lexical_error(sc, "Identifier too long.");
-      return;
-    }
-  }
-  sc.tok_string[n] = '\0';
+  for (unsigned char c; n <= MAX_IDENTIFIER && CLASSES.ident[c = *p]; p++) out[n++] = static_cast<char>(CLASSES.lower[c]);
+  out[n] = '\0';
   sc.tok_length = n;
   sc.inpptr = reinterpret_cast<const char*>(p);
-  sc.tok = keyword_token(sc.tok_string, static_cast<size_t>(n));
+  if (n > MAX_IDENTIFIER) {
+    lexical_error(sc, "Identifier too long.");
+    return;
+  }
+  sc.tok = keyword_token(out, static_cast<size_t>(n));
   sc.consumed = 1;
 }
 

@@ -34,9 +34,11 @@ uint32_t hash_name(std::string_view name) {
 // a probe rarely has to look at the name itself, and growing needs no name.
 void grow_index(name_list& list) {
   size_t capacity = list.index.empty() ? 16 : list.index.size() * 2;
-  std::vector<uint64_t> index(capacity, 0);
+  raw_array<uint64_t> index;
+  if (!index.assign_zeroed(capacity)) throw std::bad_alloc();
   size_t mask = capacity - 1;
-  for (uint64_t entry : list.index) {
+  for (size_t i = 0; i < list.index.size(); i++) {
+    uint64_t entry = list.index[i];
     if (entry == 0) continue;
     size_t slot = (entry >> 32) & mask;
     while (index[slot] != 0) slot = (slot + 1) & mask;
@@ -80,10 +82,12 @@ void enter(name_list& list, std::string_view name, uint32_t hash) {
   if (list.count >= list.size) list.size *= 2;
   list.index[slot] = static_cast<uint64_t>(hash) << 32 | (list.names.size() + 1);
   // Growing by half rather than doubling keeps less room unused.
-  size_t needed = list.names.size() + name.size() + 1;
-  if (needed > list.names.capacity()) list.names.reserve(needed + needed / 2);
-  list.names.append(name.data(), name.size());
-  list.names.push_back('\0');
+  size_t at = list.names.size();
+  size_t needed = at + name.size() + 1;
+  if (needed > list.names.capacity() && !list.names.reserve(needed + needed / 2)) throw std::bad_alloc();
+  std::memcpy(list.names.data() + at, name.data(), name.size());
+  list.names[at + name.size()] = '\0';
+  list.names.set_size(needed);
   list.count++;
 }
 
@@ -113,8 +117,12 @@ void add(name_list& list, std::string_view name) { add_names(list, &name, 1); }
 
 void clear_names(name_list& list) {
   list.count = 0;
-  list.names.clear();
-  std::fill(list.index.begin(), list.index.end(), 0);
+  list.names.set_size(0);
+  list.index.zero();
+}
+
+std::string_view block(const name_list& list) {
+  return std::string_view(list.names.data(), list.names.size());
 }
 
 int32_t compute(const name_list& list) { return static_cast<int32_t>(list.names.size()); }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "raw_array.h"
 #include "rcb_format.h"
 
 namespace veltc {
@@ -15,11 +16,11 @@ namespace veltc {
 /// name twice. The names are kept back to back, each followed by a NUL byte,
 /// which is exactly the list's name block in the RCB file.
 struct name_list {
-  std::string names;            // the packed names: the RCB name block
+  raw_array<char> names;        // the packed names: the RCB name block
   int32_t count = 0;            // number of names
   int32_t size = 0;             // capacity in entries: 0 until first use, then 8, 16, 32, ...
   int32_t all = 0;              // 1: the list stands for every name
-  std::vector<uint64_t> index;  // hash set: a name's 32-bit hash << 32 | its offset in names + 1; 0: free
+  raw_array<uint64_t> index;    // hash set: a name's 32-bit hash << 32 | its offset in names + 1; 0: free
 };
 
 /// Enters name into list unless list.all is set or list holds name already
@@ -36,6 +37,9 @@ void clear_names(name_list& list);
 
 /// The names of list in order, without their NUL bytes.
 std::vector<std::string_view> names_of(const name_list& list);
+
+/// list's name block: its names back to back, each followed by a NUL byte.
+std::string_view block(const name_list& list);
 
 /// The byte size of list's name block: the sum of each name's length plus one.
 int32_t compute(const name_list& list);

@@ -1,0 +1,97 @@
+// A growable array of plain values for the large tables of the name lists.
+// Growing goes through realloc, which moves a large block by remapping its
+// pages rather than copying them; a table that must start out zeroed can come
+// from fresh pages, on huge pages where it is large enough, so that filling
+// tables of many megabytes costs few page faults.
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+namespace veltc {
+
+/// Where a block came from, so that it goes back the same way.
+enum block_kind { BLOCK_MALLOC, BLOCK_MAPPED };
+
+/// Allocates bytes zeroed; sets kind. Returns nullptr when memory runs out.
+void* allocate_zeroed(size_t bytes, block_kind& kind);
+/// Releases a block of the given size and kind.
+void release(void* block, size_t bytes, block_kind kind);
+
+template <typename T>
+class raw_array {
+  static_assert(std::is_trivially_copyable_v<T>, "raw_array holds plain values only");
+
+ public:
+  raw_array() = default;
+  ~raw_array() { release(data_, capacity_ * sizeof(T), kind_); }
+  raw_array(raw_array&& other) noexcept { swap(other); }
+  raw_array& operator=(raw_array&& other) noexcept {
+    swap(other);
+    return *this;
+  }
+  raw_array(const raw_array&) = delete;
+  raw_array& operator=(const raw_array&) = delete;
+
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
+  bool empty() const { return size_ == 0; }
+  T& operator[](size_t i) { return data_[i]; }
+  const T& operator[](size_t i) const { return data_[i]; }
+
+  /// Makes room for n values in all, keeping those in use. Returns false when
+  /// memory runs out (the array is then as it was).
+  bool reserve(size_t n) {
+    if (n <= capacity_) return true;
+    T* block;
+    if (kind_ == BLOCK_MALLOC) {
+      block = static_cast<T*>(std::realloc(data_, n * sizeof(T)));
+      if (!block) return false;
+    } else {
+      block = static_cast<T*>(std::malloc(n * sizeof(T)));
+      if (!block) return false;
+      std::memcpy(block, data_, size_ * sizeof(T));
+      release(data_, capacity_ * sizeof(T), kind_);
+      kind_ = BLOCK_MALLOC;
+    }
+    data_ = block;
+    capacity_ = n;
+    return true;
+  }
+  /// Replaces the content by n zero values. Returns false when memory runs out.
+  bool assign_zeroed(size_t n) {
+    block_kind kind;
+    T* block = static_cast<T*>(allocate_zeroed(n * sizeof(T), kind));
+    if (!block) return false;
+    release(data_, capacity_ * sizeof(T), kind_);
+    data_ = block;
+    size_ = capacity_ = n;
+    kind_ = kind;
+    return true;
+  }
+  /// Sets the size to n values (n within the capacity).
+  void set_size(size_t n) { size_ = n; }
+  /// Zeroes the values in use; the size stays.
+  void zero() {
+    if (size_) std::memset(data_, 0, size_ * sizeof(T));
+  }
+  void swap(raw_array& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(kind_, other.kind_);
+  }
+
+ private:
+  T* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+  block_kind kind_ = BLOCK_MALLOC;
+};
+
+}  // namespace veltc
