@@ -1,1 +1,107 @@
-// to be written
+#include "front_end.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <new>
+
+namespace veltc {
+
+void print_logo(FILE* out) {
+  std::fputs(
+      "*******************************************************\n"
+      "*    Veltrane Runtime Control Compiler Release 1.3    *\n"
+      "*    Compiles an RCL control file into an RCB file    *\n"
+      "*                  for POSIX systems                  *\n"
+      "*******************************************************\n"
+      "\n",
+      out);
+}
+
+int read_string(std::string& answer, console& con) {
+  std::fflush(con.out);  // the prompt must be seen before the answer is read
+  char* line = nullptr;
+  size_t capacity = 0;
+  ssize_t n = getline(&line, &capacity, con.in);
+  if (n < 0) {
+    std::free(line);
+    if (errno == ENOMEM) throw std::bad_alloc();
+    return 0;  // end of input, or a read error
+  }
+  answer.assign(line, static_cast<size_t>(n));
+  std::free(line);
+  // A last line without a line end counts as the end of the input.
+  if (answer.empty() || answer.back() != '\n') return 0;
+  answer.pop_back();
+  if (!answer.empty() && answer.back() == '\r') answer.pop_back();
+  return answer.empty() ? 0 : 1;
+}
+
+int file_exists(const std::string& name, std::string& progname) {
+  if (name.empty()) return 0;
+  size_t separator = name.find_last_of("/\\");
+  std::string base = separator == std::string::npos ? name : name.substr(separator + 1);
+  base = base.substr(0, base.find('.'));
+  progname = base;
+  struct stat st;
+  return lstat((base + ".rcl").c_str(), &st) == 0 ? 1 : 0;
+}
+
+int make_default(const std::string& base_name, int full, FILE* out) {
+  const char* lists = full ? "all" : "none";
+  std::string name = base_name + ".rcl";
+  FILE* f = std::fopen(name.c_str(), "w");
+  if (!f) {
+    std::fprintf(out, "Cannot create RCL-file \"%s\".\n", base_name.c_str());
+    return 0;
+  }
+  std::fprintf(f, "%-15s: all\n", "precondition");
+  for (const char* keyword : {"postcondition", "invariant", "loop_invariant", "loop_variant", "debug",
+                              "check", "debug_key"})
+    std::fprintf(f, "%-15s: %s\n", keyword, lists);
+  std::fprintf(f, "%-15s: none\n", "trace");
+  std::fprintf(f, "%-15s: on\n", "collect");
+  // A default file that did not reach the disk whole must not be compiled.
+  bool ok = std::ferror(f) == 0;
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok) {
+    std::fprintf(out, "Cannot create RCL-file \"%s\".\n", base_name.c_str());
+    return 0;
+  }
+  return 1;
+}
+
+int analyze_command_line(int argc, const char* const* argv, std::string& progname, console& con) {
+  progname.clear();
+  for (int i = 0; i < argc; i++) {
+    if (argv[i][0] != '-') progname = argv[i];
+  }
+  if (file_exists(progname, progname)) return 1;
+  if (progname.empty()) {
+    std::fputs("\nEnter name of the RCL file : ", con.out);
+    if (!read_string(progname, con)) return 0;
+  } else {
+    std::fprintf(con.out, "\nName of the RCL file       : %s\n", progname.c_str());
+  }
+  if (file_exists(progname, progname)) return 1;
+
+  int full;
+  for (;;) {
+    std::fputs("\nFull debugging mode (Y/N)  : ", con.out);
+    std::string answer;
+    if (!read_string(answer, con)) return 0;
+    if (answer[0] == 'y' || answer[0] == 'Y') {
+      full = 1;
+      break;
+    }
+    if (answer[0] == 'n' || answer[0] == 'N') {
+      full = 0;
+      break;
+    }
+  }
+  std::fputs("\n", con.out);
+  return make_default(progname, full, con.out);
+}
+
+}  // namespace veltc

@@ -1,1 +1,149 @@
-// to be written
+#include "parser.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace veltc {
+
+namespace {
+
+// After an error no further token is read.
+void next(scanner& sc) {
+  if (!sc.error) advance(sc);
+}
+
+// colon -> ":" | (nothing: warned and taken as if it stood there)
+void parse_colon(scanner& sc, const char* keyword) {
+  next(sc);
+  if (sc.tok == TOK_COLON) {
+    next(sc);
+    return;
+  }
+  std::fprintf(sc.out, "Warning in line %d : \":\" expected after \"%s\" - inserted.\n", sc.tok_line,
+               keyword);
+}
+
+void set_list(name_list& list, int32_t all) {
+  list.all = all;
+  clear_names(list);
+}
+
+// list_statement -> LIST_KEYWORD colon ("none" | "all" | NAME {NAME})
+// A postcondition statement also offers its names to the precondition list,
+// and its "all" sets that list to all as well.
+void parse_list(scanner& sc, const char* keyword, name_list& list, name_list* also_pre) {
+  parse_colon(sc, keyword);
+  switch (sc.tok) {
+    case TOK_NONE:
+      set_list(list, 0);
+      next(sc);
+      break;
+    case TOK_ALL:
+      set_list(list, 1);
+      if (also_pre) set_list(*also_pre, 1);
+      next(sc);
+      break;
+    case TOK_NAME:
+      while (sc.tok == TOK_NAME && !sc.error) {
+        size_t length = std::strlen(sc.tok_string);
+        add(list, std::string_view(sc.tok_string, length));
+        if (also_pre) add(*also_pre, std::string_view(sc.tok_string, length));
+        advance(sc);
+      }
+      break;
+    default:
+      // Not a value: the list selects nothing, and the token begins the next statement.
+      set_list(list, 0);
+      break;
+  }
+}
+
+// numeric_statement -> NUMERIC_KEYWORD colon NUMBER
+void parse_num(scanner& sc, const char* keyword, int32_t& setting) {
+  parse_colon(sc, keyword);
+  if (sc.tok != TOK_NUMBER) {
+    std::fprintf(sc.out, "Error in line %d : Number expected after \"%s\".\n", sc.tok_line, keyword);
+    sc.error = 1;
+    return;
+  }
+  // At most 15 digits, so the value fits 64 bits before the range check.
+  int64_t value = 0;
+  for (const char* d = sc.tok_string; *d; d++) value = value * 10 + (*d - '0');
+  if (value > INT32_MAX) {
+    std::fprintf(sc.out, "Error in line %d : Number too large after \"%s\".\n", sc.tok_line, keyword);
+    sc.error = 1;
+    return;
+  }
+  setting = static_cast<int32_t>(value);
+  next(sc);
+}
+
+// switch_statement -> ("collect" | "sys_val_chk") colon ("on" | "off")
+void parse_switch(scanner& sc, const char* keyword, int32_t& setting) {
+  parse_colon(sc, keyword);
+  if (sc.tok == TOK_ON || sc.tok == TOK_OFF) {
+    setting = sc.tok == TOK_ON ? 1 : 0;
+    next(sc);
+    return;
+  }
+  std::fprintf(sc.out, "Error in line %d : \"on\" or \"off\" expected after \"%s\".\n", sc.tok_line,
+               keyword);
+  sc.error = 1;
+}
+
+void parse_collect(scanner& sc, settings& s) { parse_switch(sc, "collect", s.collect); }
+void parse_sysval(scanner& sc, settings& s) { parse_switch(sc, "sys_val_chk", s.sysval); }
+
+// The list a list keyword writes, or -1.
+int list_of(int32_t tok) {
+  switch (tok) {
+    case TOK_PRECONDITION: return rcb::LIST_PRE;
+    case TOK_POSTCONDITION: return rcb::LIST_POST;
+    case TOK_INVARIANT: return rcb::LIST_INV;
+    case TOK_LOOP_INVARIANT: return rcb::LIST_LINV;
+    case TOK_LOOP_VARIANT: return rcb::LIST_LVAR;
+    case TOK_DEBUG: return rcb::LIST_DB;
+    case TOK_CHECK: return rcb::LIST_CHK;
+    case TOK_TRACE: return rcb::LIST_TRACE;
+    case TOK_DEBUG_KEY: return rcb::LIST_KEY;
+    default: return -1;
+  }
+}
+
+// statement -> list_statement | numeric_statement | switch_statement
+void parse_statement(scanner& sc, settings& s) {
+  int list = list_of(sc.tok);
+  if (list >= 0) {
+    name_list* also_pre = list == rcb::LIST_POST ? &s.lists[rcb::LIST_PRE] : nullptr;
+    parse_list(sc, rcb::LIST_KEYWORDS[list], s.lists[list], also_pre);
+    return;
+  }
+  switch (sc.tok) {
+    case TOK_THRESHOLD: parse_num(sc, "threshold", s.threshold); break;
+    case TOK_MAX_HANDLES: parse_num(sc, "max_handles", s.handles); break;
+    case TOK_CACHE_SIZE: parse_num(sc, "cache_size", s.cache); break;
+    case TOK_COLLECT: parse_collect(sc, s); break;
+    case TOK_SYS_VAL_CHK: parse_sysval(sc, s); break;
+    default: break;  // no statement begins here: reported by the caller
+  }
+}
+
+}  // namespace
+
+// rcl_file -> {statement} END
+void parse(scanner& sc, settings& s) {
+  sc.error = 0;
+  while (!sc.error && sc.tok != TOK_END) {
+    sc.consumed = 0;
+    parse_statement(sc, s);
+    // A statement during which the scanner recognised no token is reported
+    // at the token where it stands.
+    if (!sc.consumed) {
+      sc.error = 1;
+      std::fprintf(sc.out, "Error in line %d : Unexpected token \"%s\".\n", sc.tok_line, sc.tok_string);
+      return;
+    }
+  }
+}
+
+}  // namespace veltc

@@ -1,1 +1,175 @@
-// to be written
+#include "scanner.h"
+
+#include <cstring>
+
+namespace veltc {
+
+namespace {
+
+enum byte_class : uint8_t { C_END, C_BLANK, C_COLON, C_DIGIT, C_QUOTE, C_LETTER, C_OTHER };
+
+struct class_table {
+  uint8_t of[256];
+  bool ident[256];  // continues an identifier
+  constexpr class_table() : of(), ident() {
+    for (int b = 0; b < 256; b++) {
+      uint8_t c = C_OTHER;
+      if (b == 0) c = C_END;
+      else if (b <= 0x20 || b >= 0x80 || b == ',' || b == ';') c = C_BLANK;
+      else if (b == ':') c = C_COLON;
+      else if (b >= '0' && b <= '9') c = C_DIGIT;
+      else if (b == '"') c = C_QUOTE;
+      else if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) c = C_LETTER;
+      of[b] = c;
+      ident[b] = c == C_LETTER || c == C_DIGIT || b == '_';
+    }
+  }
+};
+constexpr class_table CLASSES;
+
+struct keyword {
+  const char* text;
+  int32_t tok;
+};
+constexpr keyword KEYWORDS[] = {
+    {"precondition", TOK_PRECONDITION},   {"postcondition", TOK_POSTCONDITION},
+    {"invariant", TOK_INVARIANT},         {"loop_invariant", TOK_LOOP_INVARIANT},
+    {"loop_variant", TOK_LOOP_VARIANT},   {"debug", TOK_DEBUG},
+    {"debug_key", TOK_DEBUG_KEY},         {"threshold", TOK_THRESHOLD},
+    {"max_handles", TOK_MAX_HANDLES},     {"cache_size", TOK_CACHE_SIZE},
+    {"check", TOK_CHECK},                 {"collect", TOK_COLLECT},
+    {"on", TOK_ON},                       {"off", TOK_OFF},
+    {"none", TOK_NONE},                   {"all", TOK_ALL},
+    {"sys_val_chk", TOK_SYS_VAL_CHK},     {"trace", TOK_TRACE},
+};
+constexpr size_t LONGEST_KEYWORD = 14;  // "loop_invariant"
+
+void lexical_error(scanner& sc, const char* message) {
+  std::fprintf(sc.out, "Lexical error in line %d : %s\n", sc.tok_line, message);
+  sc.error = 1;
+}
+
+void scan_number(scanner& sc) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(sc.inpptr);
+  int n = 0;
+  while (CLASSES.of[*p] == C_DIGIT) {
+    sc.tok_string[n++] = static_cast<char>(*p++);
+    if (n > MAX_DIGITS) {
+      sc.tok_string[n] = '\0';
+      sc.inpptr = reinterpret_cast<const char*>(p);
+      lexical_error(sc, "Number too long.");
+      return;
+    }
+  }
+  sc.tok_string[n] = '\0';
+  sc.inpptr = reinterpret_cast<const char*>(p);
+  sc.tok = TOK_NUMBER;
+  sc.consumed = 1;
+}
+
+void scan_literal(scanner& sc) {
+  const char* p = sc.inpptr + 1;  // behind the opening quote
+  int n = 0;
+  while (*p != '\0' && *p != '"') {
+    sc.tok_string[n++] = *p++;
+    if (n > MAX_LITERAL) {
+      sc.tok_string[n] = '\0';
+      sc.inpptr = p;
+      lexical_error(sc, "Literal string too long.");
+      return;
+    }
+  }
+  sc.tok_string[n] = '\0';
+  sc.inpptr = p;
+  if (*p == '\0') {
+    lexical_error(sc, "\"\"\" expected.");
+    return;
+  }
+  sc.inpptr++;  // the closing quote
+  sc.tok = TOK_NAME;
+  sc.consumed = 1;
+}
+
+void scan_identifier(scanner& sc) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(sc.inpptr);
+  int n = 0;
+  while (CLASSES.ident[*p]) {
+    unsigned char c = *p++;
+    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+    sc.tok_string[n++] = static_cast<char>(c);
+    if (n > MAX_IDENTIFIER) {
+      sc.tok_string[n] = '\0';
+      sc.inpptr = reinterpret_cast<const char*>(p);
+      lexical_error(sc, "Identifier too long.");
+      return;
+    }
+  }
+  sc.tok_string[n] = '\0';
+  sc.inpptr = reinterpret_cast<const char*>(p);
+  sc.tok = keyword_token(sc.tok_string, static_cast<size_t>(n));
+  sc.consumed = 1;
+}
+
+}  // namespace
+
+void start_scanner(scanner& sc, const char* text, FILE* out) {
+  sc.inpptr = text;
+  sc.consumed = 0;
+  sc.tok = TOK_END;
+  sc.tok_line = 1;
+  sc.tok_string[0] = '\0';
+  sc.error = 0;
+  sc.out = out;
+}
+
+int32_t keyword_token(const char* text, size_t length) {
+  if (length < 2 || length > LONGEST_KEYWORD) return TOK_NAME;
+  for (const keyword& k : KEYWORDS) {
+    if (k.text[0] == text[0] && std::strlen(k.text) == length && std::memcmp(k.text, text, length) == 0)
+      return k.tok;
+  }
+  return TOK_NAME;
+}
+
+const char* keyword_text(int32_t tok) {
+  for (const keyword& k : KEYWORDS) {
+    if (k.tok == tok) return k.text;
+  }
+  return nullptr;
+}
+
+// The first byte of a token decides its kind; blanks (control bytes, space,
+// bytes from 0x80 up, commas and semicolons) only separate tokens.
+void advance(scanner& sc) {
+  sc.tok_string[0] = '\0';
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(sc.inpptr);
+  while (CLASSES.of[*p] == C_BLANK) {
+    if (*p == '\n') sc.tok_line++;
+    p++;
+  }
+  sc.inpptr = reinterpret_cast<const char*>(p);
+  switch (CLASSES.of[*p]) {
+    case C_END:
+      sc.tok = TOK_END;
+      break;
+    case C_COLON:
+      sc.inpptr++;
+      sc.tok = TOK_COLON;
+      sc.consumed = 1;
+      break;
+    case C_DIGIT:
+      scan_number(sc);
+      break;
+    case C_QUOTE:
+      scan_literal(sc);
+      break;
+    case C_LETTER:
+      scan_identifier(sc);
+      break;
+    default:
+      lexical_error(sc, "Unrecognized symbol.");
+      break;
+  }
+}
+
+}  // namespace veltc

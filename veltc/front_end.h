@@ -1,0 +1,41 @@
+// The front end of veltc: the banner, the RCL file's base name from the
+// command line or a prompt, and the default RCL file.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace veltc {
+
+/// Where the front end talks to its user.
+struct console {
+  FILE* in;   // answers
+  FILE* out;  // prompts and messages
+};
+
+/// Prints the banner: a box 55 characters wide, then an empty line.
+void print_logo(FILE* out);
+
+/// Settles progname, the base name of an existing RCL file: the last argument
+/// that does not begin with "-", else an answer to the name prompt; offers to
+/// write a default RCL file when the named one does not exist. Returns 1 when
+/// progname names an RCL file that exists (possibly just written), 0 to stop.
+int analyze_command_line(int argc, const char* const* argv, std::string& progname, console& con);
+
+/// Reduces name to its base name (no directory part, nothing from the first
+/// "." of the last component on) and stores it in progname, unless name is
+/// empty. Returns 1 if the base name followed by ".rcl" names an entry of the
+/// current directory, else 0.
+int file_exists(const std::string& name, std::string& progname);
+
+/// Writes the default RCL file for base_name: every check on when full is 1,
+/// only preconditions when it is 0. Returns 1, or 0 after "Cannot create
+/// RCL-file" when the file cannot be created or written.
+int make_default(const std::string& base_name, int full, FILE* out);
+
+/// Reads one answer line from con.in into answer, without its line end (and a
+/// carriage return before it). Returns 1 for a non-empty line, 0 for an empty
+/// one or at the end of the input (also after a last line without a line end).
+int read_string(std::string& answer, console& con);
+
+}  // namespace veltc

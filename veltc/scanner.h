@@ -1,0 +1,66 @@
+// The RCL scanner: cuts the text of an RCL file into tokens, one at a time.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+namespace veltc {
+
+// Token codes; the numbers are fixed.
+enum token : int32_t {
+  TOK_END = 1,
+  TOK_PRECONDITION = 2,
+  TOK_POSTCONDITION = 3,
+  TOK_INVARIANT = 4,
+  TOK_LOOP_INVARIANT = 5,
+  TOK_LOOP_VARIANT = 6,
+  TOK_DEBUG = 7,
+  TOK_DEBUG_KEY = 8,
+  TOK_THRESHOLD = 9,
+  TOK_MAX_HANDLES = 10,
+  TOK_CACHE_SIZE = 11,
+  TOK_NAME = 12,
+  TOK_COLON = 13,
+  TOK_CHECK = 14,
+  TOK_NUMBER = 15,
+  TOK_COLLECT = 16,
+  TOK_ON = 17,
+  TOK_OFF = 18,
+  TOK_NONE = 19,
+  TOK_ALL = 20,
+  TOK_SYS_VAL_CHK = 21,
+  TOK_TRACE = 22,
+};
+
+/// The longest number, identifier and literal string the scanner accepts.
+constexpr int MAX_DIGITS = 15;
+constexpr int MAX_IDENTIFIER = 63;
+constexpr int MAX_LITERAL = 63;
+
+/// The scanner's state, shared with the parser: the current token and the
+/// read position in a NUL-terminated text.
+struct scanner {
+  const char* inpptr = nullptr;  // the next byte to examine
+  int32_t tok = TOK_END;         // code of the current token
+  int32_t tok_line = 1;          // line the scanner has reached, from 1
+  char tok_string[128] = {};     // text of the current token
+  int32_t consumed = 0;          // set to 1 by every token but TOK_END
+  int32_t error = 0;             // 1 once an error has been reported
+  FILE* out = nullptr;           // where messages go
+};
+
+/// Sets sc up to read text (NUL-terminated) from its start, messages to out.
+void start_scanner(scanner& sc, const char* text, FILE* out);
+
+/// Reads the next token into sc. On a lexical error prints the message to
+/// sc.out, sets sc.error and leaves tok and consumed as they were.
+void advance(scanner& sc);
+
+/// The keyword text of a keyword token, or nullptr for TOK_NAME, TOK_COLON,
+/// TOK_NUMBER and TOK_END.
+const char* keyword_text(int32_t tok);
+
+/// The keyword token spelled exactly by text (lower case), or TOK_NAME.
+int32_t keyword_token(const char* text, size_t length);
+
+}  // namespace veltc
