@@ -66,8 +66,8 @@ bool read_image(const uint8_t* data, size_t size, veltc::settings& out, std::str
                 rcb::RCB_HEADER_BYTES);
   int32_t magic = word(data, 0);
   if (magic != rcb::RCB_MAGIC)
-    return fail(why, "the magic number is %d, not %d: this is no RCB file",
-                static_cast<int>(magic), static_cast<int>(rcb::RCB_MAGIC));
+    return fail(why, "the magic number is %d, not %d: this is no RCB file", static_cast<int>(magic),
+                static_cast<int>(rcb::RCB_MAGIC));
 
   // Every block's place follows from the byte sizes before it, so all of them
   // must be sound before any block is looked at.
@@ -85,7 +85,8 @@ bool read_image(const uint8_t* data, size_t size, veltc::settings& out, std::str
     total += bytes;
   }
   if (static_cast<uint64_t>(total) != size)
-    return fail(why, "the header and the byte sizes of the name blocks add up to %lld bytes, "
+    return fail(why,
+                "the header and the byte sizes of the name blocks add up to %lld bytes, "
                 "but the file is %zu bytes long",
                 static_cast<long long>(total), size);
 
@@ -110,8 +111,7 @@ bool read_image(const uint8_t* data, size_t size, veltc::settings& out, std::str
   for (const rcb::scalar_word& scalar : rcb::SCALAR_WORDS) {
     int32_t value = word(data, scalar.word);
     if (scalar.is_switch && value != 0 && value != 1)
-      return fail(why, "%s is %d, not 0 (off) or 1 (on)", scalar.keyword,
-                  static_cast<int>(value));
+      return fail(why, "%s is %d, not 0 (off) or 1 (on)", scalar.keyword, static_cast<int>(value));
     if (!scalar.is_switch && value < -1)
       return fail(why, "%s is %d; RCL numbers are 0 to 2147483647, or -1 for not set",
                   scalar.keyword, static_cast<int>(value));

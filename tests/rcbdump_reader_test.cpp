@@ -1,12 +1,12 @@
 // The RCB reader on well-formed images: the settings it leaves, and that no
 // damaged image is taken for something veltc would not have written.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "rcb_reader.h"
 #include "rcb_writer.h"
@@ -63,20 +63,37 @@ TEST(rcbdump_reader, reads_the_header_words_and_blocks_in_place) {
       {"a debug list of two names", image().names(L_DB, {"alpha", "beta"}).bytes(),
        "debug:[alpha|beta] " + SCALARS},
       {"one name in each list, blocks in list order",
-       image().names(L_PRE, {"n0"}).names(L_POST, {"n1"}).names(L_INV, {"n2"})
-           .names(L_LINV, {"n3"}).names(L_LVAR, {"n4"}).names(L_DB, {"n5"})
-           .names(L_CHK, {"n6"}).names(L_TRACE, {"n7"}).names(L_KEY, {"n8"}).bytes(),
+       image()
+           .names(L_PRE, {"n0"})
+           .names(L_POST, {"n1"})
+           .names(L_INV, {"n2"})
+           .names(L_LINV, {"n3"})
+           .names(L_LVAR, {"n4"})
+           .names(L_DB, {"n5"})
+           .names(L_CHK, {"n6"})
+           .names(L_TRACE, {"n7"})
+           .names(L_KEY, {"n8"})
+           .bytes(),
        "precondition:[n0] postcondition:[n1] invariant:[n2] loop_invariant:[n3] "
-       "loop_variant:[n4] debug:[n5] check:[n6] trace:[n7] debug_key:[n8] " + SCALARS},
+       "loop_variant:[n4] debug:[n5] check:[n6] trace:[n7] debug_key:[n8] " +
+           SCALARS},
       {"all-flags and every scalar",
-       image().set(w_all(L_POST), 1).set(w_all(L_KEY), 1).set(W_THRESHOLD, 100)
-           .set(W_HANDLES, 20).set(W_CACHE, 4096).set(W_COLLECT, 0).set(W_SYSVAL, 1).bytes(),
+       image()
+           .set(w_all(L_POST), 1)
+           .set(w_all(L_KEY), 1)
+           .set(W_THRESHOLD, 100)
+           .set(W_HANDLES, 20)
+           .set(W_CACHE, 4096)
+           .set(W_COLLECT, 0)
+           .set(W_SYSVAL, 1)
+           .bytes(),
        "postcondition:all debug_key:all threshold=100 max_handles=20 cache_size=4096 collect=0 "
        "sys_val_chk=1"},
       {"the extreme numbers", image().set(W_THRESHOLD, 0).set(W_CACHE, 2147483647).bytes(),
        "threshold=0 max_handles=-1 cache_size=2147483647 collect=1 sys_val_chk=0"},
       {"names at the edges of what RCL can write",
-       image().names(L_CHK, {"", std::string(63, 'x'), "Tab\there", "l\nf", "\xff\x80", "a b"})
+       image()
+           .names(L_CHK, {"", std::string(63, 'x'), "Tab\there", "l\nf", "\xff\x80", "a b"})
            .bytes(),
        "check:[|" + std::string(63, 'x') + "|Tab\there|l\nf|\xff\x80|a b] " + SCALARS},
   };
@@ -119,8 +136,7 @@ TEST(rcbdump_reader, takes_no_damaged_image_for_another) {
       std::string why;
       if (read_exact(bad, s, why)) {
         std::vector<uint8_t> again = veltc::rcb_image(s);
-        EXPECT_EQ(std::string(again.begin(), again.end()), bad)
-            << testsupport::hex_dump(bad);
+        EXPECT_EQ(std::string(again.begin(), again.end()), bad) << testsupport::hex_dump(bad);
       } else {
         EXPECT_NE(why, "");
       }

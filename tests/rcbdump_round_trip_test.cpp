@@ -1,14 +1,14 @@
 // The round trip in the process, over RCL files generated from a fixed seed:
 // compile, read the RCB image back as text, compile that text, and get the
 // same image, with no message on the way back.
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "compile.h"
 #include "rcb_reader.h"
@@ -46,8 +46,8 @@ class rcl_generator {
   }
 
   std::string separator() {
-    static const char* const SEPARATORS[] = {" ",   "\n",   "  ",     "\t",   ",",
-                                             ";",   "\r\n", " ,; ",   "\x1a", "\xa0"};
+    static const char* const SEPARATORS[] = {" ", "\n",   "  ",   "\t",   ",",
+                                             ";", "\r\n", " ,; ", "\x1a", "\xa0"};
     return SEPARATORS[pick(10)];
   }
 
@@ -91,7 +91,7 @@ class rcl_generator {
   }
 
   std::string statement() {
-    static const char* const LISTS[] = {"precondition", "postcondition",  "precondition",
+    static const char* const LISTS[] = {"precondition",  "postcondition", "precondition",
                                         "postcondition", "invariant",     "loop_invariant",
                                         "loop_variant",  "debug",         "check",
                                         "trace",         "debug_key"};
@@ -157,8 +157,8 @@ TEST(rcbdump_round_trip, holds_for_generated_rcl_files) {
 
     veltc::settings read;
     std::string why;
-    ASSERT_TRUE(rcbdump::read_rcb(reinterpret_cast<const uint8_t*>(image.data()), image.size(),
-                                  read, why))
+    ASSERT_TRUE(
+        rcbdump::read_rcb(reinterpret_cast<const uint8_t*>(image.data()), image.size(), read, why))
         << why;
     std::string text = rcbdump::rcl_text(read);
 

@@ -1,9 +1,9 @@
 // The RCL writer: settings in, exact text out.
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <initializer_list>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "rcl_writer.h"
 #include "settings.h"
@@ -32,19 +32,19 @@ TEST(rcbdump_writer, writes_bare_only_names_that_scan_back_to_themselves) {
       {"a_1_", true},
       {"x9", true},
       {std::string(63, 'q'), true},
-      {"debug_keys", true},      // begins with a keyword: still a name
+      {"debug_keys", true},  // begins with a keyword: still a name
       {"alls", true},
-      {"Abc", false},            // would fold to abc
+      {"Abc", false},  // would fold to abc
       {"abC", false},
-      {"1abc", false},           // a number first
-      {"_x", false},             // an underscore cannot begin an identifier
+      {"1abc", false},  // a number first
+      {"_x", false},    // an underscore cannot begin an identifier
       {"", false},
       {"two words", false},
       {"a-b", false},
       {"a,b", false},
       {"line\nfeed", false},
-      {"caf\xc3\xa9", false},    // bytes above 0x7f end an identifier
-      {"all", false},            // the 18 keywords
+      {"caf\xc3\xa9", false},  // bytes above 0x7f end an identifier
+      {"all", false},          // the 18 keywords
       {"none", false},
       {"on", false},
       {"off", false},
@@ -116,7 +116,9 @@ TEST(rcbdump_writer, writes_one_statement_a_line) {
        "collect        : off\n"
        "sys_val_chk    : on\n"},
       {"names with blanks, colons, line feeds and backslashes stay whole",
-       [](veltc::settings& s) { set_names(s, rcb::LIST_KEY, {"a b", "x:y", "l\nf", "\\"}); },
+       [](veltc::settings& s) {
+         set_names(s, rcb::LIST_KEY, {"a b", "x:y", "l\nf", "\\"});
+       },
        "precondition   : none\n"
        "postcondition  : none\n"
        "invariant      : none\n"
@@ -142,12 +144,13 @@ TEST(rcbdump_writer, writes_one_statement_a_line) {
 TEST(rcbdump_writer, puts_a_postcondition_that_reaches_the_preconditions_first) {
   const text_case cases[] = {
       {"pre names, post none",
-       [](veltc::settings& s) { set_names(s, rcb::LIST_PRE, {"a", "b"}); },
+       [](veltc::settings& s) {
+         set_names(s, rcb::LIST_PRE, {"a", "b"});
+       },
        "precondition   : a b\npostcondition  : none\n"},
       {"pre all, post none", [](veltc::settings& s) { s.lists[rcb::LIST_PRE].all = 1; },
        "precondition   : all\npostcondition  : none\n"},
-      {"pre none, post names",
-       [](veltc::settings& s) { set_names(s, rcb::LIST_POST, {"x"}); },
+      {"pre none, post names", [](veltc::settings& s) { set_names(s, rcb::LIST_POST, {"x"}); },
        "postcondition  : x\nprecondition   : none\n"},
       {"pre all, post names",
        [](veltc::settings& s) {
@@ -205,9 +208,12 @@ TEST(rcbdump_writer, wraps_a_long_list_onto_continuation_lines) {
          veltc::add(s.lists[rcb::LIST_DB], std::string(60, 'm'));
          veltc::add(s.lists[rcb::LIST_DB], "b");
        },
-       "debug          : \"" + std::string(63, 'L') + "\"\n"
-       "                 a " + std::string(60, 'm') + "\n"
-       "                 b\n"},
+       "debug          : \"" + std::string(63, 'L') +
+           "\"\n"
+           "                 a " +
+           std::string(60, 'm') +
+           "\n"
+           "                 b\n"},
   };
   for (const text_case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,14 +1,13 @@
 // rcbdump as a user runs it, on files it must refuse: the message names the
 // file and the fault, the status is 255 and standard output stays empty.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "rcbdump_image.h"
 #include "run_program.h"
@@ -40,15 +39,19 @@ std::vector<error_case> error_cases() {
        "the debug_key list has a negative name count (-1)"},
       {"a negative byte size", image().set(w_bytes(L_PRE), -2).append("ab").bytes(),
        "the precondition list has a negative byte size (-2)"},
-      {"a byte size past the end of the file", image().set(w_count(L_DB), 1).set(w_bytes(L_DB), 6).bytes(),
+      {"a byte size past the end of the file",
+       image().set(w_count(L_DB), 1).set(w_bytes(L_DB), 6).bytes(),
        "the header and the byte sizes of the name blocks add up to 138 bytes, but the file is "
        "132 bytes long"},
       {"a byte after the last block", image().names(L_DB, {"a"}).append("x").bytes(),
        "the header and the byte sizes of the name blocks add up to 134 bytes, but the file is "
        "135 bytes long"},
       {"byte sizes that wrap a 32-bit sum",
-       image().set(w_bytes(L_PRE), 0x7fffffff).set(w_bytes(L_POST), 0x7fffffff)
-           .set(w_bytes(L_INV), 2).bytes(),
+       image()
+           .set(w_bytes(L_PRE), 0x7fffffff)
+           .set(w_bytes(L_POST), 0x7fffffff)
+           .set(w_bytes(L_INV), 2)
+           .bytes(),
        "the header and the byte sizes of the name blocks add up to 4294967428 bytes, but the "
        "file is 132 bytes long"},
       {"a block whose last name has no NUL",
@@ -144,8 +147,8 @@ TEST(rcbdump_errors, names_a_file_it_cannot_open_or_read) {
 TEST(rcbdump_errors, reports_a_failed_write_of_standard_output) {
   testsupport::temp_dir dir;
   ASSERT_TRUE(testsupport::write_file(dir.file("ok.rcb"), image().bytes()));
-  testsupport::run_result r = testsupport::run_program(
-      {RCBDUMP_PATH, "ok.rcb"}, dir.path(), "", [] {
+  testsupport::run_result r =
+      testsupport::run_program({RCBDUMP_PATH, "ok.rcb"}, dir.path(), "", [] {
         int fd = open("/dev/full", O_WRONLY);
         if (fd >= 0) dup2(fd, 1);
       });

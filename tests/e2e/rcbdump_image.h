@@ -26,7 +26,7 @@ constexpr int w_bytes(int list) { return 3 + 3 * list; }
 
 /// An RCB image under construction; starts as veltc writes an empty RCL file.
 struct image {
-  int32_t words[33] = {823, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+  int32_t words[33] = {823, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  0, 0, 0,
                        0,   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, 1, 0};
   std::string blocks;  // everything after the header
 

@@ -1,8 +1,8 @@
 // veltc, then rcbdump, then veltc again, as a user runs them: the second RCB
 // file is byte for byte the first.
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "run_program.h"
 
@@ -68,7 +68,8 @@ TEST_F(rcbdump_programs, round_trip_gives_the_same_bytes) {
       {"the plain default",
        "precondition   : all\npostcondition  : none\ninvariant      : none\n"
        "loop_invariant : none\nloop_variant   : none\ndebug          : none\n"
-       "check          : none\ndebug_key      : none\ntrace          : none\ncollect        : on\n"},
+       "check          : none\ndebug_key      : none\ntrace          : none\ncollect        : "
+       "on\n"},
       {"pre names, then post all", "precondition : a b\npostcondition : all\n"},
       {"post all, pre none, post z", "postcondition : all precondition : none postcondition : z"},
       {"post x y, then post none", "postcondition : x y\npostcondition : none\n"},
@@ -90,6 +91,7 @@ TEST_F(rcbdump_programs, round_trip_gives_the_same_bytes) {
       {"a number set twice", "threshold : 5\nthreshold : 7\n"},
       {"switches", "collect : off\nsys_val_chk : on\n"},
       {"a switch set twice", "collect : off collect : on sys_val_chk : on sys_val_chk : off"},
+      {"a list longer than one read of the file", "debug :" + many_names(20000, "n") + "\n"},
       {"lists past 16 names",
        "invariant :" + many_names(17, "inv_") + "\nloop_variant :" + many_names(40, "lv") + "\n"},
       {"names added over two statements", "debug : a b\ndebug : b c\n"},
