@@ -1,7 +1,9 @@
 #include "rcl_writer.h"
 
+#include <array>
 #include <cstdio>
 
+#include "rcb_writer.h"
 #include "scanner.h"
 
 namespace rcbdump {
@@ -84,12 +86,10 @@ std::string rcl_text(const veltc::settings& s) {
     write_list(text, list, s.lists[list]);
   }
 
+  // The header words say which scalar setting each keyword stands for.
+  std::array<int32_t, rcb::RCB_HEADER_WORDS> header = veltc::rcb_header(s);
   for (const rcb::scalar_word& scalar : rcb::SCALAR_WORDS) {
-    int32_t value = scalar.word == rcb::WORD_THRESHOLD ? s.threshold
-                    : scalar.word == rcb::WORD_HANDLES ? s.handles
-                    : scalar.word == rcb::WORD_CACHE   ? s.cache
-                    : scalar.word == rcb::WORD_COLLECT ? s.collect
-                                                       : s.sysval;
+    int32_t value = header[scalar.word];
     if (scalar.is_switch) {
       start_statement(text, scalar.keyword);
       text += value ? "on\n" : "off\n";
