@@ -7,6 +7,8 @@ namespace veltc {
 
 namespace {
 
+constexpr size_t NAME_BATCH = 16;
+
 // After an error no further token is read.
 void next(scanner& sc) {
   if (!sc.error) advance(sc);
@@ -43,14 +45,26 @@ void parse_list(scanner& sc, const char* keyword, name_list& list, name_list* al
       if (also_pre) set_list(*also_pre, 1);
       next(sc);
       break;
-    case TOK_NAME:
+    case TOK_NAME: {
+      // The names are entered in batches (each list in the order of the
+      // text), so that their lookups overlap.
+      char text[NAME_BATCH][MAX_LITERAL + 1];
+      std::string_view names[NAME_BATCH];
+      size_t n = 0;
+      auto flush = [&] {
+        add_names(list, names, n);
+        if (also_pre) add_names(*also_pre, names, n);
+        n = 0;
+      };
       while (sc.tok == TOK_NAME && !sc.error) {
-        size_t length = std::strlen(sc.tok_string);
-        add(list, std::string_view(sc.tok_string, length));
-        if (also_pre) add(*also_pre, std::string_view(sc.tok_string, length));
+        std::memcpy(text[n], sc.tok_string, static_cast<size_t>(sc.tok_length));
+        names[n] = std::string_view(text[n], static_cast<size_t>(sc.tok_length));
+        if (++n == NAME_BATCH) flush();
         advance(sc);
       }
+      flush();
       break;
+    }
     default:
       // Not a value: the list selects nothing, and the token begins the next statement.
       set_list(list, 0);

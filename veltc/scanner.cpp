@@ -43,6 +43,26 @@ constexpr keyword KEYWORDS[] = {
     {"sys_val_chk", TOK_SYS_VAL_CHK},     {"trace", TOK_TRACE},
 };
 constexpr size_t LONGEST_KEYWORD = 14;  // "loop_invariant"
+constexpr int KEYWORD_COUNT = sizeof KEYWORDS / sizeof KEYWORDS[0];
+
+constexpr size_t text_length(const char* text) {
+  size_t n = 0;
+  while (text[n]) n++;
+  return n;
+}
+
+// The keywords by their first letter and length: at most one keyword has a
+// given first letter and length, so a lookup compares one keyword at most.
+struct keyword_table {
+  int8_t at[26][LONGEST_KEYWORD + 1];  // index into KEYWORDS, or -1
+  constexpr keyword_table() : at() {
+    for (auto& row : at)
+      for (int8_t& k : row) k = -1;
+    for (int k = 0; k < KEYWORD_COUNT; k++)
+      at[KEYWORDS[k].text[0] - 'a'][text_length(KEYWORDS[k].text)] = static_cast<int8_t>(k);
+  }
+};
+constexpr keyword_table KEYWORD_TABLE;
 
 void lexical_error(scanner& sc, const char* message) {
   std::fprintf(sc.out, "Lexical error in line %d : %s\n", sc.tok_line, message);
@@ -56,12 +76,14 @@ void scan_number(scanner& sc) {
     sc.tok_string[n++] = static_cast<char>(*p++);
     if (n > MAX_DIGITS) {
       sc.tok_string[n] = '\0';
+      sc.tok_length = n;
       sc.inpptr = reinterpret_cast<const char*>(p);
       lexical_error(sc, "Number too long.");
       return;
     }
   }
   sc.tok_string[n] = '\0';
+  sc.tok_length = n;
   sc.inpptr = reinterpret_cast<const char*>(p);
   sc.tok = TOK_NUMBER;
   sc.consumed = 1;
@@ -74,12 +96,14 @@ void scan_literal(scanner& sc) {
     sc.tok_string[n++] = *p++;
     if (n > MAX_LITERAL) {
       sc.tok_string[n] = '\0';
+      sc.tok_length = n;
       sc.inpptr = p;
       lexical_error(sc, "Literal string too long.");
       return;
     }
   }
   sc.tok_string[n] = '\0';
+  sc.tok_length = n;
   sc.inpptr = p;
   if (*p == '\0') {
     lexical_error(sc, "\"\"\" expected.");
@@ -99,12 +123,14 @@ void scan_identifier(scanner& sc) {
     sc.tok_string[n++] = static_cast<char>(c);
     if (n > MAX_IDENTIFIER) {
       sc.tok_string[n] = '\0';
+      sc.tok_length = n;
       sc.inpptr = reinterpret_cast<const char*>(p);
       lexical_error(sc, "Identifier too long.");
       return;
     }
   }
   sc.tok_string[n] = '\0';
+  sc.tok_length = n;
   sc.inpptr = reinterpret_cast<const char*>(p);
   sc.tok = keyword_token(sc.tok_string, static_cast<size_t>(n));
   sc.consumed = 1;
@@ -114,6 +140,8 @@ void scan_identifier(scanner& sc) {
 
 void start_scanner(scanner& sc, const char* text, FILE* out) {
   sc.inpptr = text;
+  sc.limit = nullptr;
+  sc.source = nullptr;
   sc.consumed = 0;
   sc.tok = TOK_END;
   sc.tok_line = 1;
@@ -122,13 +150,17 @@ void start_scanner(scanner& sc, const char* text, FILE* out) {
   sc.out = out;
 }
 
+void start_scanner(scanner& sc, text_source& src, FILE* out) {
+  start_scanner(sc, "", out);
+  sc.source = &src;
+  sc.inpptr = nullptr;
+  refill(src, sc.inpptr, sc.limit);
+}
+
 int32_t keyword_token(const char* text, size_t length) {
-  if (length < 2 || length > LONGEST_KEYWORD) return TOK_NAME;
-  for (const keyword& k : KEYWORDS) {
-    if (k.text[0] == text[0] && std::strlen(k.text) == length && std::memcmp(k.text, text, length) == 0)
-      return k.tok;
-  }
-  return TOK_NAME;
+  if (length < 2 || length > LONGEST_KEYWORD || text[0] < 'a' || text[0] > 'z') return TOK_NAME;
+  int k = KEYWORD_TABLE.at[text[0] - 'a'][length];
+  return k >= 0 && std::memcmp(KEYWORDS[k].text, text, length) == 0 ? KEYWORDS[k].tok : TOK_NAME;
 }
 
 const char* keyword_text(int32_t tok) {
@@ -142,12 +174,22 @@ const char* keyword_text(int32_t tok) {
 // bytes from 0x80 up, commas and semicolons) only separate tokens.
 void advance(scanner& sc) {
   sc.tok_string[0] = '\0';
+  sc.tok_length = 0;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(sc.inpptr);
-  while (CLASSES.of[*p] == C_BLANK) {
-    if (*p == '\n') sc.tok_line++;
-    p++;
+  for (;;) {
+    while (CLASSES.of[*p] == C_BLANK) {
+      if (*p == '\n') sc.tok_line++;
+      p++;
+    }
+    sc.inpptr = reinterpret_cast<const char*>(p);
+    // Only the NUL behind the bytes in hand asks for more; a NUL byte of the
+    // text itself ends it. A token starts with its bytes in hand.
+    if (!sc.source || sc.source->at_end || sc.limit - sc.inpptr >= static_cast<ptrdiff_t>(LOOKAHEAD)) break;
+    bool window_end = sc.inpptr == sc.limit;
+    refill(*sc.source, sc.inpptr, sc.limit);
+    p = reinterpret_cast<const unsigned char*>(sc.inpptr);
+    if (!window_end) break;
   }
-  sc.inpptr = reinterpret_cast<const char*>(p);
   switch (CLASSES.of[*p]) {
     case C_END:
       sc.tok = TOK_END;

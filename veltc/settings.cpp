@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -10,7 +11,7 @@ namespace {
 
 // Names are short (at most 63 bytes from the scanner), so a word-at-a-time
 // multiply-and-fold hash is cheap and spreads them well.
-uint64_t hash_name(std::string_view name) {
+uint32_t hash_name(std::string_view name) {
   const char* p = name.data();
   size_t n = name.size();
   uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
@@ -25,40 +26,51 @@ uint64_t hash_name(std::string_view name) {
   uint64_t w = 0;
   std::memcpy(&w, p, n);
   h = (h ^ w) * 0xc4ceb9fe1a85ec53ull;
-  h ^= h >> 32;
-  return h;
+  return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
-// The index is a power-of-two table, at most half full, probed linearly.
+// The index is a power-of-two table, at most three quarters full, probed
+// linearly. Each slot keeps the name's hash beside where the name is, so that
+// a probe rarely has to look at the name itself, and growing needs no name.
 void grow_index(name_list& list) {
   size_t capacity = list.index.empty() ? 16 : list.index.size() * 2;
-  std::vector<uint32_t> index(capacity, 0);
+  std::vector<uint64_t> index(capacity, 0);
   size_t mask = capacity - 1;
-  for (int32_t i = 0; i < list.count; i++) {
-    size_t slot = hash_name(name_at(list, i)) & mask;
+  for (uint64_t entry : list.index) {
+    if (entry == 0) continue;
+    size_t slot = (entry >> 32) & mask;
     while (index[slot] != 0) slot = (slot + 1) & mask;
-    index[slot] = static_cast<uint32_t>(i) + 1;
+    index[slot] = entry;
   }
   list.index.swap(index);
 }
 
 }  // namespace
 
-std::string_view name_at(const name_list& list, int32_t i) {
-  size_t begin = list.items[i];
-  size_t end = i + 1 < list.count ? list.items[i + 1] : list.names.size();
-  return std::string_view(list.names.data() + begin, end - begin - 1);
+std::vector<std::string_view> names_of(const name_list& list) {
+  std::vector<std::string_view> names;
+  names.reserve(static_cast<size_t>(list.count));
+  for (size_t at = 0; at < list.names.size();) {
+    names.emplace_back(list.names.data() + at);
+    at += names.back().size() + 1;
+  }
+  return names;
 }
 
-void add(name_list& list, std::string_view name) {
-  if (list.all) return;
-  if (list.size == 0) list.size = 8;
-  if (list.index.empty()) grow_index(list);
+namespace {
 
+// Looks name up in list, and enters it when it is not there. The index has
+// room for it.
+void enter(name_list& list, std::string_view name, uint32_t hash) {
   size_t mask = list.index.size() - 1;
-  size_t slot = hash_name(name) & mask;
+  size_t slot = hash & mask;
   for (; list.index[slot] != 0; slot = (slot + 1) & mask) {
-    if (name_at(list, static_cast<int32_t>(list.index[slot] - 1)) == name) return;
+    uint64_t entry = list.index[slot];
+    if (static_cast<uint32_t>(entry >> 32) != hash) continue;
+    size_t at = (entry & 0xffffffffu) - 1;
+    if (at + name.size() < list.names.size() && list.names[at + name.size()] == '\0' &&
+        std::memcmp(list.names.data() + at, name.data(), name.size()) == 0)
+      return;
   }
 
   // The block's byte size and the count are 32-bit signed words in the RCB file.
@@ -66,18 +78,42 @@ void add(name_list& list, std::string_view name) {
   if (list.names.size() + name.size() + 1 > limit) throw std::length_error("name list too large");
 
   if (list.count >= list.size) list.size *= 2;
-  list.index[slot] = static_cast<uint32_t>(list.count) + 1;
-  list.items.push_back(static_cast<uint32_t>(list.names.size()));
+  list.index[slot] = static_cast<uint64_t>(hash) << 32 | (list.names.size() + 1);
+  // Growing by half rather than doubling keeps less room unused.
+  size_t needed = list.names.size() + name.size() + 1;
+  if (needed > list.names.capacity()) list.names.reserve(needed + needed / 2);
   list.names.append(name.data(), name.size());
   list.names.push_back('\0');
   list.count++;
-  if (static_cast<size_t>(list.count) * 2 > list.index.size()) grow_index(list);
 }
+
+constexpr size_t BATCH = 16;
+
+}  // namespace
+
+void add_names(name_list& list, const std::string_view* names, size_t n) {
+  if (list.all) return;
+  if (list.size == 0) list.size = 8;
+  for (size_t start = 0; start < n; start += BATCH) {
+    size_t k = n - start < BATCH ? n - start : BATCH;
+    // Grown first, so that no slot moves while the batch is entered.
+    while ((static_cast<size_t>(list.count) + k) * 4 > list.index.size() * 3) grow_index(list);
+    // Ask for every slot of the batch before looking at any of them.
+    uint32_t hash[BATCH];
+    size_t mask = list.index.size() - 1;
+    for (size_t i = 0; i < k; i++) {
+      hash[i] = hash_name(names[start + i]);
+      __builtin_prefetch(&list.index[hash[i] & mask]);
+    }
+    for (size_t i = 0; i < k; i++) enter(list, names[start + i], hash[i]);
+  }
+}
+
+void add(name_list& list, std::string_view name) { add_names(list, &name, 1); }
 
 void clear_names(name_list& list) {
   list.count = 0;
   list.names.clear();
-  list.items.clear();
   std::fill(list.index.begin(), list.index.end(), 0);
 }
 

@@ -16,11 +16,10 @@ namespace veltc {
 /// which is exactly the list's name block in the RCB file.
 struct name_list {
   std::string names;            // the packed names: the RCB name block
-  std::vector<uint32_t> items;  // where each name starts in names; count entries
   int32_t count = 0;            // number of names
   int32_t size = 0;             // capacity in entries: 0 until first use, then 8, 16, 32, ...
   int32_t all = 0;              // 1: the list stands for every name
-  std::vector<uint32_t> index;  // hash set of entry numbers + 1 (0: free slot)
+  std::vector<uint64_t> index;  // hash set: a name's 32-bit hash << 32 | its offset in names + 1; 0: free
 };
 
 /// Enters name into list unless list.all is set or list holds name already
@@ -28,11 +27,15 @@ struct name_list {
 /// out, and std::length_error when the list would outgrow what an RCB file can hold.
 void add(name_list& list, std::string_view name);
 
+/// Enters the n names one after the other, as n calls of add would. Faster
+/// than single calls: the lookups of a batch overlap.
+void add_names(name_list& list, const std::string_view* names, size_t n);
+
 /// Empties list: count 0, no names. The capacity stays.
 void clear_names(name_list& list);
 
-/// Entry i of list (0 <= i < count), without its NUL.
-std::string_view name_at(const name_list& list, int32_t i);
+/// The names of list in order, without their NUL bytes.
+std::vector<std::string_view> names_of(const name_list& list);
 
 /// The byte size of list's name block: the sum of each name's length plus one.
 int32_t compute(const name_list& list);

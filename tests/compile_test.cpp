@@ -1,0 +1,86 @@
+#include "compile.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "captured_output.h"
+#include "rcb_writer.h"
+#include "render_settings.h"
+#include "run_program.h"
+
+namespace {
+
+struct outcome {
+  int result;
+  std::string settings;
+  std::string messages;
+  std::vector<uint8_t> image;
+};
+
+outcome from_text(const std::string& text) {
+  testsupport::captured_output out;
+  veltc::settings s;
+  int result = veltc::compile_text(text, s, out.file());
+  return {result, testsupport::render_settings(s), out.text(), veltc::rcb_image(s)};
+}
+
+outcome from_file(const std::string& path, size_t piece) {
+  testsupport::captured_output out;
+  veltc::settings s;
+  int fd = open(path.c_str(), O_RDONLY);
+  EXPECT_GE(fd, 0);
+  int result = veltc::compile_file(fd, piece, s, out.file());
+  close(fd);
+  return {result, testsupport::render_settings(s), out.text(), veltc::rcb_image(s)};
+}
+
+// A file read in pieces, however small, compiles exactly as the text in memory:
+// tokens and blank runs that straddle two reads, a NUL byte, every error.
+TEST(CompileFile, PiecesDoNotChangeTheResult) {
+  std::string long_blanks(300, ' ');
+  std::string names;
+  for (int i = 0; i < 300; i++) names += " name_" + std::to_string(i) + (i % 7 ? "" : "\n");
+  const std::string texts[] = {
+      "",
+      "precondition : all postcondition : a b\ncheck : \"X y\"",
+      "debug :" + names + "\nthreshold : 77" + long_blanks + "\n\n collect : off",
+      long_blanks + "trace : \"" + std::string(63, 'q') + "\" " + std::string(63, 'r'),
+      "debug : a" + long_blanks + std::string("\0debug : b", 10),
+      "debug :" + names + " \"" + std::string(80, 'x') + "\"",
+      "debug :" + names + " " + std::string(80, 'x'),
+      "threshold : " + long_blanks + "12345678901234567",
+      "debug :" + names + "\n\"never closed\n" + long_blanks,
+      "cache_size\n\n" + long_blanks + "4294967296",
+      "debug : a ! b",
+  };
+  testsupport::temp_dir dir;
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 60));
+    ASSERT_TRUE(testsupport::write_file(dir.file("t.rcl"), text));
+    outcome expected = from_text(text);
+    for (size_t piece : {1, 2, 7, 127, 128, 129, 4096}) {
+      SCOPED_TRACE(piece);
+      outcome got = from_file(dir.file("t.rcl"), piece);
+      EXPECT_EQ(got.result, expected.result);
+      EXPECT_EQ(got.settings, expected.settings);
+      EXPECT_EQ(got.messages, expected.messages);
+      EXPECT_EQ(got.image, expected.image);
+    }
+  }
+}
+
+TEST(CompileFile, AFailedReadIsReturned) {
+  testsupport::temp_dir dir;
+  testsupport::captured_output out;
+  veltc::settings s;
+  int fd = open(dir.path().c_str(), O_RDONLY);  // reading a directory fails
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(veltc::compile_file(fd, 4096, s, out.file()), veltc::READ_FAILED);
+  close(fd);
+  EXPECT_EQ(out.text(), "");
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+#include "parser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "captured_output.h"
+#include "compile.h"
+#include "render_settings.h"
+
+namespace {
+
+struct parse_case {
+  std::string text;
+  int result;            // of the compilation: 0 or -1
+  std::string settings;  // rendered by render_settings
+  std::string messages;  // exactly as printed
+};
+
+void check(const parse_case& c) {
+  SCOPED_TRACE(c.text);
+  testsupport::captured_output out;
+  veltc::settings s;
+  EXPECT_EQ(veltc::compile_text(c.text, s, out.file()), c.result);
+  EXPECT_EQ(testsupport::render_settings(s), c.settings);
+  EXPECT_EQ(out.text(), c.messages);
+}
+
+TEST(Parser, Statements) {
+  const parse_case cases[] = {
+      {"", 0, "", ""},
+      {"  \n\n ;, \n", 0, "", ""},
+      {"precondition : all\npostcondition : none", 0, "pre=all", ""},
+      {"invariant: a b loop_invariant: c loop_variant: d", 0, "inv=[a,b] linv=[c] lvar=[d]", ""},
+      {"debug: a, b; check: \"X Y\" trace: t debug_key: k", 0, "db=[a,b] chk=[X Y] trace=[t] key=[k]", ""},
+      {"debug : a b\ndebug : b c", 0, "db=[a,b,c]", ""},
+      {"debug : all debug : x", 0, "db=all", ""},
+      {"debug : none debug : x", 0, "db=[x]", ""},
+      {"debug : a b debug : none", 0, "", ""},
+      {"debug : \"all\" debug : all_", 0, "db=[all,all_]", ""},
+      {"debug : \"Abc\" abc ABC", 0, "db=[Abc,abc]", ""},
+      {"debug : \"\" \"\"", 0, "db=[]", ""},
+      // The postcondition statement carries over to the precondition list.
+      {"precondition : a b postcondition : all", 0, "pre=all post=all", ""},
+      {"postcondition : x y", 0, "pre=[x,y] post=[x,y]", ""},
+      {"postcondition : x y postcondition : none", 0, "pre=[x,y]", ""},
+      {"postcondition : all precondition : none postcondition : z", 0, "pre=[z] post=all", ""},
+      {"precondition : b postcondition : a b", 0, "pre=[b,a] post=[a,b]", ""},
+      {"postcondition : a precondition : all postcondition : b", 0, "pre=all post=[a,b]", ""},
+      {"postcondition : threshold : 1", 0, "threshold=1", ""},
+      // A value that is no value leaves the list empty, and begins the next statement.
+      {"debug : a debug : check : all", 0, "chk=all", ""},
+      {"debug : a debug :", 0, "", ""},
+      {"threshold : 5 max_handles : 6 cache_size : 7", 0, "threshold=5 handles=6 cache=7", ""},
+      {"threshold : 000123", 0, "threshold=123", ""},
+      {"threshold : 2147483647", 0, "threshold=2147483647", ""},
+      {"threshold : 0 threshold : 9", 0, "threshold=9", ""},
+      {"collect : off sys_val_chk : on", 0, "collect=0 sysval=1", ""},
+      {"collect : off collect : on sys_val_chk : on sys_val_chk : off", 0, "", ""},
+      {"DEBUG : A ; Collect : OFF", 0, "db=[a] collect=0", ""},
+  };
+  for (const parse_case& c : cases) check(c);
+}
+
+TEST(Parser, WarningsAndErrors) {
+  const parse_case cases[] = {
+      {"threshold 5", 0, "threshold=5", "Warning in line 1 : \":\" expected after \"threshold\" - inserted.\n"},
+      {"threshold\n\n5", 0, "threshold=5", "Warning in line 3 : \":\" expected after \"threshold\" - inserted.\n"},
+      {"debug a b", 0, "db=[a,b]", "Warning in line 1 : \":\" expected after \"debug\" - inserted.\n"},
+      {"collect\noff", 0, "collect=0", "Warning in line 2 : \":\" expected after \"collect\" - inserted.\n"},
+      {"sys_val_chk on", 0, "sysval=1", "Warning in line 1 : \":\" expected after \"sys_val_chk\" - inserted.\n"},
+      {"debug", -1, "",
+       "Warning in line 1 : \":\" expected after \"debug\" - inserted.\n"
+       "Error in line 1 : Unexpected token \"\".\n"},
+      {"threshold : 10 20", -1, "threshold=10", "Error in line 1 : Unexpected token \"20\".\n"},
+      {"threshold : on", -1, "", "Error in line 1 : Number expected after \"threshold\".\n"},
+      {"max_handles :\n", -1, "", "Error in line 2 : Number expected after \"max_handles\".\n"},
+      {"collect : 1", -1, "", "Error in line 1 : \"on\" or \"off\" expected after \"collect\".\n"},
+      {"sys_val_chk : all", -1, "",
+       "Error in line 1 : \"on\" or \"off\" expected after \"sys_val_chk\".\n"},
+      {"\n: debug : all", -1, "", "Error in line 2 : Unexpected token \"\".\n"},
+      {"abc", -1, "", "Error in line 1 : Unexpected token \"abc\".\n"},
+      {"on", -1, "", "Error in line 1 : Unexpected token \"on\".\n"},
+      {"debug : a 7", -1, "db=[a]", "Error in line 1 : Unexpected token \"7\".\n"},
+      // Numbers beyond the 32-bit range are refused, not wrapped.
+      {"threshold : 2147483648", -1, "",
+       "Error in line 1 : Number too large after \"threshold\".\n"},
+      {"cache_size : 7 cache_size :\n4294967297", -1, "cache=7",
+       "Error in line 2 : Number too large after \"cache_size\".\n"},
+      {"max_handles : 999999999999999", -1, "",
+       "Error in line 1 : Number too large after \"max_handles\".\n"},
+      // Lexical errors stop the parse where they happen.
+      {"debug : a b ! c", -1, "db=[a,b]", "Lexical error in line 1 : Unrecognized symbol.\n"},
+      {"!", -1, "", "Lexical error in line 1 : Unrecognized symbol.\n"},
+      {"debug : a debug !", -1, "",
+       "Lexical error in line 1 : Unrecognized symbol.\n"
+       "Warning in line 1 : \":\" expected after \"debug\" - inserted.\n"
+       "Error in line 1 : Unexpected token \"\".\n"},
+      {"threshold 1234567890123456", -1, "",
+       "Lexical error in line 1 : Number too long.\n"
+       "Warning in line 1 : \":\" expected after \"threshold\" - inserted.\n"
+       "Error in line 1 : Number expected after \"threshold\".\n"
+       "Error in line 1 : Unexpected token \"1234567890123456\".\n"},
+      {"collect \"open", -1, "",
+       "Lexical error in line 1 : \"\"\" expected.\n"
+       "Warning in line 1 : \":\" expected after \"collect\" - inserted.\n"
+       "Error in line 1 : \"on\" or \"off\" expected after \"collect\".\n"
+       "Error in line 1 : Unexpected token \"open\".\n"},
+      {"threshold : -1", -1, "", "Lexical error in line 1 : Unrecognized symbol.\n"
+                                 "Error in line 1 : Number expected after \"threshold\".\n"},
+  };
+  for (const parse_case& c : cases) check(c);
+}
+
+// Two compilations in one process see nothing of each other.
+TEST(Parser, RunsAreIndependent) {
+  testsupport::captured_output out;
+  veltc::settings first, second;
+  ASSERT_EQ(veltc::compile_text("debug : a threshold : 3", first, out.file()), 0);
+  ASSERT_EQ(veltc::compile_text("check : b", second, out.file()), 0);
+  EXPECT_EQ(testsupport::render_settings(first), "db=[a] threshold=3");
+  EXPECT_EQ(testsupport::render_settings(second), "chk=[b]");
+}
+
+}  // namespace

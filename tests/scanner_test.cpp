@@ -1,0 +1,135 @@
+#include "scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "captured_output.h"
+
+namespace {
+
+// Renders the token stream of text as "[line:code text]..." up to TOK_END,
+// or up to a lexical error, which is rendered as "!message" followed by the
+// state the error left: "(tok consumed 'tok_string')".
+std::string render_tokens(const std::string& text) {
+  testsupport::captured_output out;
+  veltc::scanner sc;
+  veltc::start_scanner(sc, text.c_str(), out.file());
+  std::string rendered;
+  for (int guard = 0; guard < 100; guard++) {
+    int32_t before_tok = sc.tok;
+    sc.consumed = 0;
+    veltc::advance(sc);
+    if (sc.error) {
+      std::string message = out.text();
+      if (!message.empty() && message.back() == '\n') message.pop_back();
+      bool kept = sc.tok == before_tok && sc.consumed == 0;
+      return rendered + "!" + message + (kept ? "" : " (tok changed)") + " '" + sc.tok_string + "'";
+    }
+    rendered += "[" + std::to_string(sc.tok_line) + ":" + std::to_string(sc.tok);
+    if (sc.tok_string[0]) rendered += std::string(" ") + sc.tok_string;
+    rendered += "]";
+    if (sc.tok == veltc::TOK_END) {
+      if (sc.consumed) rendered += "(consumed)";
+      return rendered;
+    }
+  }
+  return rendered + "...";
+}
+
+struct lex_case {
+  std::string text;
+  std::string tokens;
+};
+
+TEST(Scanner, TokenStreams) {
+  const std::string d63(63, 'a'), d64(64, 'a');
+  const lex_case cases[] = {
+      {"", "[1:1]"},
+      {" ,;\t\r\n,,;;\n", "[3:1]"},
+      {"precondition:all", "[1:2 precondition][1:13][1:20 all][1:1]"},
+      {"precondition,:;all", "[1:2 precondition][1:13][1:20 all][1:1]"},
+      {"PreCondition : ALL", "[1:2 precondition][1:13][1:20 all][1:1]"},
+      {"postcondition invariant loop_invariant loop_variant debug debug_key",
+       "[1:3 postcondition][1:4 invariant][1:5 loop_invariant][1:6 loop_variant][1:7 debug]"
+       "[1:8 debug_key][1:1]"},
+      {"threshold max_handles cache_size check collect on off none sys_val_chk trace",
+       "[1:9 threshold][1:10 max_handles][1:11 cache_size][1:14 check][1:16 collect][1:17 on]"
+       "[1:18 off][1:19 none][1:21 sys_val_chk][1:22 trace][1:1]"},
+      // Only whole keywords count; other identifiers are names, folded to lower case.
+      {"debugx Debug_Key2 prec all_ Abc_9", "[1:12 debugx][1:12 debug_key2][1:12 prec][1:12 all_][1:12 abc_9][1:1]"},
+      {"\"Mixed Case\" \"all\" \"\"", "[1:12 Mixed Case][1:12 all][1:12][1:1]"},
+      {"\"a\\n,;:\x80\" x", "[1:12 a\\n,;:\x80][1:12 x][1:1]"},
+      {"\"two\nlines\" next", "[1:12 two\nlines][1:12 next][1:1]"},
+      {"000123 123456789012345", "[1:15 000123][1:15 123456789012345][1:1]"},
+      {"12abc", "[1:15 12][1:12 abc][1:1]"},
+      {"a\r\nb\r\n\nc", "[1:12 a][2:12 b][4:12 c][4:1]"},
+      {"a\x80\xff" "b", "[1:12 a][1:12 b][1:1]"},
+      {"\x1a" "end", "[1:12 end][1:1]"},
+      {std::string("a\0b", 3), "[1:12 a][1:1]"},
+      {d63, "[1:12 " + d63 + "][1:1]"},
+      {"\"" + d63 + "\"", "[1:12 " + d63 + "][1:1]"},
+      // Errors: the message, then the token text the scanner had taken.
+      {"-1", "!Lexical error in line 1 : Unrecognized symbol. ''"},
+      {"a\n_b", "[1:12 a]!Lexical error in line 2 : Unrecognized symbol. ''"},
+      {"x.y", "[1:12 x]!Lexical error in line 1 : Unrecognized symbol. ''"},
+      {"{", "!Lexical error in line 1 : Unrecognized symbol. ''"},
+      {"\x7f", "!Lexical error in line 1 : Unrecognized symbol. ''"},
+      {"1234567890123456", "!Lexical error in line 1 : Number too long. '1234567890123456'"},
+      {"1234567890123456789012345678901234567890",
+       "!Lexical error in line 1 : Number too long. '1234567890123456'"},
+      {d64, "!Lexical error in line 1 : Identifier too long. '" + d64 + "'"},
+      {"X" + d64, "!Lexical error in line 1 : Identifier too long. 'x" + d63 + "'"},
+      {"\"" + d64 + "\"", "!Lexical error in line 1 : Literal string too long. '" + d64 + "'"},
+      {"\"" + d64, "!Lexical error in line 1 : Literal string too long. '" + d64 + "'"},
+      {"x\n\"open\nstill", "[1:12 x]!Lexical error in line 2 : \"\"\" expected. 'open\nstill'"},
+  };
+  for (const lex_case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(render_tokens(c.text), c.tokens);
+  }
+}
+
+TEST(Scanner, EndOfInputIsFinalAndLeavesConsumed) {
+  testsupport::captured_output out;
+  veltc::scanner sc;
+  const char* text = "a\n";
+  veltc::start_scanner(sc, text, out.file());
+  veltc::advance(sc);
+  EXPECT_EQ(sc.tok, veltc::TOK_NAME);
+  sc.consumed = 0;
+  for (int i = 0; i < 3; i++) {
+    veltc::advance(sc);
+    EXPECT_EQ(sc.tok, veltc::TOK_END);
+    EXPECT_EQ(sc.tok_line, 2);
+    EXPECT_EQ(sc.consumed, 0);
+    EXPECT_EQ(sc.inpptr, text + 2);
+  }
+  EXPECT_EQ(out.text(), "");
+}
+
+TEST(Scanner, ErrorLeavesReadPositionAsDocumented) {
+  struct position_case {
+    std::string text;
+    size_t position;  // of inpptr after the error
+  };
+  const position_case cases[] = {
+      {"  !", 2},
+      {"12345678901234567", 16},
+      {std::string(70, 'q'), 64},
+      {"\"" + std::string(70, 'q') + "\"", 65},
+      {"\"abc", 4},
+  };
+  for (const position_case& c : cases) {
+    SCOPED_TRACE(c.text);
+    testsupport::captured_output out;
+    veltc::scanner sc;
+    veltc::start_scanner(sc, c.text.c_str(), out.file());
+    veltc::advance(sc);
+    EXPECT_EQ(sc.error, 1);
+    EXPECT_EQ(sc.tok, veltc::TOK_END);
+    EXPECT_EQ(static_cast<size_t>(sc.inpptr - c.text.c_str()), c.position);
+  }
+}
+
+}  // namespace
