@@ -22,11 +22,6 @@ void start_statement(std::string& text, const char* keyword) {
   text += head;
 }
 
-size_t column(const std::string& text) {
-  size_t line_start = text.rfind('\n');
-  return line_start == std::string::npos ? text.size() : text.size() - line_start - 1;
-}
-
 // list_statement -> LIST_KEYWORD ":" ("none" | "all" | NAME {NAME})
 void write_list(std::string& text, int list, const veltc::name_list& names) {
   start_statement(text, rcb::LIST_KEYWORDS[list]);
@@ -38,18 +33,19 @@ void write_list(std::string& text, int list, const veltc::name_list& names) {
     text += "none\n";
     return;
   }
-  for (int32_t i = 0; i < names.count; i++) {
-    std::string_view name = veltc::name_at(names, i);
+  size_t line_start = text.size() - VALUE_COLUMN;
+  bool first = true;
+  for (std::string_view name : veltc::names_of(names)) {
     bool bare = is_identifier(name);
     size_t width = name.size() + (bare ? 0 : 2);
-    if (i > 0) {
-      if (column(text) + 1 + width > static_cast<size_t>(LINE_WIDTH)) {
-        text += '\n';
-        text.append(VALUE_COLUMN, ' ');
-      } else {
-        text += ' ';
-      }
+    if (!first && text.size() - line_start + 1 + width > static_cast<size_t>(LINE_WIDTH)) {
+      text += '\n';
+      line_start = text.size();
+      text.append(VALUE_COLUMN, ' ');
+    } else if (!first) {
+      text += ' ';
     }
+    first = false;
     if (!bare) text += '"';
     text += name;
     if (!bare) text += '"';

@@ -28,10 +28,8 @@ std::string describe(const veltc::settings& s) {
     if (names.all) text += ":all";
     if (names.count > 0) {
       text += ":[";
-      for (int32_t i = 0; i < names.count; i++) {
-        if (i > 0) text += '|';
-        text += veltc::name_at(names, i);
-      }
+      for (std::string_view name : veltc::names_of(names)) text += std::string(name) + '|';
+      text.pop_back();
       text += ']';
     }
     text += ' ';
