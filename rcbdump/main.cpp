@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -38,14 +39,8 @@ bool read_whole_file(const char* path, std::vector<uint8_t>& bytes, const char*&
   return n == 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: rcbdump FILE\n", stderr);
-    return FAILURE;
-  }
-  const char* path = argv[1];
+// Prints the RCL text for the RCB file at path; returns the exit status.
+int dump(const char* path) {
   std::vector<uint8_t> bytes;
   const char* what = nullptr;
   if (!read_whole_file(path, bytes, what)) {
@@ -64,4 +59,19 @@ int main(int argc, char** argv) {
     return FAILURE;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("usage: rcbdump FILE\n", stderr);
+    return FAILURE;
+  }
+  try {
+    return dump(argv[1]);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "rcbdump: %s: out of memory\n", argv[1]);
+    return FAILURE;
+  }
 }

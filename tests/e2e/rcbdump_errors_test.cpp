@@ -2,6 +2,7 @@
 // file and the fault, the status is 255 and standard output stays empty.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,6 +155,24 @@ TEST(rcbdump_errors, reports_a_failed_write_of_standard_output) {
       });
   EXPECT_EQ(r.exit_status, 255);
   EXPECT_EQ(r.err, "rcbdump: cannot write standard output: No space left on device\n");
+}
+
+TEST(rcbdump_errors, reports_running_out_of_memory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
+#endif
+  testsupport::temp_dir dir;
+  // The file is read whole before it is checked: 64 MiB under a 32 MiB limit.
+  ASSERT_TRUE(testsupport::write_file(dir.file("big.rcb"),
+                                      image().append(std::string(64u << 20, 'x')).bytes()));
+  testsupport::run_result r =
+      testsupport::run_program({RCBDUMP_PATH, "big.rcb"}, dir.path(), "", [] {
+        struct rlimit limit = {32u << 20, 32u << 20};
+        setrlimit(RLIMIT_AS, &limit);
+      });
+  EXPECT_EQ(r.exit_status, 255);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "rcbdump: big.rcb: out of memory\n");
 }
 
 }  // namespace
