@@ -13,7 +13,7 @@ target_compile_definitions(rcbdump_tests PRIVATE
   VELTC_PATH="$<TARGET_FILE:veltc>"
   EXAMPLES_DIR="${PROJECT_SOURCE_DIR}/examples")
 add_dependencies(rcbdump_tests rcbdump veltc)
-gtest_discover_tests(rcbdump_tests TEST_PREFIX "rcbdump.")
+gtest_discover_tests(rcbdump_tests)
 
 # Each manual page renders without a warning and has its sections. groff and
 # lexgrog come with the Debian packages groff-base and man-db.
