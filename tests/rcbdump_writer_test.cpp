@@ -1,0 +1,229 @@
+// The RCL writer: settings in, exact text out.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+#include "rcl_writer.h"
+#include "settings.h"
+
+namespace {
+
+void set_names(veltc::settings& s, int list, std::initializer_list<const char*> names) {
+  for (const char* name : names) veltc::add(s.lists[list], name);
+}
+
+veltc::settings started() {
+  veltc::settings s;
+  veltc::start_run(s);
+  return s;
+}
+
+struct identifier_case {
+  std::string name;
+  bool bare;
+};
+
+TEST(rcbdump_writer, writes_bare_only_names_that_scan_back_to_themselves) {
+  const identifier_case cases[] = {
+      {"abc", true},
+      {"a", true},
+      {"a_1_", true},
+      {"x9", true},
+      {std::string(63, 'q'), true},
+      {"debug_keys", true},  // begins with a keyword: still a name
+      {"alls", true},
+      {"Abc", false},  // would fold to abc
+      {"abC", false},
+      {"1abc", false},  // a number first
+      {"_x", false},    // an underscore cannot begin an identifier
+      {"", false},
+      {"two words", false},
+      {"a-b", false},
+      {"a,b", false},
+      {"line\nfeed", false},
+      {"caf\xc3\xa9", false},  // bytes above 0x7f end an identifier
+      {"all", false},          // the 18 keywords
+      {"none", false},
+      {"on", false},
+      {"off", false},
+      {"precondition", false},
+      {"postcondition", false},
+      {"invariant", false},
+      {"loop_invariant", false},
+      {"loop_variant", false},
+      {"debug", false},
+      {"debug_key", false},
+      {"check", false},
+      {"trace", false},
+      {"threshold", false},
+      {"max_handles", false},
+      {"cache_size", false},
+      {"collect", false},
+      {"sys_val_chk", false},
+  };
+  for (const identifier_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(rcbdump::is_identifier(c.name), c.bare);
+  }
+}
+
+const char* const EMPTY_TEXT =
+    "precondition   : none\n"
+    "postcondition  : none\n"
+    "invariant      : none\n"
+    "loop_invariant : none\n"
+    "loop_variant   : none\n"
+    "debug          : none\n"
+    "check          : none\n"
+    "trace          : none\n"
+    "debug_key      : none\n"
+    "collect        : on\n"
+    "sys_val_chk    : off\n";
+
+struct text_case {
+  const char* what;
+  void (*setup)(veltc::settings&);
+  std::string text;
+};
+
+TEST(rcbdump_writer, writes_one_statement_a_line) {
+  const text_case cases[] = {
+      {"nothing set", [](veltc::settings&) {}, EMPTY_TEXT},
+      {"every list and scalar",
+       [](veltc::settings& s) {
+         for (int list = 0; list < rcb::RCB_LIST_COUNT; list++) s.lists[list].all = list % 2;
+         set_names(s, rcb::LIST_CHK, {"Big", "small", ""});
+         s.threshold = 0;
+         s.handles = 20;
+         s.cache = 2147483647;
+         s.collect = 0;
+         s.sysval = 1;
+       },
+       "postcondition  : all\n"
+       "precondition   : none\n"
+       "invariant      : none\n"
+       "loop_invariant : all\n"
+       "loop_variant   : none\n"
+       "debug          : all\n"
+       "check          : \"Big\" small \"\"\n"
+       "trace          : all\n"
+       "debug_key      : none\n"
+       "threshold      : 0\n"
+       "max_handles    : 20\n"
+       "cache_size     : 2147483647\n"
+       "collect        : off\n"
+       "sys_val_chk    : on\n"},
+      {"names with blanks, colons, line feeds and backslashes stay whole",
+       [](veltc::settings& s) {
+         set_names(s, rcb::LIST_KEY, {"a b", "x:y", "l\nf", "\\"});
+       },
+       "precondition   : none\n"
+       "postcondition  : none\n"
+       "invariant      : none\n"
+       "loop_invariant : none\n"
+       "loop_variant   : none\n"
+       "debug          : none\n"
+       "check          : none\n"
+       "trace          : none\n"
+       "debug_key      : \"a b\" \"x:y\" \"l\nf\" \"\\\"\n"
+       "collect        : on\n"
+       "sys_val_chk    : off\n"},
+  };
+  for (const text_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    veltc::settings s = started();
+    c.setup(s);
+    EXPECT_EQ(rcbdump::rcl_text(s), c.text);
+  }
+}
+
+// The postcondition statement also sets the precondition list, so when it
+// would, it comes first and the precondition list is set again after it.
+TEST(rcbdump_writer, puts_a_postcondition_that_reaches_the_preconditions_first) {
+  const text_case cases[] = {
+      {"pre names, post none",
+       [](veltc::settings& s) {
+         set_names(s, rcb::LIST_PRE, {"a", "b"});
+       },
+       "precondition   : a b\npostcondition  : none\n"},
+      {"pre all, post none", [](veltc::settings& s) { s.lists[rcb::LIST_PRE].all = 1; },
+       "precondition   : all\npostcondition  : none\n"},
+      {"pre none, post names", [](veltc::settings& s) { set_names(s, rcb::LIST_POST, {"x"}); },
+       "postcondition  : x\nprecondition   : none\n"},
+      {"pre all, post names",
+       [](veltc::settings& s) {
+         s.lists[rcb::LIST_PRE].all = 1;
+         set_names(s, rcb::LIST_POST, {"x", "y"});
+       },
+       "postcondition  : x y\nprecondition   : all\n"},
+      {"pre names, post names",
+       [](veltc::settings& s) {
+         set_names(s, rcb::LIST_PRE, {"b", "a"});
+         set_names(s, rcb::LIST_POST, {"a", "c"});
+       },
+       "postcondition  : a c\nprecondition   : none\nprecondition   : b a\n"},
+      {"pre names, post all",
+       [](veltc::settings& s) {
+         set_names(s, rcb::LIST_PRE, {"a"});
+         s.lists[rcb::LIST_POST].all = 1;
+       },
+       "postcondition  : all\nprecondition   : none\nprecondition   : a\n"},
+      {"pre all, post all",
+       [](veltc::settings& s) {
+         s.lists[rcb::LIST_PRE].all = 1;
+         s.lists[rcb::LIST_POST].all = 1;
+       },
+       "postcondition  : all\nprecondition   : all\n"},
+  };
+  for (const text_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    veltc::settings s = started();
+    c.setup(s);
+    std::string text = rcbdump::rcl_text(s);
+    std::string head = text.substr(0, text.find("invariant      :"));
+    EXPECT_EQ(head, c.text);
+  }
+}
+
+TEST(rcbdump_writer, wraps_a_long_list_onto_continuation_lines) {
+  const text_case cases[] = {
+      // 17 columns of keyword, then names of 8: seven fit in 79 columns.
+      {"twenty names of eight letters",
+       [](veltc::settings& s) {
+         char name[16];
+         for (int i = 1; i <= 20; i++) {
+           std::snprintf(name, sizeof name, "name_%03d", i);
+           veltc::add(s.lists[rcb::LIST_DB], name);
+         }
+       },
+       "debug          : name_001 name_002 name_003 name_004 name_005 name_006 name_007\n"
+       "                 name_008 name_009 name_010 name_011 name_012 name_013 name_014\n"
+       "                 name_015 name_016 name_017 name_018 name_019 name_020\n"},
+      {"a name longer than a line stays on one, the next starts a new line",
+       [](veltc::settings& s) {
+         veltc::add(s.lists[rcb::LIST_DB], std::string(63, 'L'));
+         veltc::add(s.lists[rcb::LIST_DB], "a");
+         veltc::add(s.lists[rcb::LIST_DB], std::string(60, 'm'));
+         veltc::add(s.lists[rcb::LIST_DB], "b");
+       },
+       "debug          : \"" + std::string(63, 'L') +
+           "\"\n"
+           "                 a " +
+           std::string(60, 'm') +
+           "\n"
+           "                 b\n"},
+  };
+  for (const text_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    veltc::settings s = started();
+    c.setup(s);
+    std::string text = rcbdump::rcl_text(s);
+    size_t begin = text.find("debug          :");
+    size_t end = text.find("check          :");
+    EXPECT_EQ(text.substr(begin, end - begin), c.text);
+  }
+}
+
+}  // namespace
