@@ -3,17 +3,22 @@
 add_executable(rcbdump_tests
   rcbdump_reader_test.cpp
   rcbdump_writer_test.cpp
-  rcbdump_round_trip_test.cpp
-  e2e/rcbdump_errors_test.cpp
-  e2e/rcbdump_programs_test.cpp)
+  rcbdump_round_trip_test.cpp)
 target_include_directories(rcbdump_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
 target_link_libraries(rcbdump_tests PRIVATE rcbdump_core test_support GTest::gtest_main)
-target_compile_definitions(rcbdump_tests PRIVATE
+gtest_discover_tests(rcbdump_tests)
+
+# The programs themselves, run as a user runs them: labelled e2e, like veltc's.
+add_executable(rcbdump_e2e_tests
+  e2e/rcbdump_errors_test.cpp
+  e2e/rcbdump_programs_test.cpp)
+target_link_libraries(rcbdump_e2e_tests PRIVATE test_support GTest::gtest_main)
+target_compile_definitions(rcbdump_e2e_tests PRIVATE
   RCBDUMP_PATH="$<TARGET_FILE:rcbdump>"
   VELTC_PATH="$<TARGET_FILE:veltc>"
   EXAMPLES_DIR="${PROJECT_SOURCE_DIR}/examples")
-add_dependencies(rcbdump_tests rcbdump veltc)
-gtest_discover_tests(rcbdump_tests)
+add_dependencies(rcbdump_e2e_tests rcbdump veltc)
+gtest_discover_tests(rcbdump_e2e_tests PROPERTIES LABELS e2e)
 
 # Each manual page renders without a warning and has its sections. groff and
 # lexgrog come with the Debian packages groff-base and man-db.

@@ -88,6 +88,25 @@ std::string hex_dump(const std::string& bytes) {
   return text;
 }
 
+std::vector<std::string> program_wrapper() {
+  std::vector<std::string> words;
+  const char* text = std::getenv("VELT_TEST_WRAPPER");
+  if (!text) return words;
+  std::string word;
+  for (const char* p = text;; p++) {
+    if (*p == '\0' || *p == ' ' || *p == '\t' || *p == '\n') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+      if (*p == '\0') break;
+    } else {
+      word += *p;
+    }
+  }
+  return words;
+}
+
+bool programs_wrapped() { return !program_wrapper().empty(); }
+
 run_result run_program(const std::vector<std::string>& argv, const std::string& cwd,
                        const std::string& stdin_text, const std::function<void()>& child_setup) {
   run_result result;
@@ -100,9 +119,12 @@ run_result run_program(const std::vector<std::string>& argv, const std::string& 
   std::fflush(in);
   std::rewind(in);
 
+  std::vector<std::string> words = program_wrapper();
+  words.insert(words.end(), argv.begin(), argv.end());
   std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : words) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  bool wrapped = words.size() > argv.size();
 
   std::fflush(nullptr);
   pid_t pid = fork();
@@ -113,7 +135,10 @@ run_result run_program(const std::vector<std::string>& argv, const std::string& 
     dup2(fileno(err), 2);
     if (chdir(cwd.c_str()) != 0) _exit(126);
     if (child_setup) child_setup();
-    execv(args[0], args.data());
+    if (wrapped)
+      execvp(args[0], args.data());
+    else
+      execv(args[0], args.data());
     _exit(127);
   }
   int status = 0;

@@ -36,10 +36,19 @@ struct run_result {
 
 /// Runs argv[0] (a path) with argv in directory cwd, standard input read from the
 /// text stdin_text, and waits for it. child_setup, when given, runs in the child
-/// just before the program starts (to set a resource limit, say).
+/// just before the program starts (to set a resource limit, say). When the
+/// environment variable VELT_TEST_WRAPPER holds words (say "valgrind -q"), they
+/// are put in front of argv, the first one looked up on PATH.
 run_result run_program(const std::vector<std::string>& argv, const std::string& cwd,
                        const std::string& stdin_text = "",
                        const std::function<void()>& child_setup = nullptr);
+
+/// The words of VELT_TEST_WRAPPER, split at blanks; empty when it is unset.
+std::vector<std::string> program_wrapper();
+/// True when run_program puts a wrapper in front of the programs. A resource
+/// limit set in child_setup then binds the wrapper too, which may not start
+/// under it.
+bool programs_wrapped();
 
 /// The whole content of the file at path; empty when it cannot be read.
 std::string read_file(const std::string& path);

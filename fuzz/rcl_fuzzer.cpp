@@ -1,0 +1,173 @@
+// Fuzz target: arbitrary bytes as the text of an RCL file, compiled through the
+// compiler core in memory. Whatever the bytes, the run reports an error exactly
+// when it fails, its messages have their fixed forms, the settings and their
+// RCB image are sound, reading the text from a file in small pieces changes
+// nothing, and a compiled image reads back and compiles again to itself.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "compile.h"
+#include "fuzz_support.h"
+#include "rcb_writer.h"
+
+namespace {
+
+using fuzz::check;
+using fuzz::quoted;
+
+// Reads the fixed text want at at; moves past it and returns true if it is there.
+bool take(const std::string& text, size_t& at, const char* want) {
+  size_t n = std::strlen(want);
+  if (text.compare(at, n, want) != 0) return false;
+  at += n;
+  return true;
+}
+
+// Reads a line number (decimal, from 1) at at; returns it, or -1.
+long take_line(const std::string& text, size_t& at) {
+  long line = 0;
+  size_t start = at;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 10)
+    line = line * 10 + (text[at++] - '0');
+  return at > start && text[start] != '0' ? line : -1;
+}
+
+// Reads one of the quoted keywords, then the fixed text behind it.
+bool take_keyword(const std::string& text, size_t& at, std::initializer_list<const char*> keywords,
+                  const char* behind) {
+  for (const char* keyword : keywords) {
+    size_t p = at;
+    if (take(text, p, "\"") && take(text, p, keyword) && take(text, p, "\"") && take(text, p, behind)) {
+      at = p;
+      return true;
+    }
+  }
+  return false;
+}
+
+constexpr std::initializer_list<const char*> NUMBER_KEYWORDS = {"threshold", "max_handles", "cache_size"};
+constexpr std::initializer_list<const char*> SWITCH_KEYWORDS = {"collect", "sys_val_chk"};
+constexpr std::initializer_list<const char*> STATEMENT_KEYWORDS = {
+    "precondition", "postcondition", "invariant", "loop_invariant", "loop_variant", "debug",
+    "check",        "trace",         "debug_key", "threshold",      "max_handles",  "cache_size",
+    "collect",      "sys_val_chk"};
+
+// The messages of a run on text: warnings, then, when the run fails, the
+// messages of its one error in their fixed order (the scanner's lexical error,
+// a colon warning, the statement's own error, "Unexpected token"), each at
+// most once and at least one of them. Each names a line of the text, in order.
+void check_messages(const std::string& text, const fuzz::compiled& c) {
+  size_t end = std::min(text.find('\0'), text.size());
+  long lines = 1 + std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(end), '\n');
+  // The place of each kind of message in an error's order; warnings before
+  // the error may repeat.
+  enum rank { WARNING = 0, LEXICAL = 1, ERROR_WARNING = 2, STATEMENT = 3, UNEXPECTED = 4 };
+  const std::string& m = c.messages;
+  size_t at = 0;
+  long last_line = 1;
+  bool error = false;
+  int last_rank = WARNING;
+  while (at < m.size()) {
+    long line;
+    bool known;
+    int rank;
+    if (take(m, at, "Warning in line ")) {
+      rank = error ? ERROR_WARNING : WARNING;
+      line = take_line(m, at);
+      known = take(m, at, " : \":\" expected after ") && take_keyword(m, at, STATEMENT_KEYWORDS, " - inserted.\n");
+    } else if (take(m, at, "Error in line ")) {
+      line = take_line(m, at);
+      known = take(m, at, " : ");
+      if (known && take(m, at, "Unexpected token \"")) {
+        rank = UNEXPECTED;
+        // The token's text runs to the end; it may hold anything a literal string can.
+        known = m.size() - at >= 3 && m.compare(m.size() - 3, 3, "\".\n") == 0 && m.size() - at - 3 <= 64;
+        at = m.size();
+      } else {
+        rank = STATEMENT;
+        known = known &&
+                ((take(m, at, "Number expected after ") && take_keyword(m, at, NUMBER_KEYWORDS, ".\n")) ||
+                 (take(m, at, "Number too large after ") && take_keyword(m, at, NUMBER_KEYWORDS, ".\n")) ||
+                 (take(m, at, "\"on\" or \"off\" expected after ") && take_keyword(m, at, SWITCH_KEYWORDS, ".\n")));
+      }
+    } else if (take(m, at, "Lexical error in line ")) {
+      rank = LEXICAL;
+      line = take_line(m, at);
+      known = take(m, at, " : ") &&
+              (take(m, at, "Number too long.\n") || take(m, at, "Literal string too long.\n") ||
+               take(m, at, "Identifier too long.\n") ||
+               take(m, at, "\"\"\" expected.\n") || take(m, at, "Unrecognized symbol.\n"));
+    } else {
+      rank = WARNING;
+      line = -1;
+      known = false;
+    }
+    check(known, "every message has one of the fixed forms", quoted(m));
+    check(!error || rank > last_rank, "an error's messages come once each, in their order", quoted(m));
+    check(rank != ERROR_WARNING || last_rank == LEXICAL, "a warning follows an error only right after a lexical one",
+          quoted(m));
+    check(line >= last_line && line <= lines, "messages name lines of the text, in order", quoted(m));
+    error = error || rank != WARNING;
+    last_rank = rank;
+    last_line = line;
+  }
+  check(error == (c.result != 0), "a run fails exactly when it reports an error", quoted(m));
+}
+
+// Compiles text read from a file in reads of piece bytes.
+void compile_from_file(const std::string& text, size_t piece, fuzz::compiled& c) {
+  static int fd = memfd_create("rcl", MFD_CLOEXEC);
+  check(fd >= 0, "memfd_create", std::strerror(errno));
+  check(ftruncate(fd, 0) == 0, "ftruncate");
+  for (size_t done = 0; done < text.size();) {
+    ssize_t n = pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+    check(n > 0, "pwrite", std::strerror(errno));
+    done += static_cast<size_t>(n);
+  }
+  check(lseek(fd, 0, SEEK_SET) == 0, "lseek");
+  fuzz::captured_output out;
+  veltc::compile_result result = veltc::compile_file(fd, piece, c.s, out.file());
+  check(result != veltc::READ_FAILED, "a memory file reads");
+  c.result = result == veltc::COMPILED ? 0 : -1;
+  c.messages = out.text();
+  c.image = veltc::rcb_image(c.s);
+}
+
+// Piece sizes around the scanner's look-ahead (128 bytes) and far below and above it.
+constexpr size_t PIECES[] = {1, 2, 3, 7, 63, 64, 127, 128, 129, 255, 1000, 65536};
+
+// A piece size that follows from the bytes, so that a finding replays the same.
+size_t piece_for(const uint8_t* data, size_t size) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < size; i++) h = (h ^ data[i]) * 16777619u;
+  return PIECES[h % (sizeof PIECES / sizeof PIECES[0])];
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string text(reinterpret_cast<const char*>(data), size);
+  fuzz::compiled mem;
+  fuzz::compile_in_memory(text, mem);
+  check_messages(text, mem);
+  fuzz::check_settings(mem.s);
+  fuzz::check_image(mem.s, mem.image);
+
+  size_t piece = piece_for(data, size);
+  fuzz::compiled file;
+  compile_from_file(text, piece, file);
+  std::string detail = "in pieces of " + std::to_string(piece) + " bytes";
+  check(file.result == mem.result, "a file compiles as its text in memory: result", detail);
+  check(file.messages == mem.messages, "a file compiles as its text in memory: messages",
+        detail + "\n" + quoted(file.messages) + "\n" + quoted(mem.messages));
+  check(file.image == mem.image, "a file compiles as its text in memory: settings", detail);
+
+  if (mem.result == 0) fuzz::check_round_trip(mem.image);
+  return 0;
+}
