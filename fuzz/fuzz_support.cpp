@@ -47,7 +47,8 @@ void check_settings(const veltc::settings& s) {
     check(list.all == 0 || list.all == 1, "an all-flag is 0 or 1", which);
     check(list.count >= 0, "a count is not negative", which);
     std::vector<std::string_view> names = veltc::names_of(list);
-    check(names.size() == static_cast<size_t>(list.count), "a list holds as many names as its count", which);
+    check(names.size() == static_cast<size_t>(list.count),
+          "a list holds as many names as its count", which);
     check(list.all == 0 || list.count == 0, "a list set to all holds no names", which);
     std::unordered_set<std::string_view> seen;
     size_t bytes = 0;
@@ -55,14 +56,16 @@ void check_settings(const veltc::settings& s) {
       check(name.size() <= static_cast<size_t>(rcb::MAX_NAME_LENGTH), "a name is at most 63 bytes",
             which + ": " + quoted(std::string(name)));
       check(name.find('"') == std::string_view::npos, "a name holds no double quote", which);
-      check(seen.insert(name).second, "no list holds a name twice", which + ": " + quoted(std::string(name)));
+      check(seen.insert(name).second, "no list holds a name twice",
+            which + ": " + quoted(std::string(name)));
       bytes += name.size() + 1;
     }
-    check(bytes == static_cast<size_t>(veltc::compute(list)), "a byte size is the names' lengths plus one each",
-          which);
+    check(bytes == static_cast<size_t>(veltc::compute(list)),
+          "a byte size is the names' lengths plus one each", which);
     check(veltc::block(list).size() == bytes, "a name block is as long as its byte size", which);
   }
-  for (int32_t number : {s.threshold, s.handles, s.cache}) check(number >= -1, "a number is at least -1");
+  for (int32_t number : {s.threshold, s.handles, s.cache})
+    check(number >= -1, "a number is at least -1");
   for (int32_t on : {s.collect, s.sysval}) check(on == 0 || on == 1, "a switch is 0 or 1");
 }
 
@@ -70,14 +73,17 @@ void check_image(const veltc::settings& s, const std::vector<uint8_t>& image) {
   size_t size = rcb::RCB_HEADER_BYTES;
   for (const veltc::name_list& list : s.lists) size += static_cast<size_t>(veltc::compute(list));
   check(image.size() == size, "the RCB image is 132 bytes plus the byte sizes of the lists");
-  auto word = [&image](int w) { return static_cast<int32_t>(rcb::get_u32_le(image.data() + 4 * w)); };
+  auto word = [&image](int w) {
+    return static_cast<int32_t>(rcb::get_u32_le(image.data() + 4 * w));
+  };
   check(word(0) == rcb::RCB_MAGIC, "the image begins with the magic number");
   std::string blocks;
   for (int i = 0; i < rcb::RCB_LIST_COUNT; i++) {
     const veltc::name_list& list = s.lists[i];
     check(word(rcb::word_all(i)) == list.all && word(rcb::word_count(i)) == list.count &&
               word(rcb::word_bytes(i)) == veltc::compute(list),
-          "the header words of a list are its all-flag, count and byte size", rcb::LIST_KEYWORDS[i]);
+          "the header words of a list are its all-flag, count and byte size",
+          rcb::LIST_KEYWORDS[i]);
     blocks += veltc::block(list);
   }
   check(word(rcb::WORD_THRESHOLD) == s.threshold && word(rcb::WORD_HANDLES) == s.handles &&
@@ -91,7 +97,8 @@ void check_image(const veltc::settings& s, const std::vector<uint8_t>& image) {
 void check_round_trip(const std::vector<uint8_t>& image) {
   veltc::settings read;
   std::string why;
-  check(rcbdump::read_rcb(image.data(), image.size(), read, why), "the reader takes an image veltc wrote", why);
+  check(rcbdump::read_rcb(image.data(), image.size(), read, why),
+        "the reader takes an image veltc wrote", why);
   check(veltc::rcb_image(read) == image, "the settings read give the image back");
   std::string text = rcbdump::rcl_text(read);
   check(text.find('\0') == std::string::npos, "the RCL text holds no NUL byte", quoted(text));

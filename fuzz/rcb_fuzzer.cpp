@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   veltc::settings s;
   std::string why;
   if (!rcbdump::read_rcb(data, size, s, why)) {
-    fuzz::check(!why.empty() && why.find('\n') == std::string::npos, "a refusal says why, in one line", why);
+    fuzz::check(!why.empty() && why.find('\n') == std::string::npos,
+                "a refusal says why, in one line", why);
     return 0;
   }
   fuzz::check(why.empty(), "an accepted file leaves no reason", why);

@@ -43,7 +43,8 @@ bool take_keyword(const std::string& text, size_t& at, std::initializer_list<con
                   const char* behind) {
   for (const char* keyword : keywords) {
     size_t p = at;
-    if (take(text, p, "\"") && take(text, p, keyword) && take(text, p, "\"") && take(text, p, behind)) {
+    if (take(text, p, "\"") && take(text, p, keyword) && take(text, p, "\"") &&
+        take(text, p, behind)) {
       at = p;
       return true;
     }
@@ -51,12 +52,13 @@ bool take_keyword(const std::string& text, size_t& at, std::initializer_list<con
   return false;
 }
 
-constexpr std::initializer_list<const char*> NUMBER_KEYWORDS = {"threshold", "max_handles", "cache_size"};
+constexpr std::initializer_list<const char*> NUMBER_KEYWORDS = {"threshold", "max_handles",
+                                                                "cache_size"};
 constexpr std::initializer_list<const char*> SWITCH_KEYWORDS = {"collect", "sys_val_chk"};
 constexpr std::initializer_list<const char*> STATEMENT_KEYWORDS = {
-    "precondition", "postcondition", "invariant", "loop_invariant", "loop_variant", "debug",
-    "check",        "trace",         "debug_key", "threshold",      "max_handles",  "cache_size",
-    "collect",      "sys_val_chk"};
+    "precondition", "postcondition", "invariant", "loop_invariant", "loop_variant",
+    "debug",        "check",         "trace",     "debug_key",      "threshold",
+    "max_handles",  "cache_size",    "collect",   "sys_val_chk"};
 
 // The messages of a run on text: warnings, then, when the run fails, the
 // messages of its one error in their fixed order (the scanner's lexical error,
@@ -80,39 +82,45 @@ void check_messages(const std::string& text, const fuzz::compiled& c) {
     if (take(m, at, "Warning in line ")) {
       rank = error ? ERROR_WARNING : WARNING;
       line = take_line(m, at);
-      known = take(m, at, " : \":\" expected after ") && take_keyword(m, at, STATEMENT_KEYWORDS, " - inserted.\n");
+      known = take(m, at, " : \":\" expected after ") &&
+              take_keyword(m, at, STATEMENT_KEYWORDS, " - inserted.\n");
     } else if (take(m, at, "Error in line ")) {
       line = take_line(m, at);
       known = take(m, at, " : ");
       if (known && take(m, at, "Unexpected token \"")) {
         rank = UNEXPECTED;
         // The token's text runs to the end; it may hold anything a literal string can.
-        known = m.size() - at >= 3 && m.compare(m.size() - 3, 3, "\".\n") == 0 && m.size() - at - 3 <= 64;
+        known = m.size() - at >= 3 && m.compare(m.size() - 3, 3, "\".\n") == 0 &&
+                m.size() - at - 3 <= 64;
         at = m.size();
       } else {
         rank = STATEMENT;
-        known = known &&
-                ((take(m, at, "Number expected after ") && take_keyword(m, at, NUMBER_KEYWORDS, ".\n")) ||
-                 (take(m, at, "Number too large after ") && take_keyword(m, at, NUMBER_KEYWORDS, ".\n")) ||
-                 (take(m, at, "\"on\" or \"off\" expected after ") && take_keyword(m, at, SWITCH_KEYWORDS, ".\n")));
+        known = known && ((take(m, at, "Number expected after ") &&
+                           take_keyword(m, at, NUMBER_KEYWORDS, ".\n")) ||
+                          (take(m, at, "Number too large after ") &&
+                           take_keyword(m, at, NUMBER_KEYWORDS, ".\n")) ||
+                          (take(m, at, "\"on\" or \"off\" expected after ") &&
+                           take_keyword(m, at, SWITCH_KEYWORDS, ".\n")));
       }
     } else if (take(m, at, "Lexical error in line ")) {
       rank = LEXICAL;
       line = take_line(m, at);
       known = take(m, at, " : ") &&
               (take(m, at, "Number too long.\n") || take(m, at, "Literal string too long.\n") ||
-               take(m, at, "Identifier too long.\n") ||
-               take(m, at, "\"\"\" expected.\n") || take(m, at, "Unrecognized symbol.\n"));
+               take(m, at, "Identifier too long.\n") || take(m, at, "\"\"\" expected.\n") ||
+               take(m, at, "Unrecognized symbol.\n"));
     } else {
       rank = WARNING;
       line = -1;
       known = false;
     }
     check(known, "every message has one of the fixed forms", quoted(m));
-    check(!error || rank > last_rank, "an error's messages come once each, in their order", quoted(m));
-    check(rank != ERROR_WARNING || last_rank == LEXICAL, "a warning follows an error only right after a lexical one",
+    check(!error || rank > last_rank, "an error's messages come once each, in their order",
           quoted(m));
-    check(line >= last_line && line <= lines, "messages name lines of the text, in order", quoted(m));
+    check(rank != ERROR_WARNING || last_rank == LEXICAL,
+          "a warning follows an error only right after a lexical one", quoted(m));
+    check(line >= last_line && line <= lines, "messages name lines of the text, in order",
+          quoted(m));
     error = error || rank != WARNING;
     last_rank = rank;
     last_line = line;

@@ -20,7 +20,8 @@ namespace {
 bool replay(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   if (in.bad()) return false;
   // An exactly sized heap block, so that a sanitizer sees a read past its end.
   std::unique_ptr<uint8_t[]> input(new uint8_t[bytes.size()]);

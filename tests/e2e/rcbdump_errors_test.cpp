@@ -161,7 +161,8 @@ TEST(rcbdump_errors, reports_running_out_of_memory) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
 #endif
-  if (testsupport::programs_wrapped()) GTEST_SKIP() << "the wrapper does not start under an address-space limit";
+  if (testsupport::programs_wrapped())
+    GTEST_SKIP() << "the wrapper does not start under an address-space limit";
   testsupport::temp_dir dir;
   // The file is read whole before it is checked: 64 MiB under a 32 MiB limit.
   ASSERT_TRUE(testsupport::write_file(dir.file("big.rcb"),

@@ -342,7 +342,8 @@ TEST_F(Veltc, OutOfMemoryIsReported) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
 #endif
-  if (testsupport::programs_wrapped()) GTEST_SKIP() << "the wrapper does not start under an address-space limit";
+  if (testsupport::programs_wrapped())
+    GTEST_SKIP() << "the wrapper does not start under an address-space limit";
   std::string text = "debug :";
   for (int i = 0; text.size() < (40 << 20); i++) text += " n" + std::to_string(i);
   put("app.rcl", text);
