@@ -29,6 +29,8 @@ struct run_case {
   file_map after;                 // the whole directory after the run
   std::string out = "";           // what reached errtrap's own standard output
   std::string err = "";           // what reached errtrap's own standard error
+  std::function<void()> setup = nullptr;  // runs in the child just before errtrap starts
+  std::string input = "";                 // errtrap's standard input
 };
 
 /// errtrap's arguments for running script through /bin/sh -c with the given files
@@ -42,6 +44,9 @@ inline std::vector<std::string> sh_run(const std::string& err_file, const std::s
 class errtrap_fixture : public ::testing::Test {
  protected:
   testsupport::temp_dir dir;
+  /// Entries that every row finds in place (made by a fixture's SetUp): clearing
+  /// between rows keeps them, and the rows' `after` leaves them out.
+  file_map fixed;
 
   /// Replaces every "@" in text by the directory's path.
   std::string at_dir(std::string text) const {
@@ -92,12 +97,12 @@ class errtrap_fixture : public ::testing::Test {
       SCOPED_TRACE(row.name);
       clear();
       create(row.before);
-      testsupport::run_result result = run(row.args);
+      testsupport::run_result result = run(row.args, row.input, row.setup);
       EXPECT_EQ(result.term_signal, 0);
       EXPECT_EQ(result.exit_status, row.status);
       EXPECT_EQ(result.out, at_dir(row.out));
       EXPECT_EQ(result.err, at_dir(row.err));
-      file_map expected;
+      file_map expected = fixed;
       for (const auto& [name, content] : row.after) expected[name] = at_dir(content);
       EXPECT_EQ(contents(), expected);
     }
@@ -129,6 +134,7 @@ class errtrap_fixture : public ::testing::Test {
     for (const std::string& name : testsupport::list_dir(dir.file(prefix))) {
       std::string path = dir.file(prefix + name);
       struct stat st;
+      if (fixed.count(prefix + name) != 0 || fixed.count(prefix + name + "/") != 0) continue;
       if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         clear(prefix + name + "/");
         rmdir(path.c_str());
