@@ -115,8 +115,8 @@ stream reopen(int handle, const char* name, const char* mode, const stream& same
     return result;
   }
   struct stat st;
-  if (same.is_open() && stat(name, &st) == 0 && st.st_dev == same.dev &&
-      st.st_ino == same.ino && dup2(same.handle, handle) == handle) {
+  if (same.is_open() && stat(name, &st) == 0 && st.st_dev == same.dev && st.st_ino == same.ino &&
+      dup2(same.handle, handle) == handle) {
     result = same;
     result.handle = handle;
     result.shared = true;
@@ -229,11 +229,11 @@ int start_and_wait(char* const argv[]) {
   sigemptyset(&mask);
   std::vector<char*> env = command_environment();
   pid_t pid = -1;
-  bool started = posix_spawnattr_setsigdefault(&attr, &defaults) == 0 &&
-                 posix_spawnattr_setsigmask(&attr, &mask) == 0 &&
-                 posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) ==
-                     0 &&
-                 ignore_interrupts() && spawn_program(&pid, argv, &attr, env.data()) == 0;
+  bool started =
+      posix_spawnattr_setsigdefault(&attr, &defaults) == 0 &&
+      posix_spawnattr_setsigmask(&attr, &mask) == 0 &&
+      posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) == 0 &&
+      ignore_interrupts() && spawn_program(&pid, argv, &attr, env.data()) == 0;
   posix_spawnattr_destroy(&attr);
   if (!started) return -1;
   int status = 0;

@@ -18,6 +18,7 @@ using errtrap_same_file = errtrap_fixture;
 using errtrap_clean_up = errtrap_fixture;
 
 TEST_F(errtrap_same_file, both_streams_share_one_open_file) {
+  // clang-format off
   check({
       {"same name", sh_run("f", "w", "f", "w", failing(INTERLEAVED)), {}, 255,
        {{"f", "outerrout2"}}},
@@ -35,6 +36,7 @@ TEST_F(errtrap_same_file, both_streams_share_one_open_file) {
       {"different files", sh_run("f", "w", "g", "w", failing(INTERLEAVED)), {}, 255,
        {{"f", "err"}, {"g", "outout2"}}},
   });
+  // clang-format on
 }
 
 TEST_F(errtrap_same_file, two_links_of_one_file_are_shared_and_both_removed) {
@@ -61,6 +63,7 @@ TEST_F(errtrap_same_file, two_links_of_one_file_are_shared_and_both_removed) {
 }
 
 TEST_F(errtrap_clean_up, removes_only_the_file_that_was_opened) {
+  // clang-format off
   check({
       {"renamed by the command", sh_run("e", "w", "o", "w", "echo moved >&2; mv e moved"), {}, 0,
        {{"moved", "moved\n"}}},
@@ -77,6 +80,7 @@ TEST_F(errtrap_clean_up, removes_only_the_file_that_was_opened) {
       {"a relative name in another directory", sh_run("d/e", "w", "o", "w", "echo x >&2"),
        {{"d/", ""}}, 0, {{"d/", ""}}},
   });
+  // clang-format on
 }
 
 TEST_F(errtrap_clean_up, keeps_a_symbolic_link_and_its_target) {
@@ -93,6 +97,19 @@ TEST_F(errtrap_clean_up, keeps_a_fifo) {
   testsupport::run_result result = run(sh_run("p", "r+", "o", "w", "exit 0"));
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(contents(), (file_map{{"p", "<special>"}}));
+}
+
+// An append-only directory lets errtrap create its file there but not remove it,
+// even as root.
+TEST_F(errtrap_clean_up, a_removal_that_fails_still_counts_as_success) {
+  ASSERT_EQ(mkdir(dir.file("d").c_str(), 0755), 0);
+  if (testsupport::run_program({"/usr/bin/chattr", "+a", "d"}, dir.path()).exit_status != 0) {
+    GTEST_SKIP() << "cannot make a directory append-only here";
+  }
+  testsupport::run_result result = run(sh_run("d/e", "w", "o", "w", "echo kept >&2"));
+  ASSERT_EQ(testsupport::run_program({"/usr/bin/chattr", "-a", "d"}, dir.path()).exit_status, 0);
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(contents(), (file_map{{"d/", ""}, {"d/e", "kept\n"}}));
 }
 
 // A device node of the null device made in the test directory stands in for

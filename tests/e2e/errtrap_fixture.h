@@ -22,13 +22,13 @@ using file_map = std::map<std::string, std::string>;
 
 /// One run of errtrap and everything it must leave behind.
 struct run_case {
-  const char* name;               // what the row shows, for SCOPED_TRACE
-  std::vector<std::string> args;  // the arguments after errtrap's own name
-  file_map before;                // created in the directory before the run
-  int status;                     // errtrap's exit status
-  file_map after;                 // the whole directory after the run
-  std::string out = "";           // what reached errtrap's own standard output
-  std::string err = "";           // what reached errtrap's own standard error
+  const char* name;                       // what the row shows, for SCOPED_TRACE
+  std::vector<std::string> args;          // the arguments after errtrap's own name
+  file_map before;                        // created in the directory before the run
+  int status;                             // errtrap's exit status
+  file_map after;                         // the whole directory after the run
+  std::string out = "";                   // what reached errtrap's own standard output
+  std::string err = "";                   // what reached errtrap's own standard error
   std::function<void()> setup = nullptr;  // runs in the child just before errtrap starts
   std::string input = "";                 // errtrap's standard input
 };

@@ -69,6 +69,7 @@ using errtrap_handles = errtrap_start;
 using errtrap_environment = errtrap_start;
 
 TEST_F(errtrap_lookup, finds_the_program_as_execvp_does) {
+  // clang-format off
   check({
       {"on PATH", pass_through({"tool"}), {}, 0, {}, "", "tool 0\n", with_path("@/bin")},
       {"first directory of PATH wins", pass_through({"both"}), {}, 0, {}, "", "bin\n",
@@ -102,6 +103,7 @@ TEST_F(errtrap_lookup, finds_the_program_as_execvp_does) {
       {"redirected, not found: the files stay", {"e", "w", "o", "w", "sub/tool"}, {}, 255,
        {{"e", ""}, {"o", ""}}, "", "", with_path("@/bin")},
   });
+  // clang-format on
 }
 
 TEST_F(errtrap_arguments, reach_the_command_unchanged) {
@@ -111,6 +113,7 @@ TEST_F(errtrap_arguments, reach_the_command_unchanged) {
     many.push_back(std::string(20, static_cast<char>('a' + i % 26)));
     expected_many += "[" + many.back() + "]";
   }
+  // clang-format off
   check({
       {"exactly five arguments: none for the command", pass_through({"./count"}), {}, 0, {}, "",
        "0:"},
@@ -121,6 +124,7 @@ TEST_F(errtrap_arguments, reach_the_command_unchanged) {
       {"standard input passes unchanged", pass_through({"/bin/sh", "-c", "cat >&2"}), {}, 0, {},
        "", "in\nput", nullptr, "in\nput"},
   });
+  // clang-format on
 }
 
 TEST_F(errtrap_signals, interrupts_end_the_command_not_errtrap) {
@@ -144,6 +148,7 @@ TEST_F(errtrap_signals, interrupts_end_the_command_not_errtrap) {
     };
   };
   const file_map empty_files{{"e", ""}, {"o", ""}};
+  // clang-format off
   check({
       {"SIGINT to errtrap while it waits", sh_run("e", "w", "o", "w", "kill -INT $PPID; exit 0"),
        {}, 0, {}, "", "", no_core},
@@ -167,6 +172,7 @@ TEST_F(errtrap_signals, interrupts_end_the_command_not_errtrap) {
       {"an ignored SIGCHLD: failure is still seen", sh_run("e", "w", "o", "w", "exit 4"), {}, 255,
        empty_files, "", "", ignoring(SIGCHLD)},
   });
+  // clang-format on
 }
 
 TEST_F(errtrap_handles, missing_standard_handles_become_the_null_device) {
@@ -175,6 +181,7 @@ TEST_F(errtrap_handles, missing_standard_handles_become_the_null_device) {
       for (int fd : fds) close(fd);
     };
   };
+  // clang-format off
   check({
       {"no standard input", sh_run("e", "w", "o", "w", report_handles("0")), {}, 255,
        {{"e", "/dev/null\n"}, {"o", ""}}, "", "", closing({0})},
@@ -188,6 +195,7 @@ TEST_F(errtrap_handles, missing_standard_handles_become_the_null_device) {
       {"none of the three, both redirected", sh_run("e", "w", "o", "w", report_handles("012")),
        {}, 255, {{"e", "/dev/null\n@/o\n@/e\n"}, {"o", ""}}, "", "", closing({0, 1, 2})},
   });
+  // clang-format on
 }
 
 TEST_F(errtrap_handles, other_handles_pass_and_errtrap_keeps_its_own) {
@@ -201,6 +209,7 @@ TEST_F(errtrap_handles, other_handles_pass_and_errtrap_keeps_its_own) {
     }
   };
   // ls opens its own directory handle as the lowest free one, 3.
+  // clang-format off
   check({
       {"errtrap redirecting both", {"e", "w", "o", "-", "/bin/ls", "/proc/self/fd"},
        {{"inherited", ""}}, 0, {{"inherited", ""}}, "0\n1\n2\n3\n7\n", "", with_handle_7},
@@ -209,6 +218,7 @@ TEST_F(errtrap_handles, other_handles_pass_and_errtrap_keeps_its_own) {
       {"the handle is the inherited file", sh_run("e", "-", "o", "-", "readlink /proc/$$/fd/7"),
        {{"inherited", ""}}, 0, {{"inherited", ""}}, "@/inherited\n", "", with_handle_7},
   });
+  // clang-format on
 }
 
 TEST_F(errtrap_environment, passes_unchanged_but_for_c_file_info) {
@@ -218,6 +228,7 @@ TEST_F(errtrap_environment, passes_unchanged_but_for_c_file_info) {
       for (const auto& [name, value] : entries) setenv(name, value, 1);
     };
   };
+  // clang-format off
   check({
       {"entries whose name begins with _C_FILE_INFO are dropped",
        pass_through({"/usr/bin/env"}), {}, 0, {},
@@ -231,6 +242,7 @@ TEST_F(errtrap_environment, passes_unchanged_but_for_c_file_info) {
       {"an empty environment stays empty", pass_through({"/usr/bin/env"}), {}, 0, {}, "", "",
        with_environment({})},
   });
+  // clang-format on
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ using errtrap_streams = errtrap_fixture;
 using errtrap_modes = errtrap_fixture;
 
 TEST_F(errtrap_command_line, fewer_than_five_arguments_print_usage_and_run_nothing) {
+  // clang-format off
   check({
       {"none", {}, {}, 255, {}, "", USAGE},
       {"one", {"e"}, {}, 255, {}, "", USAGE},
@@ -26,9 +27,11 @@ TEST_F(errtrap_command_line, fewer_than_five_arguments_print_usage_and_run_nothi
       {"existing files untouched", {"e", "w", "o", "w"}, {{"e", "x"}, {"o", "y"}}, 255,
        {{"e", "x"}, {"o", "y"}}, "", USAGE},
   });
+  // clang-format on
 }
 
 TEST_F(errtrap_status, follows_the_command_alone_and_decides_the_files) {
+  // clang-format off
   check({
       {"success removes both files", sh_run("e", "w", "o", "w", BOTH_LINES), {}, 0, {}},
       {"silent success", sh_run("e", "w", "o", "w", "exit 0"), {}, 0, {}},
@@ -48,9 +51,11 @@ TEST_F(errtrap_status, follows_the_command_alone_and_decides_the_files) {
       {"program that is a directory", {"e", "w", "o", "w", "./d"}, {{"d/", ""}}, 255,
        {{"d/", ""}, {"e", ""}, {"o", ""}}},
   });
+  // clang-format on
 }
 
 TEST_F(errtrap_streams, a_mode_beginning_with_dash_leaves_its_stream_alone) {
+  // clang-format off
   check({
       {"both alone, success", sh_run("e", "-", "o", "-", BOTH_LINES), {}, 0, {}, "out\n",
        "err\n"},
@@ -65,13 +70,16 @@ TEST_F(errtrap_streams, a_mode_beginning_with_dash_leaves_its_stream_alone) {
        "err\n"},
       {"only standard error, success", sh_run("e", "w", "o", "-", BOTH_LINES), {}, 0, {},
        "out\n"},
-      {"only standard error, failure", sh_run("e", "w", "o", "-", BOTH_LINES + std::string("; false")),
-       {}, 255, {{"e", "err\n"}}, "out\n"},
+      {"only standard error, failure",
+       sh_run("e", "w", "o", "-", BOTH_LINES + std::string("; false")), {}, 255,
+       {{"e", "err\n"}}, "out\n"},
       {"only standard output, success", sh_run("e", "-", "o", "w", BOTH_LINES), {}, 0, {}, "",
        "err\n"},
-      {"only standard output, failure", sh_run("e", "-", "o", "w", BOTH_LINES + std::string("; false")),
-       {}, 255, {{"o", "out\n"}}, "", "err\n"},
+      {"only standard output, failure",
+       sh_run("e", "-", "o", "w", BOTH_LINES + std::string("; false")), {}, 255,
+       {{"o", "out\n"}}, "", "err\n"},
   });
+  // clang-format on
 }
 
 // The command writes "new" to standard error and fails, so the file shows what it got.
@@ -81,6 +89,7 @@ std::vector<std::string> write_new(const std::string& mode) {
 
 TEST_F(errtrap_modes, open_the_file_as_the_mode_says) {
   const file_map old{{"e", "old\n"}};
+  // clang-format off
   check({
       {"w empties an existing file", write_new("w"), old, 255, {{"e", "new"}}},
       {"w creates a missing file", write_new("w"), {}, 255, {{"e", "new"}}},
@@ -107,6 +116,7 @@ TEST_F(errtrap_modes, open_the_file_as_the_mode_says) {
       {"a file opened by r+: removed after a success", sh_run("e", "r+", "o", "-", "exit 0"), old,
        0, {}},
   });
+  // clang-format on
 }
 
 // The command prints where its standard error leads, and succeeds.
@@ -116,6 +126,7 @@ std::vector<std::string> show_err(const std::string& name, const std::string& mo
 
 TEST_F(errtrap_modes, a_failed_reopen_leaves_the_null_device_and_the_command_runs) {
   const file_map old{{"e", "old\n"}};
+  // clang-format off
   check({
       {"empty mode", show_err("e", ""), {}, 0, {}, "/dev/null\n"},
       {"unknown first letter", show_err("e", "x"), {}, 0, {}, "/dev/null\n"},
@@ -131,15 +142,18 @@ TEST_F(errtrap_modes, a_failed_reopen_leaves_the_null_device_and_the_command_run
       {"r on a directory", show_err("d", "r"), {{"d/", ""}}, 0, {{"d/", ""}}, "/dev/null\n"},
       {"missing directory", show_err("nodir/e", "w"), {}, 0, {}, "/dev/null\n"},
       {"a file as directory", show_err("f/e", "w"), {{"f", "x"}}, 0, {{"f", "x"}}, "/dev/null\n"},
-      {"standard output", sh_run("e", "-", "o", "x", "seen=$(readlink /proc/$$/fd/1); echo \"$seen\" >&2"), {}, 0, {}, "",
-       "/dev/null\n"},
+      {"standard output",
+       sh_run("e", "-", "o", "x", "seen=$(readlink /proc/$$/fd/1); echo \"$seen\" >&2"), {}, 0,
+       {}, "", "/dev/null\n"},
       {"both fail, the command's own status counts",
-       sh_run("e", "", "o", "", "seen=$(readlink /proc/$$/fd/1 /proc/$$/fd/2); echo \"$seen\" >seen; exit 3"), {}, 255,
-       {{"seen", "/dev/null\n/dev/null\n"}}},
+       sh_run("e", "", "o", "",
+              "seen=$(readlink /proc/$$/fd/1 /proc/$$/fd/2); echo \"$seen\" >seen; exit 3"),
+       {}, 255, {{"seen", "/dev/null\n/dev/null\n"}}},
       {"one fails, the other is redirected",
        sh_run("e", "x", "o", "w", "readlink /proc/$$/fd/1 /proc/$$/fd/2; exit 1"), {}, 255,
        {{"o", "@/o\n/dev/null\n"}}},
   });
+  // clang-format on
 }
 
 }  // namespace
