@@ -114,7 +114,9 @@ std::vector<std::string_view> names_of(const name_list& list) {
 void clear_names(name_list& list) {
   list.count = 0;
   list.names.set_size(0);
-  list.index.zero();
+  // Dropped rather than zeroed: emptying a list stays cheap however large it
+  // was, so that a file of many "none" statements is still read in linear time.
+  list.index = raw_array<uint64_t>();
 }
 
 std::string_view block(const name_list& list) {
