@@ -53,6 +53,8 @@ TEST(NameList, ClearedListTakesItsOldNamesAgain) {
   veltc::clear_names(list);
   EXPECT_EQ(list.count, 0);
   EXPECT_EQ(list.size, 8);
+  // Emptying costs nothing however large the list was: its index goes.
+  EXPECT_TRUE(list.index.empty());
   veltc::add(list, "y");
   veltc::add(list, "x");
   veltc::add(list, "y");

@@ -76,10 +76,6 @@ class raw_array {
   }
   /// Sets the size to n values (n within the capacity).
   void set_size(size_t n) { size_ = n; }
-  /// Zeroes the values in use; the size stays.
-  void zero() {
-    if (size_) std::memset(data_, 0, size_ * sizeof(T));
-  }
   void swap(raw_array& other) noexcept {
     std::swap(data_, other.data_);
     std::swap(size_, other.size_);

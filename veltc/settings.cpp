@@ -47,20 +47,6 @@ void grow_index(name_list& list) {
   list.index.swap(index);
 }
 
-}  // namespace
-
-std::vector<std::string_view> names_of(const name_list& list) {
-  std::vector<std::string_view> names;
-  names.reserve(static_cast<size_t>(list.count));
-  for (size_t at = 0; at < list.names.size();) {
-    names.emplace_back(list.names.data() + at);
-    at += names.back().size() + 1;
-  }
-  return names;
-}
-
-namespace {
-
 // Looks name up in list, and enters it when it is not there. The index has
 // room for it.
 void enter(name_list& list, std::string_view name, uint32_t hash) {
@@ -115,10 +101,22 @@ void add_names(name_list& list, const std::string_view* names, size_t n) {
 
 void add(name_list& list, std::string_view name) { add_names(list, &name, 1); }
 
+std::vector<std::string_view> names_of(const name_list& list) {
+  std::vector<std::string_view> names;
+  names.reserve(static_cast<size_t>(list.count));
+  for (size_t at = 0; at < list.names.size();) {
+    names.emplace_back(list.names.data() + at);
+    at += names.back().size() + 1;
+  }
+  return names;
+}
+
 void clear_names(name_list& list) {
   list.count = 0;
   list.names.set_size(0);
-  list.index.zero();
+  // Dropped rather than zeroed: emptying a list stays cheap however large it
+  // was, so that a file of many "none" statements is still read in linear time.
+  list.index = raw_array<uint64_t>();
 }
 
 std::string_view block(const name_list& list) {

@@ -133,6 +133,10 @@ run_result run_program(const std::vector<std::string>& argv, const std::string& 
     dup2(fileno(in), 0);
     dup2(fileno(out), 1);
     dup2(fileno(err), 2);
+    // Only 0 to 2 reach the program.
+    for (FILE* f : {in, out, err}) {
+      if (fileno(f) > 2) close(fileno(f));
+    }
     if (chdir(cwd.c_str()) != 0) _exit(126);
     if (child_setup) child_setup();
     if (wrapped)

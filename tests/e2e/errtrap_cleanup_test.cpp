@@ -1,0 +1,129 @@
+// errtrap's clean-up: one file named for both streams, and removing after a success
+// only the regular file that was opened, under the name it still has.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include "errtrap_fixture.h"
+
+namespace errtrap_test {
+namespace {
+
+// Output, error, output again: one shared file holds all three in order.
+const char INTERLEAVED[] = "printf out; printf err >&2; printf out2";
+
+std::string failing(const char* script) { return std::string(script) + "; exit 1"; }
+
+using errtrap_same_file = errtrap_fixture;
+using errtrap_clean_up = errtrap_fixture;
+
+TEST_F(errtrap_same_file, both_streams_share_one_open_file) {
+  // clang-format off
+  check({
+      {"same name", sh_run("f", "w", "f", "w", failing(INTERLEAVED)), {}, 255,
+       {{"f", "outerrout2"}}},
+      {"two spellings of one name", sh_run("f", "w", "./f", "w", failing(INTERLEAVED)), {}, 255,
+       {{"f", "outerrout2"}}},
+      {"absolute and relative", sh_run("@/f", "w", "f", "w", failing(INTERLEAVED)), {}, 255,
+       {{"f", "outerrout2"}}},
+      {"removed once after a success", sh_run("f", "w", "./f", "w", INTERLEAVED), {}, 0, {}},
+      {"opened once, with the error mode", sh_run("f", "a", "f", "w", failing(INTERLEAVED)),
+       {{"f", "old\n"}}, 255, {{"f", "old\nouterrout2"}}},
+      {"error stream left alone", sh_run("f", "-", "f", "w", failing(INTERLEAVED)), {}, 255,
+       {{"f", "outout2"}}, "", "err"},
+      {"error re-open failed", sh_run("f", "x", "f", "w", failing(INTERLEAVED)), {}, 255,
+       {{"f", "outout2"}}},
+      {"different files", sh_run("f", "w", "g", "w", failing(INTERLEAVED)), {}, 255,
+       {{"f", "err"}, {"g", "outout2"}}},
+  });
+  // clang-format on
+}
+
+TEST_F(errtrap_same_file, two_links_of_one_file_are_shared_and_both_removed) {
+  struct link_case {
+    const char* script;
+    int status;
+    file_map after;
+  };
+  const link_case rows[] = {
+      {"exit 1", 255, {{"f", "outerrout2"}, {"g", "outerrout2"}}},
+      {"exit 0", 0, {}},
+  };
+  for (const link_case& row : rows) {
+    SCOPED_TRACE(row.script);
+    unlink(dir.file("f").c_str());
+    unlink(dir.file("g").c_str());
+    ASSERT_TRUE(testsupport::write_file(dir.file("f"), "old\n"));
+    ASSERT_EQ(link(dir.file("f").c_str(), dir.file("g").c_str()), 0);
+    testsupport::run_result result =
+        run(sh_run("f", "w", "g", "a", INTERLEAVED + std::string("; ") + row.script));
+    EXPECT_EQ(result.exit_status, row.status);
+    EXPECT_EQ(contents(), row.after);
+  }
+}
+
+TEST_F(errtrap_clean_up, removes_only_the_file_that_was_opened) {
+  // clang-format off
+  check({
+      {"renamed by the command", sh_run("e", "w", "o", "w", "echo moved >&2; mv e moved"), {}, 0,
+       {{"moved", "moved\n"}}},
+      {"replaced by the command", sh_run("e", "w", "o", "w", "echo new >tmp && mv tmp e"), {}, 0,
+       {{"e", "new\n"}}},
+      {"deleted by the command", sh_run("e", "w", "o", "w", "rm e"), {}, 0, {}},
+      {"both deleted", sh_run("e", "w", "o", "w", "rm e o"), {}, 0, {}},
+      {"deleted and made again", sh_run("e", "w", "o", "w", "rm e && echo again >e"), {}, 0,
+       {{"e", "again\n"}}},
+      {"output replaced by a directory", sh_run("e", "w", "o", "w", "rm o && mkdir o"), {}, 0,
+       {{"o/", ""}}},
+      {"moved into a directory", sh_run("e", "w", "o", "w", "mkdir d && mv o d/"), {}, 0,
+       {{"d/", ""}, {"d/o", ""}}},
+      {"a relative name in another directory", sh_run("d/e", "w", "o", "w", "echo x >&2"),
+       {{"d/", ""}}, 0, {{"d/", ""}}},
+  });
+  // clang-format on
+}
+
+TEST_F(errtrap_clean_up, keeps_a_symbolic_link_and_its_target) {
+  ASSERT_TRUE(testsupport::write_file(dir.file("target"), ""));
+  ASSERT_EQ(symlink("target", dir.file("e").c_str()), 0);
+  testsupport::run_result result = run(sh_run("e", "w", "o", "w", "echo via link >&2"));
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(contents(), (file_map{{"e", "-> target"}, {"target", "via link\n"}}));
+}
+
+TEST_F(errtrap_clean_up, keeps_a_fifo) {
+  ASSERT_EQ(mkfifo(dir.file("p").c_str(), 0644), 0);
+  // r+ opens a FIFO on Linux without waiting for a reader.
+  testsupport::run_result result = run(sh_run("p", "r+", "o", "w", "exit 0"));
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(contents(), (file_map{{"p", "<special>"}}));
+}
+
+// An append-only directory lets errtrap create its file there but not remove it,
+// even as root.
+TEST_F(errtrap_clean_up, a_removal_that_fails_still_counts_as_success) {
+  ASSERT_EQ(mkdir(dir.file("d").c_str(), 0755), 0);
+  if (testsupport::run_program({"/usr/bin/chattr", "+a", "d"}, dir.path()).exit_status != 0) {
+    GTEST_SKIP() << "cannot make a directory append-only here";
+  }
+  testsupport::run_result result = run(sh_run("d/e", "w", "o", "w", "echo kept >&2"));
+  ASSERT_EQ(testsupport::run_program({"/usr/bin/chattr", "-a", "d"}, dir.path()).exit_status, 0);
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(contents(), (file_map{{"d/", ""}, {"d/e", "kept\n"}}));
+}
+
+// A device node of the null device made in the test directory stands in for
+// /dev/null itself, so that a fault cannot harm the machine.
+TEST_F(errtrap_clean_up, keeps_a_device) {
+  if (mknod(dir.file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+    GTEST_SKIP() << "cannot make a device node here";
+  }
+  testsupport::run_result result = run(sh_run("null", "w", "o", "-", "readlink /proc/$$/fd/2"));
+  if (result.out == "/dev/null\n") GTEST_SKIP() << "device nodes cannot be opened here (nodev)";
+  EXPECT_EQ(result.out, dir.file("null") + "\n");
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(contents(), (file_map{{"null", "<special>"}}));
+}
+
+}  // namespace
+}  // namespace errtrap_test

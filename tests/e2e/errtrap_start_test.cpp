@@ -1,0 +1,249 @@
+// How errtrap starts the command: finding the program, its arguments and standard
+// input, the signals around the wait, the handles and the environment it inherits.
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "errtrap_fixture.h"
+
+namespace errtrap_test {
+namespace {
+
+// errtrap's arguments for a command whose two outputs reach errtrap's own.
+std::vector<std::string> pass_through(std::vector<std::string> command) {
+  command.insert(command.begin(), {"e", "-", "o", "-"});
+  return command;
+}
+
+// A script that writes where each of the shell's handles fds leads, one line each,
+// with the redirection to, and fails so that the files stay. The links are read in
+// a command substitution, so that no redirection of the shell's own shows in them.
+std::string report_handles(const std::string& fds, const std::string& to = ">&2") {
+  std::string links;
+  for (char fd : fds) links += " /proc/$$/fd/" + std::string(1, fd);
+  return "seen=$(readlink" + links + "); echo \"$seen\" " + to + "; exit 1";
+}
+
+// Runs in the child before errtrap starts: no core files, whatever signal ends a command.
+void no_core() {
+  struct rlimit none = {0, 0};
+  setrlimit(RLIMIT_CORE, &none);
+}
+
+// Closes every handle from 3 on that the test process left open.
+void close_from_3() {
+  for (int fd = 3; fd < 1024; fd++) close(fd);
+}
+
+class errtrap_start : public errtrap_fixture {
+ protected:
+  void SetUp() override {
+    create({{"bin/", ""}, {"bin/sub/", ""}, {"bin2/", ""}});
+    create_script("bin/tool", "#!/bin/sh\necho \"tool $#\" >&2\n");
+    create_script("bin/plain", "echo \"plain $0 $*\" >&2\n");
+    create_script("bin/sub/tool", "#!/bin/sh\necho sub >&2\n");
+    create_script("bin/noexec", "#!/bin/sh\necho bin >&2\n", 0644);
+    create_script("bin2/noexec", "#!/bin/sh\necho bin2 >&2\n");
+    create_script("bin/both", "#!/bin/sh\necho bin >&2\n");
+    create_script("bin2/both", "#!/bin/sh\necho bin2 >&2\n");
+    create_script("plain", "echo \"here $0 $*\" >&2\n");
+    create_script("failing", "echo failing >&2\nexit 4\n");
+    create_script("count", "printf '%s:' \"$#\" >&2\nfor a; do printf '[%s]' \"$a\" >&2; done\n");
+    fixed = contents();
+  }
+
+  // A setup that gives errtrap the search path value (through at_dir), or none.
+  std::function<void()> with_path(const char* value) const {
+    if (value == nullptr) return [] { unsetenv("PATH"); };
+    std::string path = at_dir(value);
+    return [path] { setenv("PATH", path.c_str(), 1); };
+  }
+};
+
+using errtrap_lookup = errtrap_start;
+using errtrap_arguments = errtrap_start;
+using errtrap_signals = errtrap_start;
+using errtrap_handles = errtrap_start;
+using errtrap_environment = errtrap_start;
+
+TEST_F(errtrap_lookup, finds_the_program_as_execvp_does) {
+  // clang-format off
+  check({
+      {"on PATH", pass_through({"tool"}), {}, 0, {}, "", "tool 0\n", with_path("@/bin")},
+      {"first directory of PATH wins", pass_through({"both"}), {}, 0, {}, "", "bin\n",
+       with_path("@/bin:@/bin2")},
+      {"PATH in its order", pass_through({"both"}), {}, 0, {}, "", "bin2\n",
+       with_path("@/bin2:@/bin")},
+      {"past a directory without it", pass_through({"tool"}), {}, 0, {}, "", "tool 0\n",
+       with_path("/nonexistent:@/bin2:@/bin")},
+      {"past a file that is not executable", pass_through({"noexec"}), {}, 0, {}, "", "bin2\n",
+       with_path("@/bin:@/bin2")},
+      {"only a file that is not executable", pass_through({"noexec"}), {}, 255, {}, "", "",
+       with_path("@/bin")},
+      {"not on PATH", pass_through({"missing"}), {}, 255, {}, "", "", with_path("@/bin:@/bin2")},
+      {"without #! on PATH: through /bin/sh", pass_through({"plain", "a"}), {}, 0, {}, "",
+       "plain @/bin/plain a\n", with_path("@/bin")},
+      {"without #! with a directory part", pass_through({"./plain", "b"}), {}, 0, {}, "",
+       "here ./plain b\n", with_path("@/bin")},
+      {"empty PATH entry: current directory", pass_through({"plain"}), {}, 0, {}, "",
+       "here plain \n", with_path("/nonexistent:")},
+      {"directory part: PATH not searched", pass_through({"sub/tool"}), {}, 255, {}, "", "",
+       with_path("@/bin")},
+      {"directory part: relative to the working directory", pass_through({"bin/sub/tool"}), {},
+       0, {}, "", "sub\n", with_path("/nonexistent")},
+      {"absolute name", pass_through({"@/bin/tool", "x"}), {}, 0, {}, "", "tool 1\n",
+       with_path("/nonexistent")},
+      {"a directory on PATH", pass_through({"bin"}), {}, 255, {}, "", "", with_path("@")},
+      {"empty name", pass_through({""}), {}, 255, {}, "", "", with_path("@:@/bin")},
+      {"no PATH: /bin and /usr/bin", pass_through({"true"}), {}, 0, {}, "", "", with_path(nullptr)},
+      {"a failing script counts as failing", pass_through({"./failing"}), {}, 255, {}, "",
+       "failing\n", with_path("@/bin")},
+      {"redirected, not found: the files stay", {"e", "w", "o", "w", "sub/tool"}, {}, 255,
+       {{"e", ""}, {"o", ""}}, "", "", with_path("@/bin")},
+  });
+  // clang-format on
+}
+
+TEST_F(errtrap_arguments, reach_the_command_unchanged) {
+  std::vector<std::string> many{"./count"};
+  std::string expected_many = "100:";
+  for (int i = 0; i < 100; i++) {
+    many.push_back(std::string(20, static_cast<char>('a' + i % 26)));
+    expected_many += "[" + many.back() + "]";
+  }
+  // clang-format off
+  check({
+      {"exactly five arguments: none for the command", pass_through({"./count"}), {}, 0, {}, "",
+       "0:"},
+      {"blanks, tabs, quotes and empty ones stay as given",
+       pass_through({"./count", "a b", "", "c\td", "\"q\"", "*", "$HOME"}), {}, 0, {}, "",
+       "6:[a b][][c\td][\"q\"][*][$HOME]"},
+      {"far more than 125 characters", pass_through(many), {}, 0, {}, "", expected_many},
+      {"standard input passes unchanged", pass_through({"/bin/sh", "-c", "cat >&2"}), {}, 0, {},
+       "", "in\nput", nullptr, "in\nput"},
+  });
+  // clang-format on
+}
+
+TEST_F(errtrap_signals, interrupts_end_the_command_not_errtrap) {
+  auto in_own_group = [] {
+    no_core();
+    setpgid(0, 0);
+  };
+  auto ignoring = [](int sig) {
+    return [sig] {
+      no_core();
+      signal(sig, SIG_IGN);
+    };
+  };
+  auto blocking = [](int sig) {
+    return [sig] {
+      no_core();
+      sigset_t set;
+      sigemptyset(&set);
+      sigaddset(&set, sig);
+      sigprocmask(SIG_BLOCK, &set, nullptr);
+    };
+  };
+  const file_map empty_files{{"e", ""}, {"o", ""}};
+  // clang-format off
+  check({
+      {"SIGINT to errtrap while it waits", sh_run("e", "w", "o", "w", "kill -INT $PPID; exit 0"),
+       {}, 0, {}, "", "", no_core},
+      {"SIGQUIT to errtrap while it waits",
+       sh_run("e", "w", "o", "w", "kill -QUIT $PPID; exit 0"), {}, 0, {}, "", "", no_core},
+      {"SIGINT to the process group", sh_run("e", "w", "o", "w", "kill -INT 0; exit 0"), {}, 255,
+       empty_files, "", "", in_own_group},
+      {"SIGQUIT to the process group", sh_run("e", "w", "o", "w", "kill -QUIT 0; exit 0"), {},
+       255, empty_files, "", "", in_own_group},
+      {"an ignored SIGINT is default for the command",
+       sh_run("e", "w", "o", "w", "kill -INT $$; exit 0"), {}, 255, empty_files, "", "",
+       ignoring(SIGINT)},
+      {"an ignored SIGQUIT is default for the command",
+       sh_run("e", "w", "o", "w", "kill -QUIT $$; exit 0"), {}, 255, empty_files, "", "",
+       ignoring(SIGQUIT)},
+      {"a blocked signal is unblocked for the command",
+       sh_run("e", "w", "o", "w", "kill -TERM $$; exit 0"), {}, 255, empty_files, "", "",
+       blocking(SIGTERM)},
+      {"an ignored SIGCHLD: success is still seen", sh_run("e", "w", "o", "w", "exit 0"), {}, 0,
+       {}, "", "", ignoring(SIGCHLD)},
+      {"an ignored SIGCHLD: failure is still seen", sh_run("e", "w", "o", "w", "exit 4"), {}, 255,
+       empty_files, "", "", ignoring(SIGCHLD)},
+  });
+  // clang-format on
+}
+
+TEST_F(errtrap_handles, missing_standard_handles_become_the_null_device) {
+  auto closing = [](std::vector<int> fds) {
+    return [fds] {
+      for (int fd : fds) close(fd);
+    };
+  };
+  // clang-format off
+  check({
+      {"no standard input", sh_run("e", "w", "o", "w", report_handles("0")), {}, 255,
+       {{"e", "/dev/null\n"}, {"o", ""}}, "", "", closing({0})},
+      {"no standard output, left alone", sh_run("e", "w", "o", "-", report_handles("1")), {}, 255,
+       {{"e", "/dev/null\n"}}, "", "", closing({1})},
+      {"no standard error, left alone", sh_run("e", "-", "o", "w", report_handles("2", "")),
+       {}, 255, {{"o", "/dev/null\n"}}, "", "", closing({2})},
+      {"no standard output or error, both redirected",
+       sh_run("e", "w", "o", "w", report_handles("12")), {}, 255,
+       {{"e", "@/o\n@/e\n"}, {"o", ""}}, "", "", closing({1, 2})},
+      {"none of the three, both redirected", sh_run("e", "w", "o", "w", report_handles("012")),
+       {}, 255, {{"e", "/dev/null\n@/o\n@/e\n"}, {"o", ""}}, "", "", closing({0, 1, 2})},
+  });
+  // clang-format on
+}
+
+TEST_F(errtrap_handles, other_handles_pass_and_errtrap_keeps_its_own) {
+  std::string inherited = dir.file("inherited");
+  auto with_handle_7 = [inherited] {
+    close_from_3();
+    int fd = open(inherited.c_str(), O_RDONLY);
+    if (fd >= 0 && fd != 7) {
+      dup2(fd, 7);
+      close(fd);
+    }
+  };
+  // ls opens its own directory handle as the lowest free one, 3.
+  // clang-format off
+  check({
+      {"errtrap redirecting both", {"e", "w", "o", "-", "/bin/ls", "/proc/self/fd"},
+       {{"inherited", ""}}, 0, {{"inherited", ""}}, "0\n1\n2\n3\n7\n", "", with_handle_7},
+      {"a failed re-open", {"e", "x", "o", "-", "/bin/ls", "/proc/self/fd"},
+       {{"inherited", ""}}, 0, {{"inherited", ""}}, "0\n1\n2\n3\n7\n", "", with_handle_7},
+      {"the handle is the inherited file", sh_run("e", "-", "o", "-", "readlink /proc/$$/fd/7"),
+       {{"inherited", ""}}, 0, {{"inherited", ""}}, "@/inherited\n", "", with_handle_7},
+  });
+  // clang-format on
+}
+
+TEST_F(errtrap_environment, passes_unchanged_but_for_c_file_info) {
+  auto with_environment = [](std::vector<std::pair<const char*, const char*>> entries) {
+    return [entries] {
+      clearenv();
+      for (const auto& [name, value] : entries) setenv(name, value, 1);
+    };
+  };
+  // clang-format off
+  check({
+      {"entries whose name begins with _C_FILE_INFO are dropped",
+       pass_through({"/usr/bin/env"}), {}, 0, {},
+       "A=1\n_C_FILE_INF=shown\nX_C_FILE_INFO=shown\nB=x=y\n", "",
+       with_environment({{"A", "1"},
+                         {"_C_FILE_INFO", "hidden"},
+                         {"_C_FILE_INF", "shown"},
+                         {"_C_FILE_INFOX", "hidden"},
+                         {"X_C_FILE_INFO", "shown"},
+                         {"B", "x=y"}})},
+      {"an empty environment stays empty", pass_through({"/usr/bin/env"}), {}, 0, {}, "", "",
+       with_environment({})},
+  });
+  // clang-format on
+}
+
+}  // namespace
+}  // namespace errtrap_test
