@@ -19,22 +19,8 @@ void fail(const char* what, const std::string& detail) {
   std::abort();
 }
 
-captured_output::captured_output() : file_(open_memstream(&data_, &size_)) {
-  check(file_ != nullptr, "open_memstream");
-}
-
-captured_output::~captured_output() {
-  std::fclose(file_);
-  std::free(data_);
-}
-
-std::string captured_output::text() {
-  std::fflush(file_);
-  return std::string(data_, size_);
-}
-
 void compile_in_memory(const std::string& text, compiled& c) {
-  captured_output out;
+  testsupport::captured_output out;
   c.result = veltc::compile_text(text, c.s, out.file());
   c.messages = out.text();
   c.image = veltc::rcb_image(c.s);

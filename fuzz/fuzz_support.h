@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "captured_output.h"
 #include "settings.h"
 
 namespace fuzz {
@@ -19,24 +20,6 @@ namespace fuzz {
 inline void check(bool ok, const char* what, const std::string& detail = "") {
   if (!ok) fail(what, detail);
 }
-
-/// A FILE* whose text can be read back: the messages of a compilation run.
-class captured_output {
- public:
-  captured_output();
-  ~captured_output();
-  captured_output(const captured_output&) = delete;
-  captured_output& operator=(const captured_output&) = delete;
-
-  FILE* file() { return file_; }
-  /// Everything written so far.
-  std::string text();
-
- private:
-  char* data_ = nullptr;
-  size_t size_ = 0;
-  FILE* file_;
-};
 
 /// One compilation run: its result (0, or -1 after an error), its messages,
 /// the settings it left and their RCB image.

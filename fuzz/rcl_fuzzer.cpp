@@ -139,7 +139,7 @@ void compile_from_file(const std::string& text, size_t piece, fuzz::compiled& c)
     done += static_cast<size_t>(n);
   }
   check(lseek(fd, 0, SEEK_SET) == 0, "lseek");
-  fuzz::captured_output out;
+  testsupport::captured_output out;
   veltc::compile_result result = veltc::compile_file(fd, piece, c.s, out.file());
   check(result != veltc::READ_FAILED, "a memory file reads");
   c.result = result == veltc::COMPILED ? 0 : -1;
