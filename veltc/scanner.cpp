@@ -160,13 +160,6 @@ int32_t keyword_token(const char* text, size_t length) {
   return k >= 0 && std::memcmp(KEYWORDS[k].text, text, length) == 0 ? KEYWORDS[k].tok : TOK_NAME;
 }
 
-const char* keyword_text(int32_t tok) {
-  for (const keyword& k : KEYWORDS) {
-    if (k.tok == tok) return k.text;
-  }
-  return nullptr;
-}
-
 // The first byte of a token decides its kind; blanks (control bytes, space,
 // bytes from 0x80 up, commas and semicolons) only separate tokens.
 void advance(scanner& sc) {

@@ -64,10 +64,6 @@ void start_scanner(scanner& sc, text_source& src, FILE* out);
 /// sc.out, sets sc.error and leaves tok and consumed as they were.
 void advance(scanner& sc);
 
-/// The keyword text of a keyword token, or nullptr for TOK_NAME, TOK_COLON,
-/// TOK_NUMBER and TOK_END.
-const char* keyword_text(int32_t tok);
-
 /// The keyword token spelled exactly by text (lower case), or TOK_NAME.
 int32_t keyword_token(const char* text, size_t length);
 
