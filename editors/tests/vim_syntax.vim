@@ -60,6 +60,15 @@ if s:checked < 100
   call add(s:faults, 'only ' . s:checked . ' columns checked: the annotations were not read')
 endif
 
+" A literal string that the file ends in is never closed.
+call append('$', 'trace : "open')
+for s:col in [9, 13]
+  let s:got = synIDattr(synID(line('$'), s:col, 1), 'name')
+  if s:got !=# 'rclError'
+    call add(s:faults, 'unclosed literal, column ' . s:col . ': ' . s:got . ', want rclError')
+  endif
+endfor
+
 if empty(s:faults)
   qall!
 endif
