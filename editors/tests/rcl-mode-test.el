@@ -23,7 +23,8 @@
     ("string.quoted.double.rcl" . font-lock-string-face)
     ("constant.numeric.decimal.rcl" . rcl-number-face)
     ("punctuation.separator.key-value.rcl" . rcl-colon-face)
-    ("invalid.illegal.rcl" . rcl-error-face))
+    ("invalid.illegal.rcl" . rcl-error-face)
+    ("source.rcl" . nil))
   "The face of each scope in the annotations.")
 
 (defun rcl-test-annotation (line)
@@ -56,7 +57,7 @@
           (if (not annotation)
               (setq source (point))
             (let ((want (cdr (assoc (cdr annotation) rcl-test-faces))))
-              (unless want
+              (unless (assoc (cdr annotation) rcl-test-faces)
                 (push (format "no face for scope %s" (cdr annotation)) faults))
               (dolist (column (car annotation))
                 (let ((got (get-text-property (+ source column) 'face)))

@@ -23,6 +23,7 @@ let s:groups = {
       \ 'constant.numeric.decimal.rcl': ['rclNumber', 'Number'],
       \ 'punctuation.separator.key-value.rcl': ['rclColon', 'Delimiter'],
       \ 'invalid.illegal.rcl': ['rclError', 'Error'],
+      \ 'source.rcl': ['', ''],
       \ }
 
 let s:checked = 0
@@ -48,7 +49,7 @@ for s:n in range(2, line('$'))
   for s:col in s:cols
     let s:id = synID(s:source, s:col + 1, 1)
     let s:got = synIDattr(s:id, 'name')
-    let s:got_shown = matchstr(execute('highlight ' . s:got), 'links to \zs\S\+')
+    let s:got_shown = empty(s:got) ? '' : matchstr(execute('highlight ' . s:got), 'links to \zs\S\+')
     if s:got !=# s:want || s:got_shown !=# s:shown
       call add(s:faults, printf('line %d column %d: %s (%s), want %s (%s)',
             \ s:source, s:col + 1, s:got, s:got_shown, s:want, s:shown))
