@@ -32,8 +32,8 @@ syn match rclConstant /\%(all\|none\|on\|off\)[0-9A-Za-z_]\@!/
 
 syn match rclString /"\_[^"]\{,63}"/
 
-" Too long: 64 characters in an identifier or a literal string, 16 digits,
-" and a literal string that the file ends in.
+" Too long: 64 characters in an identifier or a literal string, 16 digits;
+" and a literal string that is never closed.
 syn match rclError /\a[0-9A-Za-z_]\{63,}/
 syn match rclError /\d\{16,}/
 syn match rclError /"\_[^"]\{64,}"\=/
