@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Checks the bash completion of veltc, rcbdump and errtrap: each is registered
+# and completes, for a command line, exactly the expected words.
+#   editors/tests/completion_test.sh editors/bash
+# Exits 0 when every row holds, else prints the faulty rows and exits 1.
+set -u
+bash_dir=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/bin" "$work/files"
+cd "$work/files" || exit 1
+mkdir sub
+touch a.rcl b.rcl c.rcb notes.txt 'with space.rcl'
+printf '#!/bin/sh\n' >"$work/bin/velt_probe_cmd"
+chmod +x "$work/bin/velt_probe_cmd"
+PATH=$work/bin:$PATH
+export LC_ALL=C
+
+faults=0
+for tool in veltc rcbdump errtrap; do
+  # shellcheck source=/dev/null
+  source "$bash_dir/$tool"
+  registered=$(complete -p "$tool")
+  if [[ $registered != "complete -F _$tool $tool" ]]; then
+    echo "$tool: registered as: $registered"
+    faults=1
+  fi
+done
+
+# check WANT WORD... : completes the last WORD of the command line WORD...;
+# WANT is the replies, sorted, joined by "|".
+check() {
+  local want=$1
+  shift
+  COMP_WORDS=("$@")
+  COMP_CWORD=$(($# - 1))
+  COMP_LINE="$*"
+  COMP_POINT=${#COMP_LINE}
+  COMPREPLY=()
+  "_$1" "$1" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+  local got
+  got=$(printf '%s\n' "${COMPREPLY[@]}" | sort -u | paste -sd '|')
+  if [[ $got != "$want" ]]; then
+    echo "$*: got \"$got\", want \"$want\""
+    faults=1
+  fi
+}
+
+check 'a.rcl|b.rcl|sub|with space.rcl' veltc ''
+check 'b.rcl' veltc --batch b
+check 'with space.rcl' veltc w
+check '--batch|--diagnostics=gnu|--help|--quiet|--rcb=|--rcl=|--version' veltc -
+check '--rcb=|--rcl=' veltc --r
+check 'a.rcl|b.rcl|sub|with space.rcl' veltc --quiet --rcl = ''
+check 'a.rcl' veltc --rcl = a
+check 'a.rcl|b.rcl|sub|with space.rcl' veltc --rcl =
+check 'c.rcb|sub' veltc --rcb = ''
+check '--rcl=a.rcl' veltc --rcl=a
+check '--rcb=c.rcb|--rcb=sub' veltc --rcb=
+check 'c.rcb|sub' rcbdump ''
+check '-|--help|--version' rcbdump -
+check '--help|--version' rcbdump --
+check '--help|--version' errtrap --
+check 'a.rcl|b.rcl|c.rcb|notes.txt|sub|with space.rcl' errtrap ''
+check '-|a|a+|r|r+|w|w+' errtrap e.txt ''
+check 'a|a+' errtrap e.txt w o.txt a
+check 'notes.txt' errtrap e.txt w n
+check 'velt_probe_cmd' errtrap e.txt w o.txt - velt_probe
+check 'c.rcb' errtrap e.txt - o.txt - velt_probe_cmd c
+exit $faults

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Runs one kind of editor test. Skips with status 77 and a line saying why
+# when the editor or tool it needs is missing; with VELT_EDITOR_TESTS_REQUIRED=1
+# a missing one fails instead.
+#   editors/tests/run.sh vim-syntax | vim-make VELTC | emacs | textmate | completion
+# vim-make runs :make with the given veltc when it prints diagnostics on
+# standard error, else with veltc_standin.sh, which prints the same lines.
+set -euo pipefail
+editors=$(cd "$(dirname "$0")/.." && pwd)
+export RCL_EDITORS=$editors
+
+skip() {
+  echo "skipped: $*"
+  if [[ ${VELT_EDITOR_TESTS_REQUIRED:-0} == 1 ]]; then
+    echo "failed: VELT_EDITOR_TESTS_REQUIRED=1 and $*"
+    exit 1
+  fi
+  exit 77
+}
+need() {
+  command -v "$1" >/dev/null || skip "$1 is not installed (Debian package $2)"
+}
+vim_run() {
+  vim -Es -N -u NONE -i NONE -n -S "$1" </dev/null
+}
+
+case $1 in
+  vim-syntax)
+    need vim vim
+    vim_run "$editors/tests/vim_syntax.vim"
+    ;;
+  vim-make)
+    need vim vim
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    mkdir "$work/bin" "$work/run"
+    cp "$editors/tests/bad.rcl" "$work/run/"
+    cd "$work/run"
+    if "$2" --batch --quiet --diagnostics=gnu --rcl=bad.rcl 2>&1 >/dev/null |
+        grep -q '^bad\.rcl:2:1: error: '; then
+      ln -s "$2" "$work/bin/veltc"
+    else
+      echo "$2 prints no diagnostics on standard error: :make runs veltc_standin.sh"
+      ln -s "$editors/tests/veltc_standin.sh" "$work/bin/veltc"
+    fi
+    PATH=$work/bin:$PATH vim_run "$editors/tests/vim_make.vim"
+    ;;
+  emacs)
+    need emacs emacs-nox
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    # Compiled apart from the sources, so that no .elc lands beside them.
+    cp "$editors/emacs/rcl-mode.el" "$work/"
+    emacs --batch -Q --eval '(setq byte-compile-error-on-warn t)' \
+      -f batch-byte-compile "$work/rcl-mode.el"
+    emacs --batch -Q -L "$work" -l "$editors/tests/rcl-mode-test.el" \
+      -f ert-run-tests-batch-and-exit
+    ;;
+  textmate)
+    need node nodejs
+    need npx npm
+    [[ -x $editors/node_modules/.bin/vscode-tmgrammar-test ]] ||
+      skip "vscode-tmgrammar-test is not installed (npm ci in editors/, as tools/editor_tests.sh does)"
+    cd "$editors"
+    npx --no-install vscode-tmgrammar-test --grammar textmate/rcl.tmLanguage.json tests/sample.rcl
+    ;;
+  completion)
+    "$editors/tests/completion_test.sh" "$editors/bash"
+    ;;
+  *)
+    echo "usage: $0 vim-syntax | vim-make VELTC | emacs | textmate | completion" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,2 @@
+" RCL control files: the input of veltc.
+autocmd BufRead,BufNewFile *.rcl setfiletype rcl

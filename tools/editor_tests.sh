@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Runs the editor tests (CTest label editors) with nothing skipped: installs
+# the grammar test tool at the version editors/package-lock.json pins
+# (npm ci, into editors/node_modules), then runs the tests with every editor
+# required, so that a missing vim, emacs, node or npm fails instead of
+# skipping. Uses the default build in build/, configuring it if need be.
+#   tools/editor_tests.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+(cd editors && npm ci --no-audit --no-fund --loglevel=error)
+[ -f build/CTestTestfile.cmake ] || cmake --preset default >/dev/null
+cmake --build build --target veltc
+VELT_EDITOR_TESTS_REQUIRED=1 ctest --test-dir build -L editors --output-on-failure
