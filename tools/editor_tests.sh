@@ -8,7 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-(cd editors && npm ci --no-audit --no-fund --loglevel=error)
+[ -x editors/node_modules/.bin/vscode-tmgrammar-test ] ||
+  (cd editors && npm ci --no-audit --no-fund --loglevel=error)
 [ -f build/CTestTestfile.cmake ] || cmake --preset default >/dev/null
 cmake --build build --target veltc
 VELT_EDITOR_TESTS_REQUIRED=1 ctest --test-dir build -L editors --output-on-failure
