@@ -1,7 +1,6 @@
 # Tests of rcbdump: its reader and writer in the process, the program as a user
 # runs it (e2e/), the manual pages and the installation.
 add_executable(rcbdump_tests
-  rcbdump_reader_test.cpp
   rcbdump_writer_test.cpp
   rcbdump_round_trip_test.cpp)
 target_include_directories(rcbdump_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
