@@ -41,10 +41,14 @@ compile_result compile_file(int fd, size_t piece, settings& s, FILE* out) {
   return result == 0 ? COMPILED : NOT_COMPILED;
 }
 
-int veltc(const std::string& base_name, FILE* out) {
+run_files default_files(const std::string& base_name) {
+  return run_files{base_name, base_name + ".rcl", base_name + ".rcb"};
+}
+
+int veltc(const run_files& files, FILE* out) {
+  const std::string& base_name = files.base_name;
   try {
-    std::string rcl_name = base_name + ".rcl";
-    int fd = open(rcl_name.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(files.rcl_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
       std::fprintf(out, "Error : Cannot open RCL file \"%s\".\n", base_name.c_str());
       return -1;
@@ -57,7 +61,7 @@ int veltc(const std::string& base_name, FILE* out) {
       return -1;
     }
     if (result != COMPILED) return -1;
-    return write_rcb_file(base_name + ".rcb", base_name, s, out);
+    return write_rcb_file(files.rcb_path, base_name, s, out);
   } catch (const std::bad_alloc&) {
     std::fprintf(out, "Error : Out of memory.\n");
     return -1;

@@ -21,9 +21,20 @@ enum compile_result { COMPILED = 0, NOT_COMPILED = -1, READ_FAILED = -2 };
 /// compile_text would. A failed read is returned, not reported.
 compile_result compile_file(int fd, size_t piece, settings& s, FILE* out);
 
-/// The compilation run on base_name: reads base_name.rcl, compiles it and
-/// writes base_name.rcb, both in the current directory. Every message goes to
-/// out. Returns 0 when the RCB file was written, else -1 after a message.
-int veltc(const std::string& base_name, FILE* out);
+/// The files of one run: by default base_name.rcl and base_name.rcb in the
+/// current directory.
+struct run_files {
+  std::string base_name;  // names both files in every message
+  std::string rcl_path;   // the RCL file as it is opened
+  std::string rcb_path;   // the RCB file as it is written
+};
+
+/// The files of base_name in the current directory.
+run_files default_files(const std::string& base_name);
+
+/// The compilation run: reads files.rcl_path, compiles it and writes
+/// files.rcb_path. Every message goes to out. Returns 0 when the RCB file was
+/// written, else -1 after a message.
+int veltc(const run_files& files, FILE* out);
 
 }  // namespace veltc

@@ -38,11 +38,15 @@ int read_string(std::string& answer, console& con) {
   return answer.empty() ? 0 : 1;
 }
 
-int file_exists(const std::string& name, std::string& progname) {
-  if (name.empty()) return 0;
+std::string base_name_of(const std::string& name) {
   size_t separator = name.find_last_of("/\\");
   std::string base = separator == std::string::npos ? name : name.substr(separator + 1);
-  base = base.substr(0, base.find('.'));
+  return base.substr(0, base.find('.'));
+}
+
+int file_exists(const std::string& name, std::string& progname) {
+  if (name.empty()) return 0;
+  std::string base = base_name_of(name);
   progname = base;
   struct stat st;
   return lstat((base + ".rcl").c_str(), &st) == 0 ? 1 : 0;
@@ -57,8 +61,8 @@ int make_default(const std::string& base_name, int full, FILE* out) {
     return 0;
   }
   std::fprintf(f, "%-15s: all\n", "precondition");
-  for (const char* keyword : {"postcondition", "invariant", "loop_invariant", "loop_variant", "debug",
-                              "check", "debug_key"})
+  for (const char* keyword : {"postcondition", "invariant", "loop_invariant", "loop_variant",
+                              "debug", "check", "debug_key"})
     std::fprintf(f, "%-15s: %s\n", keyword, lists);
   std::fprintf(f, "%-15s: none\n", "trace");
   std::fprintf(f, "%-15s: on\n", "collect");
@@ -72,12 +76,14 @@ int make_default(const std::string& base_name, int full, FILE* out) {
   return 1;
 }
 
-int analyze_command_line(int argc, const char* const* argv, std::string& progname, console& con) {
-  progname.clear();
-  for (int i = 0; i < argc; i++) {
-    if (argv[i][0] != '-') progname = argv[i];
-  }
+int analyze_command_line(const options& opt, std::string& progname, console& con) {
+  progname = opt.name;
   if (file_exists(progname, progname)) return 1;
+  if (opt.batch) {
+    if (!progname.empty()) return 1;  // the run reports the missing file
+    std::fputs("Error : No RCL file named.\n", con.out);
+    return 0;
+  }
   if (progname.empty()) {
     std::fputs("\nEnter name of the RCL file : ", con.out);
     if (!read_string(progname, con)) return 0;

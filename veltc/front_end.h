@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "options.h"
+
 namespace veltc {
 
 /// Where the front end talks to its user.
@@ -16,11 +18,16 @@ struct console {
 /// Prints the banner: a box 55 characters wide, then an empty line.
 void print_logo(FILE* out);
 
-/// Settles progname, the base name of an existing RCL file: the last argument
-/// that does not begin with "-", else an answer to the name prompt; offers to
-/// write a default RCL file when the named one does not exist. Returns 1 when
-/// progname names an RCL file that exists (possibly just written), 0 to stop.
-int analyze_command_line(int argc, const char* const* argv, std::string& progname, console& con);
+/// Settles progname, the base name of an existing RCL file: opt.name, else an
+/// answer to the name prompt; offers to write a default RCL file when the named
+/// one does not exist. With opt.batch nothing is read: a missing name is
+/// reported, a missing file left to the run to report. Returns 1 when progname
+/// names an RCL file to compile (possibly just written), 0 to stop.
+int analyze_command_line(const options& opt, std::string& progname, console& con);
+
+/// The base name of name: no directory part (up to the last "/" or "\\"),
+/// nothing from the first "." of the last component on.
+std::string base_name_of(const std::string& name);
 
 /// Reduces name to its base name (no directory part, nothing from the first
 /// "." of the last component on) and stores it in progname, unless name is

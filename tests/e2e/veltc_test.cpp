@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,12 +61,12 @@ std::string rcb(const std::vector<int32_t>& words, const std::string& tail = "")
   }
   return bytes + tail;
 }
-const std::string EMPTY_RCB = rcb({823, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                   0, 0, 0, 0, 0, -1, -1, -1, 1, 0});
-const std::string FULL_RCB = rcb({823, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0,
-                                  0, 0, 1, 0, 0, -1, -1, -1, 1, 0});
-const std::string PLAIN_RCB = rcb({823, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                   0, 0, 0, 0, 0, -1, -1, -1, 1, 0});
+const std::string EMPTY_RCB = rcb({823, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  0, 0, 0,
+                                   0,   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, 1, 0});
+const std::string FULL_RCB = rcb({823, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0,  0,  1,  0, 0, 1,
+                                  0,   0, 1, 0, 0, 0, 0, 0, 1, 0, 0, -1, -1, -1, 1, 0});
+const std::string PLAIN_RCB = rcb({823, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  0, 0, 0,
+                                   0,   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, 1, 0});
 
 class Veltc : public ::testing::Test {
  protected:
@@ -82,7 +83,164 @@ class Veltc : public ::testing::Test {
   }
   // The names in the directory: no stray temporary file may be left.
   std::vector<std::string> entries() { return testsupport::list_dir(dir.path()); }
+  // Every file under the directory by its relative path, with its content;
+  // a directory as its path with "/" and no content.
+  std::map<std::string, std::string> tree(const std::string& sub = "") {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : testsupport::list_dir(dir.file(sub))) {
+      std::string rel = sub + name;
+      struct stat st;
+      if (lstat(dir.file(rel).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        files[rel + "/"] = "";
+        for (const auto& entry : tree(rel + "/")) files.insert(entry);
+      } else {
+        files[rel] = file(rel);
+      }
+    }
+    return files;
+  }
+  // Removes everything in the directory.
+  void clear() {
+    auto files = tree();
+    for (auto it = files.rbegin(); it != files.rend(); ++it) remove(dir.file(it->first).c_str());
+  }
+  // Creates the files named by relative path, and the directories they lie in.
+  void plant(const std::map<std::string, std::string>& files) {
+    for (const auto& [path, content] : files) {
+      for (size_t slash = path.find('/'); slash != std::string::npos;
+           slash = path.find('/', slash + 1))
+        mkdir(dir.file(path.substr(0, slash)).c_str(), 0755);
+      if (path.back() != '/') put(path, content);
+    }
+  }
 };
+
+const std::string USAGE =
+    "Usage: veltc [OPTION]... [NAME]\n"
+    "  --help             print this usage and exit\n"
+    "  --version          print the version and exit\n"
+    "  --batch            never read standard input: no prompt, no default RCL file\n"
+    "  --quiet            print no banner and no DONE\n"
+    "  --rcl=PATH         read the RCL file PATH (the base name still names it)\n"
+    "  --rcb=PATH         write the RCB file to PATH\n"
+    "  --diagnostics=gnu  also print each warning and error on standard error as "
+    "PATH:LINE:COLUMN\n";
+const std::string DEBUG_A_RCB = rcb({823, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  0, 0, 0,
+                                     1,   2, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, 1, 0},
+                                    std::string("a\0", 2));
+
+TEST_F(Veltc, LongOptions) {
+  struct option_case {
+    std::vector<std::string> args;
+    std::string input;
+    std::map<std::string, std::string> before;  // files planted first
+    std::string out;
+    int status;
+    std::map<std::string, std::string> after;  // every file afterwards
+  };
+  const std::map<std::string, std::string> app = {{"app.rcl", "debug : a\n"}};
+  const std::map<std::string, std::string> src = {{"src/", ""}, {"src/app.cfg", "debug : a\n"}};
+  const option_case cases[] = {
+      {{"--help"}, "app\ny\n", {}, USAGE, 0, {}},
+      {{"--version"}, "app\ny\n", {}, "veltc 1.3\n", 0, {}},
+      {{"app", "--help", "--version"}, "", app, USAGE, 0, app},
+      {{"--version", "app"}, "", app, "veltc 1.3\n", 0, app},
+      // --batch: no prompt, no default file.
+      {{"--batch"}, "app\ny\n", {}, BANNER + "Error : No RCL file named.\n", 255, {}},
+      {{"--batch", "sub/"}, "app\ny\n", {}, BANNER + "Error : No RCL file named.\n", 255, {}},
+      {{"--batch", "app"}, "y\n", {}, BANNER + "Error : Cannot open RCL file \"app\".\n", 255, {}},
+      {{"--batch", "app"},
+       "",
+       app,
+       BANNER + "DONE\n",
+       0,
+       {{"app.rcl", "debug : a\n"}, {"app.rcb", DEBUG_A_RCB}}},
+      // --quiet: no banner, no DONE; prompts and messages as always.
+      {{"--quiet", "app"}, "", app, "", 0, {{"app.rcl", "debug : a\n"}, {"app.rcb", DEBUG_A_RCB}}},
+      {{"--quiet", "app"},
+       "",
+       {{"app.rcl", "debug : ?"}},
+       "Lexical error in line 1 : Unrecognized symbol.\n",
+       255,
+       {{"app.rcl", "debug : ?"}}},
+      {{"--quiet"},
+       "app\nn\n",
+       {},
+       NAME_PROMPT + YN_PROMPT + "\n",
+       0,
+       {{"app.rcl", PLAIN_DEFAULT}, {"app.rcb", PLAIN_RCB}}},
+      {{"--batch", "--quiet", "app"}, "", {}, "Error : Cannot open RCL file \"app\".\n", 255, {}},
+      // --rcl and --rcb: exactly these paths; the base name names them.
+      {{"--rcl=src/app.cfg"},
+       "",
+       src,
+       BANNER + "DONE\n",
+       0,
+       {{"src/", ""}, {"src/app.cfg", "debug : a\n"}, {"app.rcb", DEBUG_A_RCB}}},
+      {{"other", "--rcl=src/app.cfg", "--rcb=src/out.rcb"},
+       "",
+       src,
+       BANNER + "DONE\n",
+       0,
+       {{"src/", ""}, {"src/app.cfg", "debug : a\n"}, {"src/out.rcb", DEBUG_A_RCB}}},
+      {{"--rcl=src/none.rcl"},
+       "none\ny\n",
+       src,
+       BANNER + "Error : Cannot open RCL file \"none\".\n",
+       255,
+       src},
+      {{"--rcl=src/app.cfg", "--rcb=gone/app.rcb"},
+       "",
+       src,
+       BANNER + "Error : Cannot create RCB file \"app\".\n",
+       255,
+       src},
+      {{"--rcl=src/app.cfg", "--rcb=src/"},
+       "",
+       src,
+       BANNER + "Error : Cannot create RCB file \"app\".\n",
+       255,
+       src},
+      {{"--rcb=src/app.rcb", "app"},
+       "",
+       {{"app.rcl", "debug : a\n"}, {"src/", ""}},
+       BANNER + "DONE\n",
+       0,
+       {{"app.rcl", "debug : a\n"}, {"src/", ""}, {"src/app.rcb", DEBUG_A_RCB}}},
+      {{"--rcb=out.rcb"},
+       "app\ny\n",
+       {},
+       BANNER + NAME_PROMPT + YN_PROMPT + "\nDONE\n",
+       0,
+       {{"app.rcl", FULL_DEFAULT}, {"out.rcb", FULL_RCB}}},
+      {{"--rcl=src/app.cfg", "--rcl=app.rcl", "--rcb=x.rcb", "--rcb=y.rcb"},
+       "",
+       app,
+       BANNER + "DONE\n",
+       0,
+       {{"app.rcl", "debug : a\n"}, {"y.rcb", DEBUG_A_RCB}}},
+      // Any other argument beginning with "-" is ignored, as before.
+      {{"--", "--frobnicate", "--rcl", "--rcb", "--helpx", "-help", "-version",
+        "--diagnostics=other", "--Batch", "-", "app"},
+       "",
+       app,
+       BANNER + "DONE\n",
+       0,
+       {{"app.rcl", "debug : a\n"}, {"app.rcb", DEBUG_A_RCB}}},
+  };
+  for (const option_case& c : cases) {
+    std::string trace;
+    for (const std::string& a : c.args) trace += a + " ";
+    SCOPED_TRACE(trace);
+    clear();
+    plant(c.before);
+    auto r = run(c.args, c.input);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_status, c.status);
+    EXPECT_EQ(tree(), c.after);
+  }
+}
 
 TEST_F(Veltc, CompilesAnExistingFileWithoutPrompting) {
   put("app.rcl", "debug : alpha beta\n");
@@ -90,8 +248,8 @@ TEST_F(Veltc, CompilesAnExistingFileWithoutPrompting) {
   EXPECT_EQ(r.out, BANNER + "DONE\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(file("app.rcb"), rcb({823, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 11, 0, 0, 0,
-                                  0, 0, 0, 0, 0, 0, -1, -1, -1, 1, 0},
+  EXPECT_EQ(file("app.rcb"), rcb({823, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  0, 0, 0,
+                                  2,   11, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, 1, 0},
                                  std::string("alpha\0beta\0", 11)));
   struct stat st;
   ASSERT_EQ(stat(dir.file("app.rcb").c_str(), &st), 0);
@@ -154,16 +312,25 @@ TEST_F(Veltc, WritesAndCompilesTheDefaultFile) {
     std::string rcb;
   };
   const default_case cases[] = {
-      {{"app"}, "y\n", "\nName of the RCL file       : app\n" + YN_PROMPT + "\nDONE\n", FULL_DEFAULT,
+      {{"app"},
+       "y\n",
+       "\nName of the RCL file       : app\n" + YN_PROMPT + "\nDONE\n",
+       FULL_DEFAULT,
        FULL_RCB},
-      {{"sub/app.cfg"}, "N\n", "\nName of the RCL file       : app\n" + YN_PROMPT + "\nDONE\n",
-       PLAIN_DEFAULT, PLAIN_RCB},
+      {{"sub/app.cfg"},
+       "N\n",
+       "\nName of the RCL file       : app\n" + YN_PROMPT + "\nDONE\n",
+       PLAIN_DEFAULT,
+       PLAIN_RCB},
       {{}, "app\nYellow\n", NAME_PROMPT + YN_PROMPT + "\nDONE\n", FULL_DEFAULT, FULL_RCB},
       {{}, "app\nyes\n", NAME_PROMPT + YN_PROMPT + "\nDONE\n", FULL_DEFAULT, FULL_RCB},
       {{}, "app\nno\n", NAME_PROMPT + YN_PROMPT + "\nDONE\n", PLAIN_DEFAULT, PLAIN_RCB},
       // A wrong answer repeats the prompt once for its line, however long the line.
-      {{}, "app\nx\nmaybe\n y\nn\r\n", NAME_PROMPT + YN_PROMPT + YN_PROMPT + YN_PROMPT + YN_PROMPT + "\nDONE\n",
-       PLAIN_DEFAULT, PLAIN_RCB},
+      {{},
+       "app\nx\nmaybe\n y\nn\r\n",
+       NAME_PROMPT + YN_PROMPT + YN_PROMPT + YN_PROMPT + YN_PROMPT + "\nDONE\n",
+       PLAIN_DEFAULT,
+       PLAIN_RCB},
   };
   for (const default_case& c : cases) {
     SCOPED_TRACE(c.input);
@@ -238,10 +405,11 @@ TEST_F(Veltc, ErrorsLeaveAnEarlierRcbFileAsItWas) {
 TEST_F(Veltc, WarningsStillWriteTheFile) {
   put("app.rcl", "collect\noff\n");
   auto r = run({"app"});
-  EXPECT_EQ(r.out, BANNER + "Warning in line 2 : \":\" expected after \"collect\" - inserted.\nDONE\n");
+  EXPECT_EQ(r.out,
+            BANNER + "Warning in line 2 : \":\" expected after \"collect\" - inserted.\nDONE\n");
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(file("app.rcb"), rcb({823, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                  0, 0, 0, 0, 0, -1, -1, -1, 0, 0}));
+  EXPECT_EQ(file("app.rcb"), rcb({823, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  0, 0, 0,
+                                  0,   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, 0, 0}));
 }
 
 // The whole file is compiled, however long; the first NUL byte ends the text.
@@ -258,9 +426,39 @@ TEST_F(Veltc, CompilesTheWholeFileUpToItsFirstNul) {
   put("app.rcl", text + std::string("\0trace : all !", 14));
   auto r = run({"app"});
   EXPECT_EQ(r.out, BANNER + "DONE\n");
-  std::string expected = rcb({823, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, count,
-                              static_cast<int32_t>(block.size()), 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, -1, -1,
-                              1, 0},
+  std::string expected = rcb({823,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              count,
+                              static_cast<int32_t>(block.size()),
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              7,
+                              -1,
+                              -1,
+                              1,
+                              0},
                              block);
   EXPECT_EQ(file("app.rcb"), expected);
 }
@@ -334,7 +532,8 @@ TEST_F(Veltc, DefaultFileThatCannotBeCreated) {
   auto r = run({"app"}, "y\n", [gone] {
     if (chdir(gone.c_str()) != 0 || rmdir(gone.c_str()) != 0) _exit(99);
   });
-  EXPECT_EQ(r.out, BANNER + "\nName of the RCL file       : app\n" + YN_PROMPT + "\nCannot create RCL-file \"app\".\n");
+  EXPECT_EQ(r.out, BANNER + "\nName of the RCL file       : app\n" + YN_PROMPT +
+                       "\nCannot create RCL-file \"app\".\n");
   EXPECT_EQ(r.exit_status, 255);
 }
 
