@@ -23,3 +23,26 @@ add_dependencies(rcb_tests rcb_header_c99)
 add_test(NAME rcb.exports
   COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:rcb> -DHEADER=${PROJECT_SOURCE_DIR}/lib/rcb.h
           -P ${CMAKE_CURRENT_SOURCE_DIR}/rcb_exports.cmake)
+
+# The section-3 manual page renders without a warning and has its sections.
+add_test(NAME man.render.rcb
+  COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF} -DLEXGROG=${LEXGROG} -DPAGE=${PROJECT_SOURCE_DIR}/man/rcb.3
+          "-DSECTIONS=NAME;SYNOPSIS;DESCRIPTION;RETURN VALUE;ERRORS;ATTRIBUTES;EXAMPLES;SEE ALSO"
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/man_render.cmake)
+
+# The example program in the tree answers for the shipped example.
+add_test(NAME rcb.example
+  COMMAND ${CMAKE_COMMAND} -DVELTC=$<TARGET_FILE:veltc> -DEXAMPLE=$<TARGET_FILE:rcb_example>
+          -DRCL=${PROJECT_SOURCE_DIR}/examples/app.rcl -DEXPECTED=${CMAKE_CURRENT_SOURCE_DIR}/rcb_expected.txt
+          -DWORK=${CMAKE_CURRENT_BINARY_DIR}/rcb_example -P ${CMAKE_CURRENT_SOURCE_DIR}/rcb_example.cmake)
+
+# Installed into a temporary prefix, the library serves other projects: CMake
+# and pkg-config builds, and velt_add_rcb. A sanitizer build's library needs
+# its runtime in every program, so this runs in the plain builds only.
+if(NOT VELT_SANITIZE)
+  add_test(NAME rcb.install
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/rcb_install_test.sh ${PROJECT_BINARY_DIR}
+            ${CMAKE_CURRENT_BINARY_DIR}/rcb_install)
+  # cmake --install writes the build's install_manifest.txt.
+  set_tests_properties(rcb.install man.install PROPERTIES RESOURCE_LOCK cmake_install)
+endif()
