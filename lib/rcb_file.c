@@ -19,9 +19,10 @@ static uint64_t one_hash(name_hash_key key, const void* data, size_t n) {
 #define name_hash one_hash
 #endif
 
-/* One entry of a list's index: where the name starts in the image (0: free,
- * as no name starts inside the header) and a tag, the high bits of the name's
- * hash over its length, so that most mismatches cost no look at the name. */
+/* One entry of a list's index: where the name starts in the list's block,
+ * plus 1 (0: free), and a tag, the high bits of the name's hash over its
+ * length, so that most mismatches cost no look at the name. A block is at
+ * most 2^31 - 1 bytes, so 32 bits hold any place in it, in a file of any size. */
 struct rcb_slot {
   uint32_t offset;
   uint32_t tag;
@@ -30,9 +31,10 @@ struct rcb_slot {
 struct rcb_names {
   int all;
   uint32_t count;
-  uint32_t* starts;       /* count + 1 offsets: name i is [starts[i], starts[i + 1] - 1) */
+  const unsigned char* block; /* the list's names, in the image */
+  uint32_t* starts;       /* count + 1 offsets in block: name i is [starts[i], starts[i + 1] - 1) */
   struct rcb_slot* slots; /* mask + 1 entries, at most half of them used */
-  uint32_t mask;
+  size_t mask;
 };
 
 struct rcb_file {
@@ -102,21 +104,21 @@ int rcb_fail_size(rcb_error* err, const char* name, uint64_t total, uint64_t fil
                   (unsigned long long)total, (unsigned long long)file_bytes);
 }
 
-/* Enters the name at offset (length bytes) into the index of names, unless it
- * is there already; returns 0 then, else 1. */
+/* Enters the name at offset in the block (length bytes) into the index of
+ * names, unless it is there already; returns 0 then, else 1. */
 static int insert(const struct rcb_file* f, struct rcb_names* names, uint32_t offset,
                   size_t length) {
-  uint64_t hash = name_hash(f->key, f->image + offset, length);
+  const unsigned char* name = names->block + offset;
+  uint64_t hash = name_hash(f->key, name, length);
   uint32_t tag = ((uint32_t)(hash >> 32) & ~(uint32_t)RCB_MAX_NAME) | (uint32_t)length;
-  for (uint32_t i = (uint32_t)hash & names->mask;; i = (i + 1) & names->mask) {
+  for (size_t i = (size_t)hash & names->mask;; i = (i + 1) & names->mask) {
     struct rcb_slot* slot = &names->slots[i];
     if (slot->offset == 0) {
-      slot->offset = offset;
+      slot->offset = offset + 1;
       slot->tag = tag;
       return 1;
     }
-    if (slot->tag == tag && memcmp(f->image + slot->offset, f->image + offset, length) == 0)
-      return 0;
+    if (slot->tag == tag && memcmp(names->block + slot->offset - 1, name, length) == 0) return 0;
   }
 }
 
@@ -137,19 +139,20 @@ static int read_block(struct rcb_file* f, int list, size_t begin, size_t bytes, 
                     nuls, (int)count);
   struct rcb_names* names = &f->lists[list];
   if (count == 0) return RCB_OK;
-  uint32_t capacity = 2;
-  while (capacity < 2 * (uint32_t)count) capacity *= 2;
+  size_t capacity = 2;
+  while (capacity < 2 * (size_t)count) capacity *= 2;
   names->starts = malloc(((size_t)count + 1) * sizeof *names->starts);
   names->slots = calloc(capacity, sizeof *names->slots);
   if (names->starts == NULL || names->slots == NULL)
     return rcb_fail(err, RCB_ERROR_MEMORY, name, "out of memory");
   names->mask = capacity - 1;
   names->count = (uint32_t)count;
-  size_t at = begin;
+  names->block = block;
+  size_t at = 0;
   for (int32_t i = 0; i < count; i++) {
-    size_t length = strlen((const char*)f->image + at);
+    size_t length = strlen((const char*)block + at);
     names->starts[i] = (uint32_t)at;
-    if (memchr(f->image + at, '"', length) != NULL)
+    if (memchr(block + at, '"', length) != NULL)
       return rcb_fail(err, RCB_ERROR_FORMAT, name,
                       "name %d of the %s list holds a double quote, which RCL cannot express",
                       (int)i + 1, keyword);
@@ -256,7 +259,7 @@ void rcb_close(rcb_file* file) {
 }
 
 static const struct rcb_names* names_of(const rcb_file* file, enum rcb_list list) {
-  static const struct rcb_names NONE = {0, 0, NULL, NULL, 0};
+  static const struct rcb_names NONE = {0, 0, NULL, NULL, NULL, 0};
   if (file == NULL || (unsigned)list >= RCB_LIST_COUNT) return &NONE;
   return &file->lists[list];
 }
@@ -269,19 +272,23 @@ const char* rcb_name(const rcb_file* file, enum rcb_list list, size_t i, size_t*
   const struct rcb_names* names = names_of(file, list);
   if (i >= names->count) return NULL;
   if (length != NULL) *length = names->starts[i + 1] - names->starts[i] - 1;
-  return (const char*)file->image + names->starts[i];
+  return (const char*)names->block + names->starts[i];
 }
 
 int rcb_enabled(const rcb_file* file, enum rcb_list list, const char* name, size_t length) {
   const struct rcb_names* names = names_of(file, list);
   if (names->all) return 1;
-  if (names->count == 0 || length > RCB_MAX_NAME || (name == NULL && length > 0)) return 0;
+  if (names->count == 0 || length > RCB_MAX_NAME) return 0;
+  if (name == NULL) {
+    if (length > 0) return 0;
+    name = "";
+  }
   uint64_t hash = name_hash(file->key, name, length);
   uint32_t tag = ((uint32_t)(hash >> 32) & ~(uint32_t)RCB_MAX_NAME) | (uint32_t)length;
-  for (uint32_t i = (uint32_t)hash & names->mask;; i = (i + 1) & names->mask) {
+  for (size_t i = (size_t)hash & names->mask;; i = (i + 1) & names->mask) {
     const struct rcb_slot* slot = &names->slots[i];
     if (slot->offset == 0) return 0;
-    if (slot->tag == tag && memcmp(file->image + slot->offset, name, length) == 0) return 1;
+    if (slot->tag == tag && memcmp(names->block + slot->offset - 1, name, length) == 0) return 1;
   }
 }
 
