@@ -41,11 +41,31 @@ compile_result compile_file(int fd, size_t piece, settings& s, FILE* out) {
   return result == 0 ? COMPILED : NOT_COMPILED;
 }
 
+int write_rcb_file(const std::string& path, const std::string& base_name, const settings& s,
+                   FILE* out, const replace_context& ctx) {
+  auto write_content = [&s](int fd) {
+    return emit_rcb(s, [fd](const void* data, size_t size) { return write_all(fd, data, size); });
+  };
+  switch (replace_file(path, 0600, write_content, ctx)) {
+    case REPLACED:
+      return 0;
+    case CANNOT_CREATE:
+      std::fprintf(out, "Error : Cannot create RCB file \"%s\".\n", base_name.c_str());
+      return -1;
+    case CANNOT_WRITE:
+      std::fprintf(out, "Error : Cannot write RCB file \"%s\".\n", base_name.c_str());
+      return -1;
+    case NOT_READY:
+      break;
+  }
+  return -1;
+}
+
 run_files default_files(const std::string& base_name) {
   return run_files{base_name, base_name + ".rcl", base_name + ".rcb"};
 }
 
-int veltc(const run_files& files, FILE* out) {
+int veltc(const run_files& files, FILE* out, const replace_context& ctx) {
   const std::string& base_name = files.base_name;
   try {
     int fd = open(files.rcl_path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -61,7 +81,7 @@ int veltc(const run_files& files, FILE* out) {
       return -1;
     }
     if (result != COMPILED) return -1;
-    return write_rcb_file(files.rcb_path, base_name, s, out);
+    return write_rcb_file(files.rcb_path, base_name, s, out, ctx);
   } catch (const std::bad_alloc&) {
     std::fprintf(out, "Error : Out of memory.\n");
     return -1;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "replace_file.h"
 #include "settings.h"
 
 namespace veltc {
@@ -32,9 +33,16 @@ struct run_files {
 /// The files of base_name in the current directory.
 run_files default_files(const std::string& base_name);
 
+/// Writes the RCB file for s to path whole or not at all (replace_file): an
+/// existing file keeps its permission bits, a new one gets 0600. On failure
+/// prints "Cannot create" or "Cannot write" with base_name to out (nothing
+/// when ctx.ready refused) and returns -1; else returns 0.
+int write_rcb_file(const std::string& path, const std::string& base_name, const settings& s,
+                   FILE* out, const replace_context& ctx);
+
 /// The compilation run: reads files.rcl_path, compiles it and writes
-/// files.rcb_path. Every message goes to out. Returns 0 when the RCB file was
-/// written, else -1 after a message.
-int veltc(const run_files& files, FILE* out);
+/// files.rcb_path through ctx. Every message goes to out. Returns 0 when the
+/// RCB file was written, else -1 (after a message, unless ctx.ready refused).
+int veltc(const run_files& files, FILE* out, const replace_context& ctx);
 
 }  // namespace veltc

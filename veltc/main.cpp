@@ -1,15 +1,38 @@
 // veltc: compiles an RCL control file into an RCB control file.
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
 
 #include "compile.h"
 #include "front_end.h"
 #include "options.h"
+#include "process_start.h"
+
+namespace {
+
+// The test build reads its seams from the environment; veltc itself has none.
+veltc::replace_seams seams() {
+  veltc::replace_seams s;
+#ifdef VELTC_TEST_SEAMS
+  if (const char* v = std::getenv("VELTC_SEAM_SIGNAL")) s.signal_before_commit = std::atoi(v);
+  s.named_temp_only = std::getenv("VELTC_SEAM_NAMED_TEMP") != nullptr;
+#endif
+  return s;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  const veltc::process_start start = veltc::start_process();
   veltc::options opt = veltc::parse_options(argc - 1, argv + 1);
   veltc::console con{stdin, stdout};
+  // Every message must have reached standard output before a file is replaced:
+  // a run whose output fails changes no file.
+  auto output_ok = [&start] {
+    return !start.stdout_closed && std::fflush(stdout) == 0 && !std::ferror(stdout);
+  };
+  veltc::replace_context ctx{output_ok, seams()};
   int status = 255;
   try {
     if (opt.help || opt.version) {
@@ -27,11 +50,11 @@ int main(int argc, char** argv) {
         files.rcl_path = opt.rcl;
       } else {
         std::string progname;
-        settled = veltc::analyze_command_line(opt, progname, con);
+        settled = veltc::analyze_command_line(opt, progname, con, ctx);
         files = veltc::default_files(progname);
       }
       if (opt.has_rcb) files.rcb_path = opt.rcb;
-      if (settled && veltc::veltc(files, stdout) == 0) {
+      if (settled && veltc::veltc(files, stdout, ctx) == 0) {
         if (!opt.quiet) std::fputs("DONE\n", stdout);
         status = 0;
       }
@@ -40,6 +63,6 @@ int main(int argc, char** argv) {
     std::fputs("Error : Out of memory.\n", stdout);
   }
   // A message that cannot reach standard output is a failure too.
-  if (std::fflush(stdout) != 0) status = 255;
+  if (!output_ok()) status = 255;
   return status;
 }
