@@ -4,7 +4,8 @@ add_executable(veltc_tests
   parser_test.cpp
   compile_test.cpp
   settings_test.cpp
-  rcb_writer_test.cpp)
+  rcb_writer_test.cpp
+  suggest_test.cpp)
 target_link_libraries(veltc_tests PRIVATE veltc_core test_support GTest::gtest_main)
 gtest_discover_tests(veltc_tests)
 

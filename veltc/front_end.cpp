@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "report.h"
+
 namespace veltc {
 
 void print_logo(FILE* out) {
@@ -55,7 +57,8 @@ int file_exists(const std::string& name, std::string& progname) {
   return lstat((base + ".rcl").c_str(), &st) == 0 ? 1 : 0;
 }
 
-int make_default(const std::string& base_name, int full, FILE* out, const replace_context& ctx) {
+int make_default(const std::string& base_name, int full, const console& con,
+                 const replace_context& ctx) {
   const char* lists = full ? "all" : "none";
   std::string text;
   char line[64];
@@ -75,7 +78,11 @@ int make_default(const std::string& base_name, int full, FILE* out, const replac
       base_name + ".rcl", default_file_mode(),
       [&text](int fd) { return write_all(fd, text.data(), text.size()); }, ctx);
   if (result == REPLACED) return 1;
-  if (result != NOT_READY) std::fprintf(out, "Cannot create RCL-file \"%s\".\n", base_name.c_str());
+  if (result != NOT_READY) {
+    gnu_sink sink{con.gnu, base_name + ".rcl"};
+    report_failure(con.out, con.gnu ? &sink : nullptr, "", "Cannot create RCL-file \"%s\".",
+                   base_name.c_str());
+  }
   return 0;
 }
 
@@ -85,7 +92,8 @@ int analyze_command_line(const options& opt, std::string& progname, console& con
   if (file_exists(progname, progname)) return 1;
   if (opt.batch) {
     if (!progname.empty()) return 1;  // the run reports the missing file
-    std::fputs("Error : No RCL file named.\n", con.out);
+    gnu_sink sink{con.gnu, "veltc"};
+    report_failure(con.out, con.gnu ? &sink : nullptr, "Error : ", "No RCL file named.");
     return 0;
   }
   if (progname.empty()) {
@@ -111,7 +119,7 @@ int analyze_command_line(const options& opt, std::string& progname, console& con
     }
   }
   std::fputs("\n", con.out);
-  return make_default(progname, full, con.out, ctx);
+  return make_default(progname, full, con, ctx);
 }
 
 }  // namespace veltc

@@ -12,8 +12,9 @@ namespace veltc {
 
 /// Where the front end talks to its user.
 struct console {
-  FILE* in;   // answers
-  FILE* out;  // prompts and messages
+  FILE* in;             // answers
+  FILE* out;            // prompts and messages
+  FILE* gnu = nullptr;  // with --diagnostics=gnu: the editors' form of each failure
 };
 
 /// Prints the banner: a box 55 characters wide, then an empty line.
@@ -42,7 +43,8 @@ int file_exists(const std::string& name, std::string& progname);
 /// full is 1, only preconditions when it is 0. Returns 1, or 0 after "Cannot
 /// create RCL-file" when the file cannot be created or written (nothing is
 /// printed when ctx.ready refused).
-int make_default(const std::string& base_name, int full, FILE* out, const replace_context& ctx);
+int make_default(const std::string& base_name, int full, const console& con,
+                 const replace_context& ctx);
 
 /// Reads one answer line from con.in into answer, without its line end (and a
 /// carriage return before it), up to its first NUL byte. Returns 1 for a non-empty line, 0 for an

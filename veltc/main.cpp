@@ -8,6 +8,7 @@
 #include "front_end.h"
 #include "options.h"
 #include "process_start.h"
+#include "report.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ veltc::replace_seams seams() {
 int main(int argc, char** argv) {
   const veltc::process_start start = veltc::start_process();
   veltc::options opt = veltc::parse_options(argc - 1, argv + 1);
-  veltc::console con{stdin, stdout};
+  veltc::console con{stdin, stdout, opt.gnu_diagnostics ? stderr : nullptr};
   // Every message must have reached standard output before a file is replaced:
   // a run whose output fails changes no file.
   auto output_ok = [&start] {
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   };
   veltc::replace_context ctx{output_ok, seams()};
   int status = 255;
+  veltc::run_files files;
   try {
     if (opt.help || opt.version) {
       if (opt.help)
@@ -43,7 +45,6 @@ int main(int argc, char** argv) {
       status = 0;
     } else {
       if (!opt.quiet) veltc::print_logo(stdout);
-      veltc::run_files files;
       bool settled = true;
       if (opt.has_rcl) {
         files = veltc::default_files(veltc::base_name_of(opt.rcl));
@@ -54,13 +55,15 @@ int main(int argc, char** argv) {
         files = veltc::default_files(progname);
       }
       if (opt.has_rcb) files.rcb_path = opt.rcb;
+      files.gnu = con.gnu;
       if (settled && veltc::veltc(files, stdout, ctx) == 0) {
         if (!opt.quiet) std::fputs("DONE\n", stdout);
         status = 0;
       }
     }
   } catch (const std::bad_alloc&) {
-    std::fputs("Error : Out of memory.\n", stdout);
+    veltc::gnu_sink sink{con.gnu, files.rcl_path.empty() ? "veltc" : files.rcl_path};
+    veltc::report_failure(stdout, con.gnu ? &sink : nullptr, "Error : ", "Out of memory.");
   }
   // A message that cannot reach standard output is a failure too.
   if (!output_ok()) status = 255;

@@ -1,8 +1,9 @@
 #include "parser.h"
 
-#include <cinttypes>
 #include <cstdint>
 #include <cstring>
+
+#include "suggest.h"
 
 namespace veltc {
 
@@ -22,8 +23,8 @@ void parse_colon(scanner& sc, const char* keyword) {
     next(sc);
     return;
   }
-  std::fprintf(sc.out, "Warning in line %" PRId64 " : \":\" expected after \"%s\" - inserted.\n",
-               sc.tok_line, keyword);
+  report(sc.out, sc.gnu, WARNING, sc.tok_line, sc.tok_column,
+         "\":\" expected after \"%s\" - inserted.", keyword);
 }
 
 void set_list(name_list& list, int32_t all) {
@@ -77,8 +78,8 @@ void parse_list(scanner& sc, const char* keyword, name_list& list, name_list* al
 void parse_num(scanner& sc, const char* keyword, int32_t& setting) {
   parse_colon(sc, keyword);
   if (sc.tok != TOK_NUMBER) {
-    std::fprintf(sc.out, "Error in line %" PRId64 " : Number expected after \"%s\".\n", sc.tok_line,
-                 keyword);
+    report(sc.out, sc.gnu, STATEMENT_ERROR, sc.tok_line, sc.tok_column,
+           "Number expected after \"%s\".", keyword);
     sc.error = 1;
     return;
   }
@@ -86,8 +87,8 @@ void parse_num(scanner& sc, const char* keyword, int32_t& setting) {
   int64_t value = 0;
   for (const char* d = sc.tok_string; *d; d++) value = value * 10 + (*d - '0');
   if (value > INT32_MAX) {
-    std::fprintf(sc.out, "Error in line %" PRId64 " : Number too large after \"%s\".\n",
-                 sc.tok_line, keyword);
+    report(sc.out, sc.gnu, STATEMENT_ERROR, sc.tok_line, sc.tok_column,
+           "Number too large after \"%s\".", keyword);
     sc.error = 1;
     return;
   }
@@ -103,8 +104,8 @@ void parse_switch(scanner& sc, const char* keyword, int32_t& setting) {
     next(sc);
     return;
   }
-  std::fprintf(sc.out, "Error in line %" PRId64 " : \"on\" or \"off\" expected after \"%s\".\n",
-               sc.tok_line, keyword);
+  report(sc.out, sc.gnu, STATEMENT_ERROR, sc.tok_line, sc.tok_column,
+         "\"on\" or \"off\" expected after \"%s\".", keyword);
   sc.error = 1;
 }
 
@@ -178,8 +179,14 @@ void parse(scanner& sc, settings& s) {
     // at the token where it stands.
     if (!sc.consumed) {
       sc.error = 1;
-      std::fprintf(sc.out, "Error in line %" PRId64 " : Unexpected token \"%s\".\n", sc.tok_line,
-                   sc.tok_string);
+      report(sc.out, sc.gnu, STATEMENT_ERROR, sc.tok_line, sc.tok_column,
+             "Unexpected token \"%s\".", sc.tok_string);
+      // An identifier where a statement keyword belongs may be a misspelt one.
+      if (sc.gnu && sc.tok == TOK_NAME && !sc.tok_quoted) {
+        if (const char* keyword =
+                closest_keyword(sc.tok_string, static_cast<size_t>(sc.tok_length)))
+          report_note(sc.gnu, sc.tok_line, sc.tok_column, "did you mean \"%s\"?", keyword);
+      }
       return;
     }
   }

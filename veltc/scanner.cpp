@@ -1,6 +1,5 @@
 #include "scanner.h"
 
-#include <cinttypes>
 #include <cstring>
 
 namespace veltc {
@@ -99,7 +98,7 @@ void make_token(scanner& sc, const unsigned char* end, int n, int32_t tok) {
 // A lexical error leaves tok and consumed as they were.
 void error_token(scanner& sc, const unsigned char* end, int n, const char* message) {
   end_text(sc, end, n);
-  std::fprintf(sc.out, "Lexical error in line %" PRId64 " : %s\n", sc.tok_line, message);
+  report(sc.out, sc.gnu, LEXICAL_ERROR, sc.tok_line, sc.tok_column, "%s", message);
   sc.error = 1;
 }
 
@@ -161,8 +160,10 @@ void start_scanner(scanner& sc, const char* text, FILE* out) {
   sc.line_start = 0;
   sc.tok_string[0] = '\0';
   sc.tok_length = 0;
+  sc.tok_quoted = 0;
   sc.error = 0;
   sc.out = out;
+  sc.gnu = nullptr;
 }
 
 void start_scanner(scanner& sc, int fd, size_t piece, FILE* out) {
@@ -181,6 +182,7 @@ int32_t keyword_token(const char* text, size_t length) {
 void advance(scanner& sc) {
   sc.tok_string[0] = '\0';
   sc.tok_length = 0;
+  sc.tok_quoted = 0;
   skip_blanks(sc);
   const unsigned char* p = sc.inpptr;
   switch (CLASSES.of[*p]) {
@@ -194,6 +196,7 @@ void advance(scanner& sc) {
       scan_number(sc, p);
       break;
     case C_QUOTE:
+      sc.tok_quoted = 1;
       scan_literal(sc, p);
       break;
     case C_LETTER:

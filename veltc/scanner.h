@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "report.h"
 #include "text_source.h"
 
 namespace veltc {
@@ -50,9 +51,11 @@ struct scanner {
   int64_t line_start = 0;                 // position in the input of the line's first byte
   char tok_string[128] = {};              // text of the current token
   int32_t tok_length = 0;                 // its length
+  int32_t tok_quoted = 0;                 // 1 when the current token is a literal string
   int32_t consumed = 0;                   // set to 1 by every token but TOK_END
   int32_t error = 0;                      // 1 once an error has been reported
   FILE* out = nullptr;                    // where messages go
+  const gnu_sink* gnu = nullptr;          // and their editors' form, if anywhere
 };
 
 /// Sets sc up to read text (NUL-terminated) from its start, messages to out.

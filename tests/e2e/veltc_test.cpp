@@ -804,3 +804,109 @@ TEST_F(Veltc, RcbLinkInTheCurrentDirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+// --diagnostics=gnu: each warning and error also on standard error in the
+// editors' form, standard output as without it.
+TEST_F(Veltc, GnuDiagnostics) {
+  struct gnu_case {
+    std::vector<std::string> args;
+    std::string rcl;  // app.rcl's content, or none when empty
+    std::string out;  // after the banner
+    std::string err;
+    int status;
+  };
+  const gnu_case cases[] = {
+      {{"app"},
+       "debug : a ?\n",
+       "Lexical error in line 1 : Unrecognized symbol.\n",
+       "app.rcl:1:11: error: Unrecognized symbol.\n",
+       255},
+      {{"app"},
+       "debug : a\n\tthreshold : x\n",
+       "Error in line 2 : Number expected after \"threshold\".\n",
+       "app.rcl:2:14: error: Number expected after \"threshold\".\n",
+       255},
+      {{"app"},
+       "threshold : 4294967297",
+       "Error in line 1 : Number too large after \"threshold\".\n",
+       "app.rcl:1:13: error: Number too large after \"threshold\".\n",
+       255},
+      {{"app"},
+       "collect : maybe",
+       "Error in line 1 : \"on\" or \"off\" expected after \"collect\".\n",
+       "app.rcl:1:11: error: \"on\" or \"off\" expected after \"collect\".\n",
+       255},
+      {{"app"},
+       "collect\n  off\n",
+       "Warning in line 2 : \":\" expected after \"collect\" - inserted.\nDONE\n",
+       "app.rcl:2:3: warning: \":\" expected after \"collect\" - inserted.\n",
+       0},
+      {{"app"},
+       "debug : all\n  postcondtion : all\n",
+       "Error in line 2 : Unexpected token \"postcondtion\".\n",
+       "app.rcl:2:3: error: Unexpected token \"postcondtion\".\n"
+       "app.rcl:2:3: note: did you mean \"postcondition\"?\n",
+       255},
+      {{"app"},
+       "Chek : all",
+       "Error in line 1 : Unexpected token \"chek\".\n",
+       "app.rcl:1:1: error: Unexpected token \"chek\".\n"
+       "app.rcl:1:1: note: did you mean \"check\"?\n",
+       255},
+      // No note for a literal string, a far identifier or another keyword.
+      {{"app"},
+       "\"postcondtion\" : all",
+       "Error in line 1 : Unexpected token \"postcondtion\".\n",
+       "app.rcl:1:1: error: Unexpected token \"postcondtion\".\n",
+       255},
+      {{"app"},
+       "parser : all",
+       "Error in line 1 : Unexpected token \"parser\".\n",
+       "app.rcl:1:1: error: Unexpected token \"parser\".\n",
+       255},
+      {{"app"},
+       "all",
+       "Error in line 1 : Unexpected token \"all\".\n",
+       "app.rcl:1:1: error: Unexpected token \"all\".\n",
+       255},
+      {{"--rcl=src/app.cfg"},
+       "",
+       "Error : Cannot open RCL file \"app\".\n",
+       "src/app.cfg: error: Cannot open RCL file \"app\".\n",
+       255},
+      {{"app", "--rcb=gone/app.rcb"},
+       "debug : a\n",
+       "Error : Cannot create RCB file \"app\".\n",
+       "app.rcl: error: Cannot create RCB file \"app\".\n",
+       255},
+      {{"--batch"}, "", "Error : No RCL file named.\n", "veltc: error: No RCL file named.\n", 255},
+      {{"app"}, "debug : a\n", "DONE\n", "", 0},
+  };
+  for (const gnu_case& c : cases) {
+    SCOPED_TRACE(c.rcl);
+    clear();
+    if (!c.rcl.empty()) put("app.rcl", c.rcl);
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "--diagnostics=gnu");
+    auto r = run(args);
+    EXPECT_EQ(r.out, BANNER + c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.exit_status, c.status);
+    // Without the option, standard output is the same and standard error empty.
+    auto plain = run(c.args);
+    EXPECT_EQ(plain.out, r.out);
+    EXPECT_EQ(plain.err, "");
+  }
+  // The default file that cannot be created.
+  std::string gone = dir.file("gone");
+  ASSERT_EQ(mkdir(gone.c_str(), 0755), 0);
+  auto r = run({"--diagnostics=gnu", "app"}, "y\n", [gone] {
+    if (chdir(gone.c_str()) != 0 || rmdir(gone.c_str()) != 0) _exit(99);
+  });
+  EXPECT_EQ(r.err, "app.rcl: error: Cannot create RCL-file \"app\".\n");
+  EXPECT_EQ(r.exit_status, 255);
+}
+
+}  // namespace
