@@ -41,7 +41,9 @@ function(velt_add_rcb output_var)
     set(veltc "$<TARGET_FILE:veltc>")
     set(veltc_depends veltc)
   else()
-    find_program(VELT_VELTC_PROGRAM veltc HINTS "${_VELT_ADD_RCB_DIR}/../../../bin")
+    # Installed as PREFIX/LIBDIR/cmake/rcb/, LIBDIR being lib or lib/<multiarch>.
+    find_program(VELT_VELTC_PROGRAM veltc
+                 HINTS "${_VELT_ADD_RCB_DIR}/../../../bin" "${_VELT_ADD_RCB_DIR}/../../../../bin")
     if(NOT VELT_VELTC_PROGRAM)
       message(FATAL_ERROR "velt_add_rcb: veltc not found; set VELT_VELTC")
     endif()
