@@ -5,8 +5,9 @@
 #include <unordered_set>
 
 #include "compile.h"
+#include "rcb.h"
 #include "rcb_format.h"
-#include "rcb_reader.h"
+#include "rcb_settings.h"
 #include "rcb_writer.h"
 #include "rcl_writer.h"
 
@@ -81,12 +82,14 @@ void check_image(const veltc::settings& s, const std::vector<uint8_t>& image) {
 }
 
 void check_round_trip(const std::vector<uint8_t>& image) {
-  veltc::settings read;
-  std::string why;
-  check(rcbdump::read_rcb(image.data(), image.size(), read, why),
-        "the reader takes an image veltc wrote", why);
-  check(veltc::rcb_image(read) == image, "the settings read give the image back");
-  std::string text = rcbdump::rcl_text(read);
+  rcb_file* file = nullptr;
+  rcb_error err{};
+  check(rcb_load(image.data(), image.size(), "image", &file, &err) == RCB_OK,
+        "the library takes an image veltc wrote", err.message);
+  check(veltc::rcb_image(testsupport::settings_of(file)) == image,
+        "what the library read gives the image back");
+  std::string text = rcbdump::rcl_text(file);
+  rcb_close(file);
   check(text.find('\0') == std::string::npos, "the RCL text holds no NUL byte", quoted(text));
   compiled back;
   compile_in_memory(text, back);

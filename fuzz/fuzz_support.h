@@ -44,7 +44,7 @@ void check_settings(const veltc::settings& s);
 /// the lists, the header words as s says, then each list's names in order.
 void check_image(const veltc::settings& s, const std::vector<uint8_t>& image);
 
-/// Checks that image, which veltc wrote, is read back by the RCB reader and
+/// Checks that image, which veltc wrote, is read back by librcb and
 /// that the RCL text written for it compiles, without a message, to image.
 void check_round_trip(const std::vector<uint8_t>& image);
 

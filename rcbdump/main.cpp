@@ -1,7 +1,7 @@
-// rcbdump FILE: prints the RCB file FILE as RCL text that veltc compiles back
-// into the same bytes. Errors go to standard error with status 255, and then
-// nothing is printed on standard output.
-#include <fcntl.h>
+// rcbdump [--help] [--version] FILE: prints the RCB file FILE (- for standard
+// input) as RCL text that veltc compiles back into the same bytes. A file
+// fault goes to standard error with status 255, and then nothing is printed
+// on standard output; a usage error has status 2.
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,52 +9,52 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <vector>
 
-#include "rcb_reader.h"
+#include "rcb.h"
 #include "rcl_writer.h"
+#include "velt_version.h"
 
 namespace {
 
 constexpr int FAILURE = 255;
+constexpr int USAGE_ERROR = 2;
+constexpr const char* USAGE = "usage: rcbdump [--help] [--version] FILE\n";
+constexpr const char* HELP =
+    "Usage: rcbdump [--help] [--version] FILE\n"
+    "  -          read the RCB file from standard input\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n";
 
-// Reads all of path into bytes; on failure returns false with errno set and
-// what naming the step that failed.
-bool read_whole_file(const char* path, std::vector<uint8_t>& bytes, const char*& what) {
-  what = "cannot open the file";
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  what = "cannot read the file";
-  size_t used = 0;
-  ssize_t n;
-  do {
-    if (used == bytes.size()) bytes.resize(bytes.empty() ? 65536 : 2 * bytes.size());
-    n = read(fd, bytes.data() + used, bytes.size() - used);
-    if (n > 0) used += static_cast<size_t>(n);
-  } while (n > 0 || (n < 0 && errno == EINTR));
-  int saved = errno;
-  close(fd);  // read-only: nothing to lose when close fails
-  errno = saved;
-  bytes.resize(used);
-  return n == 0;
+// Prints the RCL text for the RCB file at path ("-": standard input); returns
+// the exit status.
+int dump(const char* path) {
+  rcb_file* file = nullptr;
+  rcb_error err;
+  bool from_stdin = std::strcmp(path, "-") == 0;
+  if ((from_stdin ? rcb_open_fd(STDIN_FILENO, "standard input", &file, &err)
+                  : rcb_open(path, &file, &err)) != RCB_OK) {
+    std::fprintf(stderr, "rcbdump: %s\n", err.message);
+    return FAILURE;
+  }
+  std::string text;
+  try {
+    text = rcbdump::rcl_text(file);
+  } catch (const std::bad_alloc&) {
+    rcb_close(file);
+    std::fprintf(stderr, "rcbdump: %s: out of memory\n", from_stdin ? "standard input" : path);
+    return FAILURE;
+  }
+  rcb_close(file);
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "rcbdump: cannot write standard output: %s\n", std::strerror(errno));
+    return FAILURE;
+  }
+  return 0;
 }
 
-// Prints the RCL text for the RCB file at path; returns the exit status.
-int dump(const char* path) {
-  std::vector<uint8_t> bytes;
-  const char* what = nullptr;
-  if (!read_whole_file(path, bytes, what)) {
-    std::fprintf(stderr, "rcbdump: %s: %s: %s\n", path, what, std::strerror(errno));
-    return FAILURE;
-  }
-  veltc::settings s;
-  std::string why;
-  if (!rcbdump::read_rcb(bytes.data(), bytes.size(), s, why)) {
-    std::fprintf(stderr, "rcbdump: %s: %s\n", path, why.c_str());
-    return FAILURE;
-  }
-  std::string text = rcbdump::rcl_text(s);
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+// Prints text on standard output; 0, or 255 when it cannot be written.
+int print(const char* text) {
+  if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
     std::fprintf(stderr, "rcbdump: cannot write standard output: %s\n", std::strerror(errno));
     return FAILURE;
   }
@@ -64,14 +64,27 @@ int dump(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: rcbdump FILE\n", stderr);
-    return FAILURE;
+  const char* path = nullptr;
+  int files = 0;
+  bool options_done = false;
+  for (int i = 1; i < argc; i++) {
+    const char* arg = argv[i];
+    if (!options_done && arg[0] == '-' && arg[1] != '\0') {
+      if (std::strcmp(arg, "--help") == 0) return print(HELP);
+      if (std::strcmp(arg, "--version") == 0) return print("rcbdump " VELT_VERSION "\n");
+      if (std::strcmp(arg, "--") == 0) {
+        options_done = true;
+        continue;
+      }
+      std::fprintf(stderr, "rcbdump: unknown option \"%s\"\n%s", arg, USAGE);
+      return USAGE_ERROR;
+    }
+    path = arg;
+    files++;
   }
-  try {
-    return dump(argv[1]);
-  } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "rcbdump: %s: out of memory\n", argv[1]);
-    return FAILURE;
+  if (files != 1) {
+    std::fputs(USAGE, stderr);
+    return USAGE_ERROR;
   }
+  return dump(path);
 }

@@ -1,9 +1,7 @@
 #include "rcl_writer.h"
 
-#include <array>
 #include <cstdio>
 
-#include "rcb_writer.h"
 #include "scanner.h"
 
 namespace rcbdump {
@@ -23,19 +21,24 @@ void start_statement(std::string& text, const char* keyword) {
 }
 
 // list_statement -> LIST_KEYWORD ":" ("none" | "all" | NAME {NAME})
-void write_list(std::string& text, int list, const veltc::name_list& names) {
-  start_statement(text, rcb::LIST_KEYWORDS[list]);
-  if (names.all) {
+// The list's own value, or "none" when file is null.
+void write_list(std::string& text, rcb_list list, const rcb_file* file) {
+  start_statement(text, rcb_list_keyword(list));
+  if (rcb_all(file, list)) {
     text += "all\n";
     return;
   }
-  if (names.count == 0) {
+  size_t count = rcb_count(file, list);
+  if (count == 0) {
     text += "none\n";
     return;
   }
   size_t line_start = text.size() - VALUE_COLUMN;
   bool first = true;
-  for (std::string_view name : veltc::names_of(names)) {
+  for (size_t i = 0; i < count; i++) {
+    size_t length = 0;
+    const char* text_of_name = rcb_name(file, list, i, &length);
+    std::string_view name(text_of_name, length);
     bool bare = is_identifier(name);
     size_t width = name.size() + (bare ? 0 : 2);
     if (!first && text.size() - line_start + 1 + width > static_cast<size_t>(LINE_WIDTH)) {
@@ -64,36 +67,32 @@ bool is_identifier(std::string_view name) {
   return veltc::keyword_token(name.data(), name.size()) == veltc::TOK_NAME;
 }
 
-std::string rcl_text(const veltc::settings& s) {
+std::string rcl_text(const rcb_file* file) {
   std::string text;
-  const veltc::name_list& pre = s.lists[rcb::LIST_PRE];
-  const veltc::name_list& post = s.lists[rcb::LIST_POST];
-
   // A postcondition statement with "all" or names also sets the precondition
   // list, so it has to come before the precondition statement; and names it
   // entered there must be cleared before the list's own names are given.
-  bool post_first = post.all || post.count > 0;
+  bool post_first = rcb_all(file, RCB_POSTCONDITION) || rcb_count(file, RCB_POSTCONDITION) > 0;
   if (post_first) {
-    write_list(text, rcb::LIST_POST, post);
-    if (!pre.all && pre.count > 0) write_list(text, rcb::LIST_PRE, veltc::name_list{});
+    write_list(text, RCB_POSTCONDITION, file);
+    if (!rcb_all(file, RCB_PRECONDITION) && rcb_count(file, RCB_PRECONDITION) > 0)
+      write_list(text, RCB_PRECONDITION, nullptr);
   }
-  for (int list = 0; list < rcb::RCB_LIST_COUNT; list++) {
-    if (post_first && list == rcb::LIST_POST) continue;
-    write_list(text, list, s.lists[list]);
+  for (int i = 0; i < RCB_LIST_COUNT; i++) {
+    rcb_list list = static_cast<rcb_list>(i);
+    if (post_first && list == RCB_POSTCONDITION) continue;
+    write_list(text, list, file);
   }
-
-  // The header words say which scalar setting each keyword stands for.
-  std::array<int32_t, rcb::RCB_HEADER_WORDS> header = veltc::rcb_header(s);
-  for (const rcb::scalar_word& scalar : rcb::SCALAR_WORDS) {
-    int32_t value = header[scalar.word];
-    if (scalar.is_switch) {
-      start_statement(text, scalar.keyword);
-      text += value ? "on\n" : "off\n";
-    } else if (value != -1) {
-      start_statement(text, scalar.keyword);
-      text += std::to_string(value);
-      text += '\n';
-    }
+  for (int i = 0; i < RCB_NUMBER_COUNT; i++) {
+    int32_t value = rcb_number(file, static_cast<enum rcb_number>(i));
+    if (value == -1) continue;
+    start_statement(text, rcb_number_keyword(static_cast<enum rcb_number>(i)));
+    text += std::to_string(value);
+    text += '\n';
+  }
+  for (int i = 0; i < RCB_SWITCH_COUNT; i++) {
+    start_statement(text, rcb_switch_keyword(static_cast<enum rcb_switch>(i)));
+    text += rcb_switch(file, static_cast<enum rcb_switch>(i)) ? "on\n" : "off\n";
   }
   return text;
 }

@@ -1,11 +1,11 @@
-// The RCL writer: turns settings back into RCL text that veltc compiles into
-// exactly those settings.
+// The RCL writer: turns an open RCB file back into RCL text that veltc
+// compiles into exactly that file.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "settings.h"
+#include "rcb.h"
 
 namespace rcbdump {
 
@@ -17,14 +17,14 @@ constexpr int LINE_WIDTH = 79;
 /// underscores, is at most MAX_IDENTIFIER bytes long and is no keyword.
 bool is_identifier(std::string_view name);
 
-/// The RCL text for s: one statement a line, the keyword left-justified in 15
+/// The RCL text for file: one statement a line, the keyword left-justified in 15
 /// columns, ": " and the value; the lists in RCB order, names as identifiers
 /// where is_identifier allows and as literal strings otherwise, a long list
 /// wrapped onto continuation lines; "threshold", "max_handles" and
 /// "cache_size" only when not -1; "collect" and "sys_val_chk" always. When the
 /// postcondition statement would also enter names into the precondition list
 /// or set it to all, it comes first and the precondition list is set again
-/// after it. s must be as read_rcb accepts it; nothing is checked here.
-std::string rcl_text(const veltc::settings& s);
+/// after it.
+std::string rcl_text(const rcb_file* file);
 
 }  // namespace rcbdump

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "compile.h"
-#include "rcb_reader.h"
+#include "rcb.h"
 #include "rcb_writer.h"
 #include "rcl_writer.h"
 #include "run_program.h"
@@ -143,7 +143,7 @@ std::string as_string(const std::vector<uint8_t>& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-TEST(rcbdump_round_trip, holds_for_generated_rcl_files) {
+TEST(RcbdumpRoundTrip, HoldsForGeneratedRclFiles) {
   rcl_generator generator(20240611);
   // How often the final lists met the cases that the statement order is for.
   int pre_names_post_names = 0, pre_all_post_names = 0, pre_names_post_all = 0, long_lists = 0;
@@ -155,12 +155,12 @@ TEST(rcbdump_round_trip, holds_for_generated_rcl_files) {
     ASSERT_EQ(compile(original, first, messages), 0) << messages;
     std::string image = as_string(veltc::rcb_image(first));
 
-    veltc::settings read;
-    std::string why;
-    ASSERT_TRUE(
-        rcbdump::read_rcb(reinterpret_cast<const uint8_t*>(image.data()), image.size(), read, why))
-        << why;
+    rcb_file* read = nullptr;
+    rcb_error err;
+    ASSERT_EQ(rcb_load(image.data(), image.size(), "first.rcb", &read, &err), RCB_OK)
+        << err.message;
     std::string text = rcbdump::rcl_text(read);
+    rcb_close(read);
 
     veltc::settings second;
     ASSERT_EQ(compile(text, second, messages), 0) << text << messages;
@@ -169,10 +169,13 @@ TEST(rcbdump_round_trip, holds_for_generated_rcl_files) {
     EXPECT_EQ(again, image) << text << "\nfirst:\n"
                             << testsupport::hex_dump(image) << "second:\n"
                             << testsupport::hex_dump(again);
-    EXPECT_EQ(rcbdump::rcl_text(second), text);
+    ASSERT_EQ(rcb_load(again.data(), again.size(), "second.rcb", &read, &err), RCB_OK)
+        << err.message;
+    EXPECT_EQ(rcbdump::rcl_text(read), text);
+    rcb_close(read);
 
-    const veltc::name_list& pre = first.lists[rcb::LIST_PRE];
-    const veltc::name_list& post = first.lists[rcb::LIST_POST];
+    const veltc::name_list& pre = first.lists[RCB_PRECONDITION];
+    const veltc::name_list& post = first.lists[RCB_POSTCONDITION];
     pre_names_post_names += pre.count > 0 && post.count > 0;
     pre_all_post_names += pre.all && post.count > 0;
     pre_names_post_all += pre.count > 0 && post.all;

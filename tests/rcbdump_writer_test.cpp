@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "rcb.h"
+#include "rcb_writer.h"
 #include "rcl_writer.h"
 #include "settings.h"
 
@@ -12,6 +15,17 @@ namespace {
 
 void set_names(veltc::settings& s, int list, std::initializer_list<const char*> names) {
   for (const char* name : names) veltc::add(s.lists[list], name);
+}
+
+// The text rcbdump writes for the RCB file that veltc writes for s.
+std::string text_for(const veltc::settings& s) {
+  std::vector<uint8_t> image = veltc::rcb_image(s);
+  rcb_file* file = nullptr;
+  rcb_error err;
+  if (rcb_load(image.data(), image.size(), "test.rcb", &file, &err) != RCB_OK) return err.message;
+  std::string text = rcbdump::rcl_text(file);
+  rcb_close(file);
+  return text;
 }
 
 veltc::settings started() {
@@ -25,7 +39,7 @@ struct identifier_case {
   bool bare;
 };
 
-TEST(rcbdump_writer, writes_bare_only_names_that_scan_back_to_themselves) {
+TEST(RcbdumpWriter, WritesBareOnlyNamesThatScanBackToThemselves) {
   const identifier_case cases[] = {
       {"abc", true},
       {"a", true},
@@ -88,13 +102,13 @@ struct text_case {
   std::string text;
 };
 
-TEST(rcbdump_writer, writes_one_statement_a_line) {
+TEST(RcbdumpWriter, WritesOneStatementALine) {
   const text_case cases[] = {
       {"nothing set", [](veltc::settings&) {}, EMPTY_TEXT},
       {"every list and scalar",
        [](veltc::settings& s) {
-         for (int list = 0; list < rcb::RCB_LIST_COUNT; list++) s.lists[list].all = list % 2;
-         set_names(s, rcb::LIST_CHK, {"Big", "small", ""});
+         for (int list = 0; list < RCB_LIST_COUNT; list++) s.lists[list].all = list % 2;
+         set_names(s, RCB_CHECK, {"Big", "small", ""});
          s.threshold = 0;
          s.handles = 20;
          s.cache = 2147483647;
@@ -117,7 +131,7 @@ TEST(rcbdump_writer, writes_one_statement_a_line) {
        "sys_val_chk    : on\n"},
       {"names with blanks, colons, line feeds and backslashes stay whole",
        [](veltc::settings& s) {
-         set_names(s, rcb::LIST_KEY, {"a b", "x:y", "l\nf", "\\"});
+         set_names(s, RCB_DEBUG_KEY, {"a b", "x:y", "l\nf", "\\"});
        },
        "precondition   : none\n"
        "postcondition  : none\n"
@@ -135,45 +149,45 @@ TEST(rcbdump_writer, writes_one_statement_a_line) {
     SCOPED_TRACE(c.what);
     veltc::settings s = started();
     c.setup(s);
-    EXPECT_EQ(rcbdump::rcl_text(s), c.text);
+    EXPECT_EQ(text_for(s), c.text);
   }
 }
 
 // The postcondition statement also sets the precondition list, so when it
 // would, it comes first and the precondition list is set again after it.
-TEST(rcbdump_writer, puts_a_postcondition_that_reaches_the_preconditions_first) {
+TEST(RcbdumpWriter, PutsAPostconditionThatReachesThePreconditionsFirst) {
   const text_case cases[] = {
       {"pre names, post none",
        [](veltc::settings& s) {
-         set_names(s, rcb::LIST_PRE, {"a", "b"});
+         set_names(s, RCB_PRECONDITION, {"a", "b"});
        },
        "precondition   : a b\npostcondition  : none\n"},
-      {"pre all, post none", [](veltc::settings& s) { s.lists[rcb::LIST_PRE].all = 1; },
+      {"pre all, post none", [](veltc::settings& s) { s.lists[RCB_PRECONDITION].all = 1; },
        "precondition   : all\npostcondition  : none\n"},
-      {"pre none, post names", [](veltc::settings& s) { set_names(s, rcb::LIST_POST, {"x"}); },
+      {"pre none, post names", [](veltc::settings& s) { set_names(s, RCB_POSTCONDITION, {"x"}); },
        "postcondition  : x\nprecondition   : none\n"},
       {"pre all, post names",
        [](veltc::settings& s) {
-         s.lists[rcb::LIST_PRE].all = 1;
-         set_names(s, rcb::LIST_POST, {"x", "y"});
+         s.lists[RCB_PRECONDITION].all = 1;
+         set_names(s, RCB_POSTCONDITION, {"x", "y"});
        },
        "postcondition  : x y\nprecondition   : all\n"},
       {"pre names, post names",
        [](veltc::settings& s) {
-         set_names(s, rcb::LIST_PRE, {"b", "a"});
-         set_names(s, rcb::LIST_POST, {"a", "c"});
+         set_names(s, RCB_PRECONDITION, {"b", "a"});
+         set_names(s, RCB_POSTCONDITION, {"a", "c"});
        },
        "postcondition  : a c\nprecondition   : none\nprecondition   : b a\n"},
       {"pre names, post all",
        [](veltc::settings& s) {
-         set_names(s, rcb::LIST_PRE, {"a"});
-         s.lists[rcb::LIST_POST].all = 1;
+         set_names(s, RCB_PRECONDITION, {"a"});
+         s.lists[RCB_POSTCONDITION].all = 1;
        },
        "postcondition  : all\nprecondition   : none\nprecondition   : a\n"},
       {"pre all, post all",
        [](veltc::settings& s) {
-         s.lists[rcb::LIST_PRE].all = 1;
-         s.lists[rcb::LIST_POST].all = 1;
+         s.lists[RCB_PRECONDITION].all = 1;
+         s.lists[RCB_POSTCONDITION].all = 1;
        },
        "postcondition  : all\nprecondition   : all\n"},
   };
@@ -181,13 +195,13 @@ TEST(rcbdump_writer, puts_a_postcondition_that_reaches_the_preconditions_first) 
     SCOPED_TRACE(c.what);
     veltc::settings s = started();
     c.setup(s);
-    std::string text = rcbdump::rcl_text(s);
+    std::string text = text_for(s);
     std::string head = text.substr(0, text.find("invariant      :"));
     EXPECT_EQ(head, c.text);
   }
 }
 
-TEST(rcbdump_writer, wraps_a_long_list_onto_continuation_lines) {
+TEST(RcbdumpWriter, WrapsALongListOntoContinuationLines) {
   const text_case cases[] = {
       // 17 columns of keyword, then names of 8: seven fit in 79 columns.
       {"twenty names of eight letters",
@@ -195,7 +209,7 @@ TEST(rcbdump_writer, wraps_a_long_list_onto_continuation_lines) {
          char name[16];
          for (int i = 1; i <= 20; i++) {
            std::snprintf(name, sizeof name, "name_%03d", i);
-           veltc::add(s.lists[rcb::LIST_DB], name);
+           veltc::add(s.lists[RCB_DEBUG], name);
          }
        },
        "debug          : name_001 name_002 name_003 name_004 name_005 name_006 name_007\n"
@@ -203,10 +217,10 @@ TEST(rcbdump_writer, wraps_a_long_list_onto_continuation_lines) {
        "                 name_015 name_016 name_017 name_018 name_019 name_020\n"},
       {"a name longer than a line stays on one, the next starts a new line",
        [](veltc::settings& s) {
-         veltc::add(s.lists[rcb::LIST_DB], std::string(63, 'L'));
-         veltc::add(s.lists[rcb::LIST_DB], "a");
-         veltc::add(s.lists[rcb::LIST_DB], std::string(60, 'm'));
-         veltc::add(s.lists[rcb::LIST_DB], "b");
+         veltc::add(s.lists[RCB_DEBUG], std::string(63, 'L'));
+         veltc::add(s.lists[RCB_DEBUG], "a");
+         veltc::add(s.lists[RCB_DEBUG], std::string(60, 'm'));
+         veltc::add(s.lists[RCB_DEBUG], "b");
        },
        "debug          : \"" + std::string(63, 'L') +
            "\"\n"
@@ -219,7 +233,7 @@ TEST(rcbdump_writer, wraps_a_long_list_onto_continuation_lines) {
     SCOPED_TRACE(c.what);
     veltc::settings s = started();
     c.setup(s);
-    std::string text = rcbdump::rcl_text(s);
+    std::string text = text_for(s);
     size_t begin = text.find("debug          :");
     size_t end = text.find("check          :");
     EXPECT_EQ(text.substr(begin, end - begin), c.text);

@@ -9,7 +9,6 @@
 #include "parser.h"
 #include "rcb_writer.h"
 #include "scanner.h"
-#include "text_source.h"
 
 namespace veltc {
 
@@ -31,38 +30,63 @@ int compile_text(const std::string& text, settings& s, FILE* out) {
   return compile(sc, s);
 }
 
-compile_result compile_file(int fd, size_t piece, settings& s, FILE* out) {
-  text_source src;
-  open_source(src, fd, piece);
+compile_result compile_file(int fd, size_t piece, settings& s, FILE* out, const gnu_sink* gnu) {
   scanner sc;
-  start_scanner(sc, src, out);
+  start_scanner(sc, fd, piece, out);
+  sc.gnu = gnu;
   int result = compile(sc, s);
-  if (src.failed) return READ_FAILED;
+  if (sc.input.failed) return READ_FAILED;
   return result == 0 ? COMPILED : NOT_COMPILED;
 }
 
-int veltc(const std::string& base_name, FILE* out) {
+int write_rcb_file(const std::string& path, const std::string& base_name, const settings& s,
+                   FILE* out, const gnu_sink* gnu, const replace_context& ctx) {
+  auto write_content = [&s](int fd) {
+    return emit_rcb(s, [fd](const void* data, size_t size) { return write_all(fd, data, size); });
+  };
+  switch (replace_file(path, 0600, write_content, ctx)) {
+    case REPLACED:
+      return 0;
+    case CANNOT_CREATE:
+      report_failure(out, gnu, "Error : ", "Cannot create RCB file \"%s\".", base_name.c_str());
+      return -1;
+    case CANNOT_WRITE:
+      report_failure(out, gnu, "Error : ", "Cannot write RCB file \"%s\".", base_name.c_str());
+      return -1;
+    case NOT_READY:
+      break;
+  }
+  return -1;
+}
+
+run_files default_files(const std::string& base_name) {
+  return run_files{base_name, base_name + ".rcl", base_name + ".rcb"};
+}
+
+int veltc(const run_files& files, FILE* out, const replace_context& ctx) {
+  const std::string& base_name = files.base_name;
+  gnu_sink sink{files.gnu, files.rcl_path};
+  const gnu_sink* gnu = files.gnu ? &sink : nullptr;
   try {
-    std::string rcl_name = base_name + ".rcl";
-    int fd = open(rcl_name.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(files.rcl_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-      std::fprintf(out, "Error : Cannot open RCL file \"%s\".\n", base_name.c_str());
+      report_failure(out, gnu, "Error : ", "Cannot open RCL file \"%s\".", base_name.c_str());
       return -1;
     }
     settings s;
-    compile_result result = compile_file(fd, 1 << 16, s, out);
+    compile_result result = compile_file(fd, 1 << 16, s, out, gnu);
     close(fd);
     if (result == READ_FAILED) {
-      std::fprintf(out, "Error : Cannot read RCL file \"%s\".\n", base_name.c_str());
+      report_failure(out, gnu, "Error : ", "Cannot read RCL file \"%s\".", base_name.c_str());
       return -1;
     }
     if (result != COMPILED) return -1;
-    return write_rcb_file(base_name + ".rcb", base_name, s, out);
+    return write_rcb_file(files.rcb_path, base_name, s, out, gnu, ctx);
   } catch (const std::bad_alloc&) {
-    std::fprintf(out, "Error : Out of memory.\n");
+    report_failure(out, gnu, "Error : ", "Out of memory.");
     return -1;
   } catch (const std::length_error&) {
-    std::fprintf(out, "Error : Too many names for RCB file \"%s\".\n", base_name.c_str());
+    report_failure(out, gnu, "Error : ", "Too many names for RCB file \"%s\".", base_name.c_str());
     return -1;
   }
 }

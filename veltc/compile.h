@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "replace_file.h"
+#include "report.h"
 #include "settings.h"
 
 namespace veltc {
@@ -18,12 +20,33 @@ int compile_text(const std::string& text, settings& s, FILE* out);
 enum compile_result { COMPILED = 0, NOT_COMPILED = -1, READ_FAILED = -2 };
 
 /// Compiles the RCL text read from fd, in reads of at most piece bytes, as
-/// compile_text would. A failed read is returned, not reported.
-compile_result compile_file(int fd, size_t piece, settings& s, FILE* out);
+/// compile_text would; with gnu, every message also goes there in the editors'
+/// form. A failed read is returned, not reported.
+compile_result compile_file(int fd, size_t piece, settings& s, FILE* out,
+                            const gnu_sink* gnu = nullptr);
 
-/// The compilation run on base_name: reads base_name.rcl, compiles it and
-/// writes base_name.rcb, both in the current directory. Every message goes to
-/// out. Returns 0 when the RCB file was written, else -1 after a message.
-int veltc(const std::string& base_name, FILE* out);
+/// The files of one run: by default base_name.rcl and base_name.rcb in the
+/// current directory.
+struct run_files {
+  std::string base_name;  // names both files in every message
+  std::string rcl_path;   // the RCL file as it is opened
+  std::string rcb_path;   // the RCB file as it is written
+  FILE* gnu = nullptr;    // with --diagnostics=gnu: where the editors' form goes
+};
+
+/// The files of base_name in the current directory.
+run_files default_files(const std::string& base_name);
+
+/// Writes the RCB file for s to path whole or not at all (replace_file): an
+/// existing file keeps its permission bits, a new one gets 0600. On failure
+/// prints "Cannot create" or "Cannot write" with base_name to out (nothing
+/// when ctx.ready refused) and returns -1; else returns 0.
+int write_rcb_file(const std::string& path, const std::string& base_name, const settings& s,
+                   FILE* out, const gnu_sink* gnu, const replace_context& ctx);
+
+/// The compilation run: reads files.rcl_path, compiles it and writes
+/// files.rcb_path through ctx. Every message goes to out. Returns 0 when the
+/// RCB file was written, else -1 (after a message, unless ctx.ready refused).
+int veltc(const run_files& files, FILE* out, const replace_context& ctx);
 
 }  // namespace veltc

@@ -4,7 +4,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+
+#include "report.h"
 
 namespace veltc {
 
@@ -35,49 +38,64 @@ int read_string(std::string& answer, console& con) {
   if (answer.empty() || answer.back() != '\n') return 0;
   answer.pop_back();
   if (!answer.empty() && answer.back() == '\r') answer.pop_back();
+  // The answer is text: it ends at its first NUL byte.
+  answer.resize(std::strlen(answer.c_str()));
   return answer.empty() ? 0 : 1;
+}
+
+std::string base_name_of(const std::string& name) {
+  size_t separator = name.find_last_of("/\\");
+  std::string base = separator == std::string::npos ? name : name.substr(separator + 1);
+  return base.substr(0, base.find('.'));
 }
 
 int file_exists(const std::string& name, std::string& progname) {
   if (name.empty()) return 0;
-  size_t separator = name.find_last_of("/\\");
-  std::string base = separator == std::string::npos ? name : name.substr(separator + 1);
-  base = base.substr(0, base.find('.'));
+  std::string base = base_name_of(name);
   progname = base;
   struct stat st;
   return lstat((base + ".rcl").c_str(), &st) == 0 ? 1 : 0;
 }
 
-int make_default(const std::string& base_name, int full, FILE* out) {
+int make_default(const std::string& base_name, int full, const console& con,
+                 const replace_context& ctx) {
   const char* lists = full ? "all" : "none";
-  std::string name = base_name + ".rcl";
-  FILE* f = std::fopen(name.c_str(), "w");
-  if (!f) {
-    std::fprintf(out, "Cannot create RCL-file \"%s\".\n", base_name.c_str());
-    return 0;
+  std::string text;
+  char line[64];
+  auto add = [&](const char* keyword, const char* value) {
+    std::snprintf(line, sizeof line, "%-15s: %s\n", keyword, value);
+    text += line;
+  };
+  add("precondition", "all");
+  for (const char* keyword : {"postcondition", "invariant", "loop_invariant", "loop_variant",
+                              "debug", "check", "debug_key"})
+    add(keyword, lists);
+  add("trace", "none");
+  add("collect", "on");
+  // A default file that did not reach the disk whole must not be compiled,
+  // nor left for the next run.
+  replace_result result = replace_file(
+      base_name + ".rcl", default_file_mode(),
+      [&text](int fd) { return write_all(fd, text.data(), text.size()); }, ctx);
+  if (result == REPLACED) return 1;
+  if (result != NOT_READY) {
+    gnu_sink sink{con.gnu, base_name + ".rcl"};
+    report_failure(con.out, con.gnu ? &sink : nullptr, "", "Cannot create RCL-file \"%s\".",
+                   base_name.c_str());
   }
-  std::fprintf(f, "%-15s: all\n", "precondition");
-  for (const char* keyword : {"postcondition", "invariant", "loop_invariant", "loop_variant", "debug",
-                              "check", "debug_key"})
-    std::fprintf(f, "%-15s: %s\n", keyword, lists);
-  std::fprintf(f, "%-15s: none\n", "trace");
-  std::fprintf(f, "%-15s: on\n", "collect");
-  // A default file that did not reach the disk whole must not be compiled.
-  bool ok = std::ferror(f) == 0;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) {
-    std::fprintf(out, "Cannot create RCL-file \"%s\".\n", base_name.c_str());
-    return 0;
-  }
-  return 1;
+  return 0;
 }
 
-int analyze_command_line(int argc, const char* const* argv, std::string& progname, console& con) {
-  progname.clear();
-  for (int i = 0; i < argc; i++) {
-    if (argv[i][0] != '-') progname = argv[i];
-  }
+int analyze_command_line(const options& opt, std::string& progname, console& con,
+                         const replace_context& ctx) {
+  progname = opt.name;
   if (file_exists(progname, progname)) return 1;
+  if (opt.batch) {
+    if (!progname.empty()) return 1;  // the run reports the missing file
+    gnu_sink sink{con.gnu, "veltc"};
+    report_failure(con.out, con.gnu ? &sink : nullptr, "Error : ", "No RCL file named.");
+    return 0;
+  }
   if (progname.empty()) {
     std::fputs("\nEnter name of the RCL file : ", con.out);
     if (!read_string(progname, con)) return 0;
@@ -101,7 +119,7 @@ int analyze_command_line(int argc, const char* const* argv, std::string& prognam
     }
   }
   std::fputs("\n", con.out);
-  return make_default(progname, full, con.out);
+  return make_default(progname, full, con, ctx);
 }
 
 }  // namespace veltc

@@ -1,26 +1,71 @@
 // veltc: compiles an RCL control file into an RCB control file.
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
 
 #include "compile.h"
 #include "front_end.h"
+#include "options.h"
+#include "process_start.h"
+#include "report.h"
+
+namespace {
+
+// The test build reads its seams from the environment; veltc itself has none.
+veltc::replace_seams seams() {
+  veltc::replace_seams s;
+#ifdef VELTC_TEST_SEAMS
+  if (const char* v = std::getenv("VELTC_SEAM_SIGNAL")) s.signal_before_commit = std::atoi(v);
+  s.named_temp_only = std::getenv("VELTC_SEAM_NAMED_TEMP") != nullptr;
+#endif
+  return s;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  veltc::console con{stdin, stdout};
+  const veltc::process_start start = veltc::start_process();
+  veltc::options opt = veltc::parse_options(argc - 1, argv + 1);
+  veltc::console con{stdin, stdout, opt.gnu_diagnostics ? stderr : nullptr};
+  // Every message must have reached standard output before a file is replaced:
+  // a run whose output fails changes no file.
+  auto output_ok = [&start] {
+    return !start.stdout_closed && std::fflush(stdout) == 0 && !std::ferror(stdout);
+  };
+  veltc::replace_context ctx{output_ok, seams()};
   int status = 255;
+  veltc::run_files files;
   try {
-    veltc::print_logo(stdout);
-    std::string progname;
-    if (veltc::analyze_command_line(argc - 1, argv + 1, progname, con) &&
-        veltc::veltc(progname, stdout) == 0) {
-      std::fputs("DONE\n", stdout);
+    if (opt.help || opt.version) {
+      if (opt.help)
+        veltc::print_usage(stdout);
+      else
+        veltc::print_version(stdout);
       status = 0;
+    } else {
+      if (!opt.quiet) veltc::print_logo(stdout);
+      bool settled = true;
+      if (opt.has_rcl) {
+        files = veltc::default_files(veltc::base_name_of(opt.rcl));
+        files.rcl_path = opt.rcl;
+      } else {
+        std::string progname;
+        settled = veltc::analyze_command_line(opt, progname, con, ctx);
+        files = veltc::default_files(progname);
+      }
+      if (opt.has_rcb) files.rcb_path = opt.rcb;
+      files.gnu = con.gnu;
+      if (settled && veltc::veltc(files, stdout, ctx) == 0) {
+        if (!opt.quiet) std::fputs("DONE\n", stdout);
+        status = 0;
+      }
     }
   } catch (const std::bad_alloc&) {
-    std::fputs("Error : Out of memory.\n", stdout);
+    veltc::gnu_sink sink{con.gnu, files.rcl_path.empty() ? "veltc" : files.rcl_path};
+    veltc::report_failure(stdout, con.gnu ? &sink : nullptr, "Error : ", "Out of memory.");
   }
   // A message that cannot reach standard output is a failure too.
-  if (std::fflush(stdout) != 0) status = 255;
+  if (!output_ok()) status = 255;
   return status;
 }

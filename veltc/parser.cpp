@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "suggest.h"
+
 namespace veltc {
 
 namespace {
@@ -21,8 +23,8 @@ void parse_colon(scanner& sc, const char* keyword) {
     next(sc);
     return;
   }
-  std::fprintf(sc.out, "Warning in line %d : \":\" expected after \"%s\" - inserted.\n", sc.tok_line,
-               keyword);
+  report(sc.out, sc.gnu, WARNING, sc.tok_line, sc.tok_column,
+         "\":\" expected after \"%s\" - inserted.", keyword);
 }
 
 void set_list(name_list& list, int32_t all) {
@@ -76,7 +78,8 @@ void parse_list(scanner& sc, const char* keyword, name_list& list, name_list* al
 void parse_num(scanner& sc, const char* keyword, int32_t& setting) {
   parse_colon(sc, keyword);
   if (sc.tok != TOK_NUMBER) {
-    std::fprintf(sc.out, "Error in line %d : Number expected after \"%s\".\n", sc.tok_line, keyword);
+    report(sc.out, sc.gnu, STATEMENT_ERROR, sc.tok_line, sc.tok_column,
+           "Number expected after \"%s\".", keyword);
     sc.error = 1;
     return;
   }
@@ -84,7 +87,8 @@ void parse_num(scanner& sc, const char* keyword, int32_t& setting) {
   int64_t value = 0;
   for (const char* d = sc.tok_string; *d; d++) value = value * 10 + (*d - '0');
   if (value > INT32_MAX) {
-    std::fprintf(sc.out, "Error in line %d : Number too large after \"%s\".\n", sc.tok_line, keyword);
+    report(sc.out, sc.gnu, STATEMENT_ERROR, sc.tok_line, sc.tok_column,
+           "Number too large after \"%s\".", keyword);
     sc.error = 1;
     return;
   }
@@ -100,8 +104,8 @@ void parse_switch(scanner& sc, const char* keyword, int32_t& setting) {
     next(sc);
     return;
   }
-  std::fprintf(sc.out, "Error in line %d : \"on\" or \"off\" expected after \"%s\".\n", sc.tok_line,
-               keyword);
+  report(sc.out, sc.gnu, STATEMENT_ERROR, sc.tok_line, sc.tok_column,
+         "\"on\" or \"off\" expected after \"%s\".", keyword);
   sc.error = 1;
 }
 
@@ -111,16 +115,26 @@ void parse_sysval(scanner& sc, settings& s) { parse_switch(sc, "sys_val_chk", s.
 // The list a list keyword writes, or -1.
 int list_of(int32_t tok) {
   switch (tok) {
-    case TOK_PRECONDITION: return rcb::LIST_PRE;
-    case TOK_POSTCONDITION: return rcb::LIST_POST;
-    case TOK_INVARIANT: return rcb::LIST_INV;
-    case TOK_LOOP_INVARIANT: return rcb::LIST_LINV;
-    case TOK_LOOP_VARIANT: return rcb::LIST_LVAR;
-    case TOK_DEBUG: return rcb::LIST_DB;
-    case TOK_CHECK: return rcb::LIST_CHK;
-    case TOK_TRACE: return rcb::LIST_TRACE;
-    case TOK_DEBUG_KEY: return rcb::LIST_KEY;
-    default: return -1;
+    case TOK_PRECONDITION:
+      return rcb::LIST_PRE;
+    case TOK_POSTCONDITION:
+      return rcb::LIST_POST;
+    case TOK_INVARIANT:
+      return rcb::LIST_INV;
+    case TOK_LOOP_INVARIANT:
+      return rcb::LIST_LINV;
+    case TOK_LOOP_VARIANT:
+      return rcb::LIST_LVAR;
+    case TOK_DEBUG:
+      return rcb::LIST_DB;
+    case TOK_CHECK:
+      return rcb::LIST_CHK;
+    case TOK_TRACE:
+      return rcb::LIST_TRACE;
+    case TOK_DEBUG_KEY:
+      return rcb::LIST_KEY;
+    default:
+      return -1;
   }
 }
 
@@ -133,12 +147,23 @@ void parse_statement(scanner& sc, settings& s) {
     return;
   }
   switch (sc.tok) {
-    case TOK_THRESHOLD: parse_num(sc, "threshold", s.threshold); break;
-    case TOK_MAX_HANDLES: parse_num(sc, "max_handles", s.handles); break;
-    case TOK_CACHE_SIZE: parse_num(sc, "cache_size", s.cache); break;
-    case TOK_COLLECT: parse_collect(sc, s); break;
-    case TOK_SYS_VAL_CHK: parse_sysval(sc, s); break;
-    default: break;  // no statement begins here: reported by the caller
+    case TOK_THRESHOLD:
+      parse_num(sc, "threshold", s.threshold);
+      break;
+    case TOK_MAX_HANDLES:
+      parse_num(sc, "max_handles", s.handles);
+      break;
+    case TOK_CACHE_SIZE:
+      parse_num(sc, "cache_size", s.cache);
+      break;
+    case TOK_COLLECT:
+      parse_collect(sc, s);
+      break;
+    case TOK_SYS_VAL_CHK:
+      parse_sysval(sc, s);
+      break;
+    default:
+      break;  // no statement begins here: reported by the caller
   }
 }
 
@@ -154,7 +179,14 @@ void parse(scanner& sc, settings& s) {
     // at the token where it stands.
     if (!sc.consumed) {
       sc.error = 1;
-      std::fprintf(sc.out, "Error in line %d : Unexpected token \"%s\".\n", sc.tok_line, sc.tok_string);
+      report(sc.out, sc.gnu, STATEMENT_ERROR, sc.tok_line, sc.tok_column,
+             "Unexpected token \"%s\".", sc.tok_string);
+      // An identifier where a statement keyword belongs may be a misspelt one.
+      if (sc.gnu && sc.tok == TOK_NAME && !sc.tok_quoted) {
+        if (const char* keyword =
+                closest_keyword(sc.tok_string, static_cast<size_t>(sc.tok_length)))
+          report_note(sc.gnu, sc.tok_line, sc.tok_column, "did you mean \"%s\"?", keyword);
+      }
       return;
     }
   }

@@ -24,11 +24,4 @@ bool emit_rcb(const settings& s, const std::function<bool(const void* data, size
 /// The whole RCB file for s, as bytes.
 std::vector<uint8_t> rcb_image(const settings& s);
 
-/// Writes the RCB file for s to path so that it is whole or not there: a
-/// temporary file beside it, renamed into place once everything is written.
-/// An existing file keeps its permission bits, a new one gets 0600. On failure
-/// prints "Cannot create" or "Cannot write" with base_name to out, leaves any
-/// earlier file as it was, and returns -1; else returns 0.
-int write_rcb_file(const std::string& path, const std::string& base_name, const settings& s, FILE* out);
-
 }  // namespace veltc

@@ -10,88 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "rcb_refusals.h"
 #include "rcbdump_image.h"
 #include "run_program.h"
 
 namespace {
 
-using rcbtest::image;
 using namespace rcbtest;
 
-struct error_case {
-  const char* what;
-  std::string bytes;
-  const char* message;  // after "rcbdump: bad.rcb: "
-};
-
-std::string name_of_length(size_t n) { return std::string(n, 'n'); }
-
-std::vector<error_case> error_cases() {
-  std::string header = image().bytes();
-  return {
-      {"an empty file", "", "the file is 0 bytes long, shorter than the 132-byte header"},
-      {"a header one byte short", header.substr(0, 131),
-       "the file is 131 bytes long, shorter than the 132-byte header"},
-      {"a wrong magic number", image().set(W_MAGIC, 824).bytes(),
-       "the magic number is 824, not 823: this is no RCB file"},
-      {"the magic number in big-endian order", image().set(W_MAGIC, 0x37030000).bytes(),
-       "the magic number is 922943488, not 823: this is no RCB file"},
-      {"a negative count", image().set(w_count(L_KEY), -1).bytes(),
-       "the debug_key list has a negative name count (-1)"},
-      {"a negative byte size", image().set(w_bytes(L_PRE), -2).append("ab").bytes(),
-       "the precondition list has a negative byte size (-2)"},
-      {"a byte size past the end of the file",
-       image().set(w_count(L_DB), 1).set(w_bytes(L_DB), 6).bytes(),
-       "the header and the byte sizes of the name blocks add up to 138 bytes, but the file is "
-       "132 bytes long"},
-      {"a byte after the last block", image().names(L_DB, {"a"}).append("x").bytes(),
-       "the header and the byte sizes of the name blocks add up to 134 bytes, but the file is "
-       "135 bytes long"},
-      {"byte sizes that wrap a 32-bit sum",
-       image()
-           .set(w_bytes(L_PRE), 0x7fffffff)
-           .set(w_bytes(L_POST), 0x7fffffff)
-           .set(w_bytes(L_INV), 2)
-           .bytes(),
-       "the header and the byte sizes of the name blocks add up to 4294967428 bytes, but the "
-       "file is 132 bytes long"},
-      {"a block whose last name has no NUL",
-       image().set(w_count(L_CHK), 1).set(w_bytes(L_CHK), 3).append("abc").bytes(),
-       "the check name block does not end with a NUL byte"},
-      {"a count above the block's names",
-       image().names(L_TRACE, {"a"}).set(w_count(L_TRACE), 2).bytes(),
-       "the trace name block holds 1 NUL-ended names, but its count is 2"},
-      {"a name holding a NUL",
-       image().names(L_INV, {std::string("a\0b", 3)}).set(w_count(L_INV), 1).bytes(),
-       "the invariant name block holds 2 NUL-ended names, but its count is 1"},
-      {"a count without a block", image().set(w_count(L_LVAR), 3).bytes(),
-       "the loop_variant name block holds 0 NUL-ended names, but its count is 3"},
-      {"a name holding a double quote", image().names(L_DB, {"ok", "say\"hi\""}).bytes(),
-       "name 2 of the debug list holds a double quote, which RCL cannot express"},
-      {"a name of 64 bytes", image().names(L_LINV, {name_of_length(64)}).bytes(),
-       "name 1 of the loop_invariant list is 64 bytes long; RCL names have at most 63"},
-      {"a name given twice", image().names(L_POST, {"a", "b", "a"}).bytes(),
-       "name 3 of the postcondition list repeats an earlier name of that list"},
-      {"an all-flag of 2", image().set(w_all(L_CHK), 2).bytes(),
-       "the check list has the all-flag 2, not 0 or 1"},
-      {"an all-flag of -1", image().set(w_all(L_PRE), -1).bytes(),
-       "the precondition list has the all-flag -1, not 0 or 1"},
-      {"all set on a list with names", image().names(L_KEY, {"k"}).set(w_all(L_KEY), 1).bytes(),
-       "the debug_key list is set to all but also holds 1 names"},
-      {"a threshold of -2", image().set(W_THRESHOLD, -2).bytes(),
-       "threshold is -2; RCL numbers are 0 to 2147483647, or -1 for not set"},
-      {"the lowest max_handles", image().set(W_HANDLES, INT32_MIN).bytes(),
-       "max_handles is -2147483648; RCL numbers are 0 to 2147483647, or -1 for not set"},
-      {"a cache_size of -7", image().set(W_CACHE, -7).bytes(),
-       "cache_size is -7; RCL numbers are 0 to 2147483647, or -1 for not set"},
-      {"collect of 2", image().set(W_COLLECT, 2).bytes(), "collect is 2, not 0 (off) or 1 (on)"},
-      {"sys_val_chk of -1", image().set(W_SYSVAL, -1).bytes(),
-       "sys_val_chk is -1, not 0 (off) or 1 (on)"},
-  };
-}
-
-TEST(rcbdump_errors, refuses_each_fault_with_its_message) {
-  for (const error_case& c : error_cases()) {
+TEST(RcbdumpErrors, RefusesEachFaultWithItsMessage) {
+  for (const refusal_case& c : refusal_cases()) {
     SCOPED_TRACE(c.what);
     testsupport::temp_dir dir;
     ASSERT_TRUE(testsupport::write_file(dir.file("bad.rcb"), c.bytes));
@@ -105,26 +33,69 @@ TEST(rcbdump_errors, refuses_each_fault_with_its_message) {
 struct usage_case {
   const char* what;
   std::vector<std::string> args;
+  int status;
+  const char* out;
+  const char* err;
 };
 
-TEST(rcbdump_errors, wants_exactly_one_file) {
+const char* const USAGE = "usage: rcbdump [--help] [--version] FILE\n";
+const char* const HELP =
+    "Usage: rcbdump [--help] [--version] FILE\n"
+    "  -          read the RCB file from standard input\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n";
+
+// The command line: a usage error has status 2 and changes nothing; --help
+// and --version print on standard output and read no file.
+TEST(RcbdumpErrors, WantsExactlyOneFile) {
+  const std::string UNKNOWN_X = std::string("rcbdump: unknown option \"-x\"\n") + USAGE;
+  const std::string UNKNOWN_FROB = std::string("rcbdump: unknown option \"--frob\"\n") + USAGE;
   const usage_case cases[] = {
-      {"no argument", {}},
-      {"two files", {"a.rcb", "b.rcb"}},
+      {"no argument", {}, 2, "", USAGE},
+      {"two files", {"a.rcb", "b.rcb"}, 2, "", USAGE},
+      {"a file and standard input", {"a.rcb", "-"}, 2, "", USAGE},
+      {"only the end of options", {"--"}, 2, "", USAGE},
+      {"an unknown single-dash option", {"-x", "ok.rcb"}, 2, "", UNKNOWN_X.c_str()},
+      {"an unknown long option", {"ok.rcb", "--frob"}, 2, "", UNKNOWN_FROB.c_str()},
+      {"--help", {"--help"}, 0, HELP, ""},
+      {"--help with a file that does not exist", {"missing.rcb", "--help"}, 0, HELP, ""},
+      {"--version", {"--version"}, 0, "rcbdump 1.3\n", ""},
+      {"--version before --help", {"--version", "--help"}, 0, "rcbdump 1.3\n", ""},
   };
   for (const usage_case& c : cases) {
     SCOPED_TRACE(c.what);
     testsupport::temp_dir dir;
+    ASSERT_TRUE(testsupport::write_file(dir.file("ok.rcb"), image().bytes()));
     std::vector<std::string> argv = {RCBDUMP_PATH};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     testsupport::run_result r = testsupport::run_program(argv, dir.path());
-    EXPECT_EQ(r.exit_status, 255);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "usage: rcbdump FILE\n");
+    EXPECT_EQ(r.exit_status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
   }
 }
 
-TEST(rcbdump_errors, names_a_file_it_cannot_open_or_read) {
+// "-" reads standard input, refused as a file is; "--" lets a file named
+// "-x" through.
+TEST(RcbdumpErrors, ReadsStandardInputForADash) {
+  testsupport::temp_dir dir;
+  testsupport::run_result r =
+      testsupport::run_program({RCBDUMP_PATH, "-"}, dir.path(), image().names(L_DB, {"a"}).bytes());
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("debug          : a\n"), std::string::npos) << r.out;
+  r = testsupport::run_program({RCBDUMP_PATH, "-"}, dir.path(), image().set(W_MAGIC, 824).bytes());
+  EXPECT_EQ(r.exit_status, 255);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "rcbdump: standard input: the magic number is 824, not 823: this is no RCB file\n");
+  ASSERT_TRUE(testsupport::write_file(dir.file("-x"), image().bytes()));
+  r = testsupport::run_program({RCBDUMP_PATH, "--", "-x"}, dir.path());
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(RcbdumpErrors, NamesAFileItCannotOpenOrRead) {
   testsupport::temp_dir dir;
   // A directory opens but cannot be read, for root as well.
   ASSERT_EQ(mkdir(dir.file("dir.rcb").c_str(), 0700), 0);
@@ -145,7 +116,7 @@ TEST(rcbdump_errors, names_a_file_it_cannot_open_or_read) {
   }
 }
 
-TEST(rcbdump_errors, reports_a_failed_write_of_standard_output) {
+TEST(RcbdumpErrors, ReportsAFailedWriteOfStandardOutput) {
   testsupport::temp_dir dir;
   ASSERT_TRUE(testsupport::write_file(dir.file("ok.rcb"), image().bytes()));
   testsupport::run_result r =
@@ -157,24 +128,74 @@ TEST(rcbdump_errors, reports_a_failed_write_of_standard_output) {
   EXPECT_EQ(r.err, "rcbdump: cannot write standard output: No space left on device\n");
 }
 
-TEST(rcbdump_errors, reports_running_out_of_memory) {
+// Limits the program's address space to 32 MiB.
+void limit_memory() {
+  struct rlimit limit = {32u << 20, 32u << 20};
+  setrlimit(RLIMIT_AS, &limit);
+}
+
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
 #endif
+
+TEST(RcbdumpErrors, ReportsRunningOutOfMemory) {
+  if (SANITIZED) GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
   if (testsupport::programs_wrapped())
     GTEST_SKIP() << "the wrapper does not start under an address-space limit";
   testsupport::temp_dir dir;
-  // The file is read whole before it is checked: 64 MiB under a 32 MiB limit.
-  ASSERT_TRUE(testsupport::write_file(dir.file("big.rcb"),
-                                      image().append(std::string(64u << 20, 'x')).bytes()));
+  // A well-formed file of 64 MiB under a 32 MiB limit.
+  const int32_t block = 64 << 20;
+  ASSERT_TRUE(
+      testsupport::write_file(dir.file("big.rcb"), image()
+                                                       .set(w_count(L_DB), 1)
+                                                       .set(w_bytes(L_DB), block)
+                                                       .append(std::string(block - 1, 'x') + '\0')
+                                                       .bytes()));
   testsupport::run_result r =
-      testsupport::run_program({RCBDUMP_PATH, "big.rcb"}, dir.path(), "", [] {
-        struct rlimit limit = {32u << 20, 32u << 20};
-        setrlimit(RLIMIT_AS, &limit);
-      });
+      testsupport::run_program({RCBDUMP_PATH, "big.rcb"}, dir.path(), "", limit_memory);
   EXPECT_EQ(r.exit_status, 255);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "rcbdump: big.rcb: out of memory\n");
+}
+
+// The header says how long the file is: an endless device, a sparse file far
+// larger than memory and files longer than announced, by path and on standard
+// input, are refused within 32 MiB. (Without
+// the limit, as under the sanitizers, the same holds.)
+TEST(RcbdumpErrors, ReadsNoMoreThanTheHeaderAnnounces) {
+  testsupport::temp_dir dir;
+  std::string valid = image().names(L_DB, {"a"}).bytes();
+  ASSERT_TRUE(testsupport::write_file(dir.file("sparse.rcb"), valid));
+  ASSERT_EQ(truncate(dir.file("sparse.rcb").c_str(), int64_t{3} << 30), 0);
+  ASSERT_TRUE(testsupport::write_file(dir.file("long.rcb"), valid + std::string(48u << 20, 'x')));
+  const struct {
+    const char* path;
+    std::string input;
+    std::string message;
+  } cases[] = {
+      {"/dev/zero", "",
+       "rcbdump: /dev/zero: the magic number is 0, not 823: this is no RCB file\n"},
+      {"sparse.rcb", "",
+       "rcbdump: sparse.rcb: the header and the byte sizes of the name blocks add up to 134 "
+       "bytes, but the file is 3221225472 bytes long\n"},
+      {"long.rcb", "",
+       "rcbdump: long.rcb: the header and the byte sizes of the name blocks add up to 134 "
+       "bytes, but the file is 50331782 bytes long\n"},
+      {"-", valid + std::string(48u << 20, 'x'),
+       "rcbdump: standard input: the header and the byte sizes of the name blocks add up to 134 "
+       "bytes, but the file is 50331782 bytes long\n"},
+  };
+  bool limited = !SANITIZED && !testsupport::programs_wrapped();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    testsupport::run_result r = testsupport::run_program({RCBDUMP_PATH, c.path}, dir.path(),
+                                                         c.input, limited ? limit_memory : nullptr);
+    EXPECT_EQ(r.exit_status, 255);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.message);
+  }
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 
 using testsupport::run_program;
 
-class rcbdump_programs : public ::testing::Test {
+class RcbdumpPrograms : public ::testing::Test {
  protected:
   testsupport::temp_dir dir;
 
@@ -37,7 +37,7 @@ const char* const APP_TEXT =
     "collect        : on\n"
     "sys_val_chk    : off\n";
 
-TEST_F(rcbdump_programs, prints_the_shipped_example) {
+TEST_F(RcbdumpPrograms, PrintsTheShippedExample) {
   std::string example = testsupport::read_file(EXAMPLES_DIR "/app.rcl");
   ASSERT_NE(example, "");
   ASSERT_EQ(compile("app", example).exit_status, 0);
@@ -58,7 +58,7 @@ std::string many_names(int n, const char* stem) {
   return text;
 }
 
-TEST_F(rcbdump_programs, round_trip_gives_the_same_bytes) {
+TEST_F(RcbdumpPrograms, RoundTripGivesTheSameBytes) {
   const round_trip_case cases[] = {
       {"an empty file", ""},
       {"the full-debugging default",

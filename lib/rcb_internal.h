@@ -1,0 +1,44 @@
+/* Inside librcb: what the loader (rcb_load.c) and the reader of files
+ * (rcb_read.c) share. Never installed. */
+#ifndef RCB_INTERNAL_H
+#define RCB_INTERNAL_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "rcb.h"
+
+/* The RCB header: 33 little-endian 32-bit words. Word 0 is the magic number;
+ * list i has its all-flag, name count and block byte size at words 1 + 3i,
+ * 2 + 3i and 3 + 3i; then come the three numbers and the two switches. */
+enum {
+  RCB_MAGIC = 823,
+  RCB_HEADER_WORDS = 33,
+  RCB_HEADER_BYTES = 4 * RCB_HEADER_WORDS,
+  RCB_WORD_NUMBERS = 1 + 3 * RCB_LIST_COUNT,               /* threshold, max_handles, cache_size */
+  RCB_WORD_SWITCHES = RCB_WORD_NUMBERS + RCB_NUMBER_COUNT, /* collect, sys_val_chk */
+  RCB_MAX_NAME = 63 /* the longest name an RCL file can give */
+};
+
+/* Fills err (when not null) with code and "NAME: " followed by the printf
+ * format; returns code. */
+int rcb_fail(rcb_error* err, int code, const char* name, const char* format, ...)
+#ifdef __GNUC__
+    __attribute__((format(printf, 4, 5)))
+#endif
+    ;
+
+/* Checks the header's magic number, counts and byte sizes; on success
+ * *total is the file size they announce (132 plus the byte sizes). */
+int rcb_check_header(const unsigned char* header, const char* name, uint64_t* total,
+                     rcb_error* err);
+
+/* The refusal of a file of file_bytes bytes whose header announces total. */
+int rcb_fail_size(rcb_error* err, const char* name, uint64_t total, uint64_t file_bytes);
+
+/* Checks the rest of image (size bytes, its header already checked and size
+ * equal to the announced total) and builds the open file, which takes image
+ * (from malloc) over; on failure frees image. */
+int rcb_build(unsigned char* image, size_t size, const char* name, rcb_file** file, rcb_error* err);
+
+#endif

@@ -1,0 +1,115 @@
+// veltc's temporary files under signals, run through the test build of veltc:
+// VELTC_SEAM_SIGNAL=N raises signal N on itself once a replacement file is
+// complete and before it is put in place; VELTC_SEAM_NAMED_TEMP=1 makes it
+// use a named temporary file even where an unnamed one could be had.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+using testsupport::read_file;
+using testsupport::write_file;
+
+struct seam_case {
+  const char* what;
+  int signal;
+  bool named_temp;
+};
+
+class VeltcSignals : public ::testing::Test {
+ protected:
+  testsupport::temp_dir dir;
+
+  testsupport::run_result run(const seam_case& c, std::vector<std::string> args,
+                              const std::string& input = "", bool ignore_signal = false) {
+    args.insert(args.begin(), VELTC_SEAMS_PATH);
+    return testsupport::run_program(args, dir.path(), input, [c, ignore_signal] {
+      setenv("VELTC_SEAM_SIGNAL", std::to_string(c.signal).c_str(), 1);
+      if (c.named_temp) setenv("VELTC_SEAM_NAMED_TEMP", "1", 1);
+      if (ignore_signal) std::signal(c.signal, SIG_IGN);
+    });
+  }
+  std::vector<std::string> entries() { return testsupport::list_dir(dir.path()); }
+};
+
+const seam_case TERMINATIONS[] = {
+    {"SIGTERM", SIGTERM, false},     {"SIGINT", SIGINT, false},
+    {"SIGHUP", SIGHUP, false},       {"SIGTERM, named", SIGTERM, true},
+    {"SIGINT, named", SIGINT, true}, {"SIGHUP, named", SIGHUP, true},
+};
+
+// A termination signal removes the temporary file and ends veltc as the
+// signal would; the old RCB file stays.
+TEST_F(VeltcSignals, TerminationRemovesTheTemporary) {
+  for (const seam_case& c : TERMINATIONS) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(write_file(dir.file("app.rcl"), "debug : a\n"));
+    ASSERT_TRUE(write_file(dir.file("app.rcb"), "old content"));
+    auto r = run(c, {"app"});
+    EXPECT_EQ(r.term_signal, c.signal);
+    EXPECT_EQ(read_file(dir.file("app.rcb")), "old content");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"app.rcb", "app.rcl"}));
+  }
+}
+
+// The same while the default RCL file is written: no file is left at all.
+TEST_F(VeltcSignals, TerminationWhileWritingTheDefaultFile) {
+  for (const seam_case& c : TERMINATIONS) {
+    SCOPED_TRACE(c.what);
+    auto r = run(c, {"app"}, "y\n");
+    EXPECT_EQ(r.term_signal, c.signal);
+    EXPECT_TRUE(entries().empty());
+  }
+}
+
+// A signal that was ignored when veltc started stays ignored.
+TEST_F(VeltcSignals, IgnoredSignalStaysIgnored) {
+  for (const seam_case& c : TERMINATIONS) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(write_file(dir.file("app.rcl"), ""));
+    unlink(dir.file("app.rcb").c_str());
+    auto r = run(c, {"--quiet", "app"}, "", true);
+    EXPECT_EQ(r.term_signal, 0);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(read_file(dir.file("app.rcb")).size(), 132u);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"app.rcb", "app.rcl"}));
+  }
+}
+
+// Where an unnamed temporary file can be had, even SIGKILL leaves nothing;
+// the named one it falls back to is what SIGKILL leaves behind.
+TEST_F(VeltcSignals, KillLeavesOnlyANamedTemporary) {
+  ASSERT_TRUE(write_file(dir.file("app.rcl"), "debug : a\n"));
+  auto r = run({"unnamed", SIGKILL, false}, {"app"});
+  EXPECT_EQ(r.term_signal, SIGKILL);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"app.rcl"}));
+
+  r = run({"named", SIGKILL, true}, {"app"});
+  EXPECT_EQ(r.term_signal, SIGKILL);
+  std::vector<std::string> left = entries();
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[0].substr(0, 7), ".veltc-");
+  EXPECT_EQ(read_file(dir.file(left[0])).size(), 134u);
+}
+
+// Both ways write the same file.
+TEST_F(VeltcSignals, NamedAndUnnamedTemporariesWriteTheSameFile) {
+  for (bool named : {false, true}) {
+    SCOPED_TRACE(named);
+    ASSERT_TRUE(write_file(dir.file("app.rcl"), "debug : a\n"));
+    unlink(dir.file("app.rcb").c_str());
+    auto r = run({"no signal", 0, named}, {"app"});
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(read_file(dir.file("app.rcb")).size(), 134u);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"app.rcb", "app.rcl"}));
+  }
+}
+
+}  // namespace

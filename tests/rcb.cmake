@@ -1,0 +1,48 @@
+# Tests of librcb: images in memory, files and descriptors, many threads, and
+# a build with one hash value for every name.
+add_executable(rcb_tests rcb_load_test.cpp rcb_read_test.cpp rcb_threads_test.cpp)
+target_include_directories(rcb_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
+target_link_libraries(rcb_tests PRIVATE rcb_static veltc_core test_support GTest::gtest_main)
+gtest_discover_tests(rcb_tests)
+
+add_executable(rcb_one_hash_tests rcb_one_hash_test.cpp ${PROJECT_SOURCE_DIR}/lib/rcb_file.c
+                                  ${PROJECT_SOURCE_DIR}/lib/rcb_read.c)
+target_include_directories(rcb_one_hash_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
+target_compile_definitions(rcb_one_hash_tests PRIVATE RCB_TEST_ONE_HASH)
+target_link_libraries(rcb_one_hash_tests PRIVATE velt_name_hash GTest::gtest_main)
+gtest_discover_tests(rcb_one_hash_tests)
+
+# The header is clean C99: this object fails to build otherwise.
+add_library(rcb_header_c99 OBJECT rcb_header_c99.c)
+target_include_directories(rcb_header_c99 PRIVATE ${PROJECT_SOURCE_DIR}/lib)
+set_target_properties(rcb_header_c99 PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
+target_compile_options(rcb_header_c99 PRIVATE -std=c99 -Wall -Wextra -pedantic -Werror)
+add_dependencies(rcb_tests rcb_header_c99)
+
+# The shared library exports exactly the functions that rcb.h declares.
+add_test(NAME rcb.exports
+  COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:rcb> -DHEADER=${PROJECT_SOURCE_DIR}/lib/rcb.h
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/rcb_exports.cmake)
+
+# The section-3 manual page renders without a warning and has its sections.
+add_test(NAME man.render.rcb
+  COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF} -DLEXGROG=${LEXGROG} -DPAGE=${PROJECT_SOURCE_DIR}/man/rcb.3
+          "-DSECTIONS=NAME;SYNOPSIS;DESCRIPTION;RETURN VALUE;ERRORS;ATTRIBUTES;EXAMPLES;SEE ALSO"
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/man_render.cmake)
+
+# The example program in the tree answers for the shipped example.
+add_test(NAME rcb.example
+  COMMAND ${CMAKE_COMMAND} -DVELTC=$<TARGET_FILE:veltc> -DEXAMPLE=$<TARGET_FILE:rcb_example>
+          -DRCL=${PROJECT_SOURCE_DIR}/examples/app.rcl -DEXPECTED=${CMAKE_CURRENT_SOURCE_DIR}/rcb_expected.txt
+          -DWORK=${CMAKE_CURRENT_BINARY_DIR}/rcb_example -P ${CMAKE_CURRENT_SOURCE_DIR}/rcb_example.cmake)
+
+# Installed into a temporary prefix, the library serves other projects: CMake
+# and pkg-config builds, and velt_add_rcb. A sanitizer build's library needs
+# its runtime in every program, so this runs in the plain builds only.
+if(NOT VELT_SANITIZE)
+  add_test(NAME rcb.install
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/rcb_install_test.sh ${PROJECT_BINARY_DIR}
+            ${CMAKE_CURRENT_BINARY_DIR}/rcb_install)
+  # cmake --install writes the build's install_manifest.txt.
+  set_tests_properties(rcb.install man.install PROPERTIES RESOURCE_LOCK cmake_install)
+endif()

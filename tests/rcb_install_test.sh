@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and uses the installed librcb as
+# another project would: a CMake project with find_package(rcb), the same
+# program built with plain cc and pkg-config, and a project that compiles its
+# RCL file with velt_add_rcb, edits it and rebuilds only the RCB file. Each
+# program's answers are checked against an RCB file that the installed veltc
+# made from examples/app.rcl.
+#   tests/rcb_install_test.sh BUILD_DIR WORK_DIR
+set -euo pipefail
+tests=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$tests")
+build=$1
+work=$2
+rm -rf "$work"
+mkdir -p "$work"
+prefix=$work/prefix
+
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+same() { # same EXPECTED_FILE ACTUAL_FILE WHAT
+  diff -u "$1" "$2" >&2 || fail "$3 printed other answers"
+}
+
+cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+for part in include/rcb.h bin/veltc share/man/man3/rcb.3; do
+  [ -e "$prefix/$part" ] || fail "$part is not installed"
+done
+pc=$(find "$prefix" -name rcb.pc)
+libdir=$(dirname "$(dirname "$pc")")
+for part in librcb.so.1 librcb.so librcb.a cmake/rcb/rcbConfig.cmake \
+  cmake/rcb/rcbConfigVersion.cmake cmake/rcb/rcbTargets.cmake; do
+  [ -e "$libdir/$part" ] || fail "$part is not installed in $libdir"
+done
+
+# The RCB file, made by the installed veltc.
+mkdir "$work/data"
+cp "$root/examples/app.rcl" "$work/data/app.rcl"
+(cd "$work/data" && "$prefix/bin/veltc" app >/dev/null) || fail "veltc app"
+rcb=$work/data/app.rcb
+names=(deposit Parser parser verbose)
+
+# CMake: find_package(rcb) and both imported targets.
+cmake -S "$tests/rcb_consumer" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DEXAMPLE="$root/examples/rcb_example.c" >"$work/cmake.log" || fail "configuring the CMake consumer"
+cmake --build "$work/cmake" >>"$work/cmake.log" || fail "building the CMake consumer"
+for program in with_shared with_static; do
+  "$work/cmake/$program" "$rcb" "${names[@]}" >"$work/$program.txt"
+  same "$tests/rcb_expected.txt" "$work/$program.txt" "$program"
+done
+readelf -d "$work/cmake/with_shared" | grep -q 'NEEDED.*librcb\.so\.1' ||
+  fail "with_shared does not load librcb.so.1"
+
+# Plain cc with pkg-config.
+export PKG_CONFIG_PATH=$libdir/pkgconfig
+# shellcheck disable=SC2046
+cc -std=c99 -Wall -Wextra -pedantic -Werror "$root/examples/rcb_example.c" -o "$work/pkg_config_example" \
+  $(pkg-config --cflags --libs rcb) || fail "cc with pkg-config"
+LD_LIBRARY_PATH=$libdir "$work/pkg_config_example" "$rcb" "${names[@]}" >"$work/pkg_config.txt"
+same "$tests/rcb_expected.txt" "$work/pkg_config.txt" "the pkg-config build"
+
+# velt_add_rcb from the installed package: edit the RCL file, rebuild, and
+# only the RCB file is made again.
+[ -e "$libdir/cmake/rcb/VeltAddRcb.cmake" ] || fail "VeltAddRcb.cmake is not installed"
+src=$work/add_rcb
+mkdir "$src"
+cp "$tests/rcb_consumer_rcb/CMakeLists.txt" "$tests/rcb_consumer_rcb/reader.c" "$src/"
+printf 'debug : alpha\n' >"$src/app.rcl"
+cmake -S "$src" -B "$src/build" -DCMAKE_PREFIX_PATH="$prefix" >"$work/add_rcb.log" ||
+  fail "configuring the velt_add_rcb consumer"
+cmake --build "$src/build" >>"$work/add_rcb.log" || fail "building the velt_add_rcb consumer"
+[ "$("$src/build/reader" "$src/build/app.rcb" alpha)" = 1 ] || fail "alpha is not in the first RCB file"
+first=$(od -An -tx1 "$src/build/app.rcb")
+# The program, its object and the build's own files, with their modification
+# times (to the nanosecond).
+stamps() {
+  find "$src/build" -type f ! -name app.rcb \( ! -path '*/CMakeFiles/*' -o -name '*.o' \) \
+    -printf '%p %T@\n' | sort
+}
+before=$(stamps)
+printf 'debug : beta\n' >"$src/app.rcl"
+cmake --build "$src/build" >"$work/rebuild.log" || fail "rebuilding the velt_add_rcb consumer"
+[ "$(od -An -tx1 "$src/build/app.rcb")" != "$first" ] || fail "the RCB file did not change"
+[ "$("$src/build/reader" "$src/build/app.rcb" beta)" = 1 ] || fail "beta is not in the new RCB file"
+[ "$("$src/build/reader" "$src/build/app.rcb" alpha)" = 0 ] || fail "alpha is still in the new RCB file"
+after=$(stamps)
+[ "$before" = "$after" ] || fail "the rebuild changed more than the RCB file: $(diff <(echo "$before") <(echo "$after"))"
+if grep -E 'Building|Linking' "$work/rebuild.log" >&2; then fail "the rebuild compiled or linked a program"; fi
+echo "installed, found by CMake and pkg-config, and velt_add_rcb rebuilt only the RCB file"
+rm -rf "$work"

@@ -1,0 +1,58 @@
+// One open RCB file queried from several threads at once: every thread gets
+// every answer right (the sanitizer build runs this too).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "rcb.h"
+#include "rcbdump_image.h"
+
+namespace {
+
+using namespace rcbtest;
+
+TEST(RcbThreads, ManyThreadsQueryOneFile) {
+  constexpr int NAMES = 2000, THREADS = 8, ROUNDS = 20;
+  std::vector<std::string> names;
+  for (int i = 0; i < NAMES; i++) names.push_back("name_" + std::to_string(i));
+  image img;
+  img.names(L_DB, {}).set(w_all(L_CHK), 1).set(W_THRESHOLD, 42);
+  std::string block;
+  for (const std::string& name : names) block += name + '\0';
+  img.set(w_count(L_DB), NAMES)
+      .set(w_bytes(L_DB), static_cast<int32_t>(block.size()))
+      .append(block);
+  std::string bytes = img.bytes();
+  rcb_file* f = nullptr;
+  rcb_error err;
+  ASSERT_EQ(rcb_load(bytes.data(), bytes.size(), "threads.rcb", &f, &err), RCB_OK) << err.message;
+
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < THREADS; t++) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < ROUNDS; round++) {
+        for (int i = 0; i < NAMES; i++) {
+          const std::string& name = names[(i + t * 97) % NAMES];
+          std::string miss = name + "_";
+          size_t length = 0;
+          const char* nth = rcb_name(f, RCB_DEBUG, static_cast<size_t>(i), &length);
+          if (rcb_enabled(f, RCB_DEBUG, name.data(), name.size()) != 1 ||
+              rcb_enabled(f, RCB_DEBUG, miss.data(), miss.size()) != 0 ||
+              rcb_enabled(f, RCB_TRACE, name.data(), name.size()) != 0 ||
+              rcb_enabled(f, RCB_CHECK, miss.data(), miss.size()) != 1 ||
+              std::string(nth, length) != names[i] || rcb_number(f, RCB_THRESHOLD) != 42)
+            wrong++;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+  rcb_close(f);
+}
+
+}  // namespace

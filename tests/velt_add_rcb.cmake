@@ -1,0 +1,55 @@
+# Builds the consumer project in tests/velt_add_rcb, edits one RCL file,
+# rebuilds, and checks that exactly that RCB file was compiled again.
+#   cmake -DVELTC=veltc -DVELT_ADD_RCB=VeltAddRcb.cmake -DPROJECT=dir -DWORK=dir -P velt_add_rcb.cmake
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/src/sub")
+file(COPY "${PROJECT}/CMakeLists.txt" DESTINATION "${WORK}/src")
+file(WRITE "${WORK}/src/app.rcl" "debug : a\n")
+file(WRITE "${WORK}/src/sub/other.v2.cfg" "trace : all\n")
+
+function(run what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${status}):\n${out}${err}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+function(expect_bytes file hex)
+  file(READ "${file}" bytes HEX)
+  if(NOT bytes STREQUAL hex)
+    message(FATAL_ERROR "${file} holds ${bytes}, not ${hex}")
+  endif()
+endfunction()
+
+# 823, then the lists' words with list i's triple at words 1+3i, then -1 -1 -1 1 0.
+set(head "37030000")
+set(tail "ffffffffffffffffffffffff0100000000000000")
+string(REPEAT "00000000" 15 before_debug)
+string(REPEAT "00000000" 9 after_debug)
+set(debug_a "${head}${before_debug}000000000100000002000000${after_debug}${tail}6100")
+string(REPEAT "00000000" 21 before_trace)
+string(REPEAT "00000000" 3 after_trace)
+set(trace_all "${head}${before_trace}010000000000000000000000${after_trace}${tail}")
+
+run(configure "${CMAKE_COMMAND}" -S "${WORK}/src" -B "${WORK}/build"
+    "-DVELT_VELTC=${VELTC}" "-DVELT_ADD_RCB=${VELT_ADD_RCB}")
+run(build "${CMAKE_COMMAND}" --build "${WORK}/build")
+if(NOT out MATCHES "Compiling RCL file app.rcl" OR NOT out MATCHES "Compiling RCL file sub/other.v2.cfg")
+  message(FATAL_ERROR "the first build did not compile both files:\n${out}")
+endif()
+expect_bytes("${WORK}/build/out/app.rcb" "${debug_a}")
+expect_bytes("${WORK}/build/other.rcb" "${trace_all}")
+
+file(WRITE "${WORK}/src/app.rcl" "debug : b\n")
+run(rebuild "${CMAKE_COMMAND}" --build "${WORK}/build")
+if(NOT out MATCHES "Compiling RCL file app.rcl" OR out MATCHES "other")
+  message(FATAL_ERROR "the rebuild did not compile exactly app.rcl:\n${out}")
+endif()
+string(REPLACE "6100" "6200" debug_b "${debug_a}")
+expect_bytes("${WORK}/build/out/app.rcb" "${debug_b}")
+expect_bytes("${WORK}/build/other.rcb" "${trace_all}")
+
+run(null_build "${CMAKE_COMMAND}" --build "${WORK}/build")
+if(out MATCHES "Compiling")
+  message(FATAL_ERROR "a build with nothing changed compiled again:\n${out}")
+endif()

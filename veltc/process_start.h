@@ -1,0 +1,17 @@
+// What veltc sets up in its process before anything else.
+#pragma once
+
+namespace veltc {
+
+/// How the process started.
+struct process_start {
+  bool stdout_closed = false;  // handle 1 was closed: standard output is unwritable
+};
+
+/// Puts the null device on any of handles 0 to 2 that is closed (so that no
+/// file opened later takes one of them), ignores SIGXFSZ and SIGPIPE (so that
+/// a failing write is reported, not fatal), and installs the temporary file's
+/// guard against termination signals.
+process_start start_process();
+
+}  // namespace veltc

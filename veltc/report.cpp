@@ -1,0 +1,73 @@
+#include "report.h"
+
+#include <cinttypes>
+#include <cstdarg>
+
+namespace veltc {
+
+namespace {
+
+// The usual line's opening words for each kind, and the editors' word for it.
+struct kind_row {
+  const char* opening;
+  const char* gnu_word;
+};
+constexpr kind_row KINDS[] = {
+    {"Lexical error in line", "error"},  // LEXICAL_ERROR
+    {"Error in line", "error"},          // STATEMENT_ERROR
+    {"Warning in line", "warning"},      // WARNING
+};
+
+std::string format_text(const char* format, va_list args) {
+  char small[256];
+  va_list again;
+  va_copy(again, args);
+  int n = std::vsnprintf(small, sizeof small, format, args);
+  std::string text;
+  if (n < 0) {
+    text = format;
+  } else if (static_cast<size_t>(n) < sizeof small) {
+    text.assign(small, static_cast<size_t>(n));
+  } else {
+    text.resize(static_cast<size_t>(n) + 1);
+    std::vsnprintf(text.data(), text.size(), format, again);
+    text.resize(static_cast<size_t>(n));
+  }
+  va_end(again);
+  return text;
+}
+
+}  // namespace
+
+void report(FILE* out, const gnu_sink* gnu, report_kind kind, int64_t line, int64_t column,
+            const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = format_text(format, args);
+  va_end(args);
+  std::fprintf(out, "%s %" PRId64 " : %s\n", KINDS[kind].opening, line, text.c_str());
+  if (gnu && gnu->err)
+    std::fprintf(gnu->err, "%s:%" PRId64 ":%" PRId64 ": %s: %s\n", gnu->path.c_str(), line, column,
+                 KINDS[kind].gnu_word, text.c_str());
+}
+
+void report_note(const gnu_sink* gnu, int64_t line, int64_t column, const char* format, ...) {
+  if (!gnu || !gnu->err) return;
+  va_list args;
+  va_start(args, format);
+  std::string text = format_text(format, args);
+  va_end(args);
+  std::fprintf(gnu->err, "%s:%" PRId64 ":%" PRId64 ": note: %s\n", gnu->path.c_str(), line, column,
+               text.c_str());
+}
+
+void report_failure(FILE* out, const gnu_sink* gnu, const char* prefix, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = format_text(format, args);
+  va_end(args);
+  std::fprintf(out, "%s%s\n", prefix, text.c_str());
+  if (gnu && gnu->err) std::fprintf(gnu->err, "%s: error: %s\n", gnu->path.c_str(), text.c_str());
+}
+
+}  // namespace veltc

@@ -1,0 +1,38 @@
+// Every warning and error of veltc goes through here: the line as veltc has
+// always printed it on its output and, when asked for, the form that editors
+// and build tools read on standard error.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace veltc {
+
+/// Where the editors' form of each message goes, if anywhere.
+struct gnu_sink {
+  FILE* err = nullptr;  // none: only the usual line is printed
+  std::string path;     // the RCL file as it was opened
+};
+
+/// The kinds of message about the RCL text.
+enum report_kind { LEXICAL_ERROR, STATEMENT_ERROR, WARNING };
+
+/// Prints a message about the RCL text at line and column (of the token's
+/// first byte, from 1): "Lexical error in line L : TEXT", "Error in line L :
+/// TEXT" or "Warning in line L : TEXT" on out, and with gnu also
+/// "PATH:L:C: error: TEXT" (or "warning:") on gnu->err. TEXT is format
+/// filled in as printf does.
+void report(FILE* out, const gnu_sink* gnu, report_kind kind, int64_t line, int64_t column,
+            const char* format, ...) __attribute__((format(printf, 6, 7)));
+
+/// Prints "PATH:L:C: note: TEXT" on gnu->err, with gnu only.
+void report_note(const gnu_sink* gnu, int64_t line, int64_t column, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+
+/// Prints a failure that has no line: prefix and TEXT on out (prefix is
+/// "Error : " or empty), and with gnu also "PATH: error: TEXT" on gnu->err.
+void report_failure(FILE* out, const gnu_sink* gnu, const char* prefix, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+
+}  // namespace veltc

@@ -1,0 +1,98 @@
+#include "target_path.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace veltc {
+
+namespace {
+
+constexpr int MAX_HOPS = 40;  // as the kernel allows
+
+// Splits path into its directory part ("." when it has none) and last part.
+void split(const std::string& path, std::string& dir, std::string& name) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    dir = ".";
+    name = path;
+  } else {
+    dir = slash == 0 ? "/" : path.substr(0, slash);
+    name = path.substr(slash + 1);
+  }
+}
+
+// The kernel's protected-links rule for a link with status link in the
+// directory dir_fd.
+bool may_follow(int dir_fd, const struct stat& link) {
+  struct stat dir;
+  if (fstat(dir_fd, &dir) != 0) return false;
+  bool sticky_world_writable = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+  return !sticky_world_writable || link.st_uid == geteuid() || link.st_uid == dir.st_uid;
+}
+
+bool read_link(int dir_fd, const std::string& name, std::string& text) {
+  std::vector<char> buf(256);
+  for (;;) {
+    ssize_t n = readlinkat(dir_fd, name.c_str(), buf.data(), buf.size());
+    if (n < 0) return false;
+    if (static_cast<size_t>(n) < buf.size()) {
+      text.assign(buf.data(), static_cast<size_t>(n));
+      return true;
+    }
+    if (buf.size() >= (1u << 16)) return false;
+    buf.resize(buf.size() * 2);
+  }
+}
+
+}  // namespace
+
+bool resolve_target(const std::string& path, target_path& t) {
+  std::string dir, name;
+  split(path, dir, name);
+  if (name.empty()) return false;
+  const int first_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (first_fd < 0) return false;
+  const std::string first_name = name;
+
+  int fd = first_fd;
+  auto done = [&](int keep_fd, const std::string& keep_name, bool exists, const struct stat* st) {
+    if (fd != keep_fd) close(fd);
+    if (first_fd != keep_fd) close(first_fd);
+    t.dir_fd = keep_fd;
+    t.name = keep_name;
+    t.exists = exists;
+    if (st) t.st = *st;
+    return true;
+  };
+  auto refuse = [&] {
+    if (fd != first_fd) close(fd);
+    close(first_fd);
+    return false;
+  };
+
+  for (int hops = 0; hops <= MAX_HOPS; hops++) {
+    struct stat st;
+    if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (hops == 0 && errno != ENOENT) return refuse();
+      // Nothing there: a new file, or a dangling link that the file replaces.
+      return done(first_fd, first_name, false, nullptr);
+    }
+    if (!S_ISLNK(st.st_mode)) return done(fd, name, true, &st);
+    if (!may_follow(fd, st)) return refuse();
+    std::string text, next_dir, next_name;
+    if (!read_link(fd, name, text)) return refuse();
+    split(text, next_dir, next_name);
+    if (next_name.empty()) return refuse();
+    int next_fd = openat(fd, next_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (next_fd < 0) return done(first_fd, first_name, false, nullptr);
+    if (fd != first_fd) close(fd);
+    fd = next_fd;
+    name = next_name;
+  }
+  return refuse();
+}
+
+}  // namespace veltc

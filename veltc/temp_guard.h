@@ -1,0 +1,25 @@
+// Removal of veltc's named temporary file when a termination signal ends it.
+#pragma once
+
+namespace veltc {
+
+/// Catches SIGTERM, SIGINT and SIGHUP, each unless it is ignored already: the
+/// handler removes the watched temporary file, if any, and then ends the
+/// process as the signal would have.
+void install_temp_guard();
+
+/// Holds back the three signals until release_signals; taken around every step
+/// that creates, watches, renames or forgets a temporary file, so that a
+/// signal never finds one that exists unwatched.
+void hold_signals();
+void release_signals();
+
+/// Watches the temporary file name (at most 63 bytes) in directory dir_fd.
+/// Call with the signals held.
+void watch_temp(int dir_fd, const char* name);
+
+/// Forgets the watched file (it has been renamed or removed). Call with the
+/// signals held.
+void forget_temp();
+
+}  // namespace veltc
