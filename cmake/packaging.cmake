@@ -56,7 +56,8 @@ files and removes them when the command succeeds.")
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME librcb1)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_GENERATE_SHLIBS ON)
+# A shlibs file for the library package (only it holds a shared library).
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY "=")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/runtime/triggers)
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "reader of Veltrane RCB run-time control files

@@ -37,8 +37,8 @@ veltc app > veltc.out
 grep -q '^DONE$' veltc.out
 veltc --version
 rcbdump app.rcb > app.dump.rcl
-errtrap log w rcbdump app.rcb
-[ ! -e log ]
+errtrap dump.err w dump.out w rcbdump app.rcb
+[ ! -e dump.err ] && [ ! -e dump.out ]
 cc -std=c99 -Wall -Wextra -pedantic -Werror -I"$root/usr/include" \
   -o rcb_example "$src/examples/rcb_example.c" -L"$libdir" -lrcb
 ./rcb_example app.rcb
