@@ -1,6 +1,5 @@
-// The launcher's run: re-opening the two standard handles, starting the command and
-// waiting for it, and removing the redirection files after a success. Every system
-// call of errtrap lives in this file.
+// The launcher's run: preparing the process, starting the command and waiting for
+// it; the redirection files are opened and removed in redirect.cpp.
 #include "launcher.h"
 
 #include <fcntl.h>
@@ -29,56 +28,6 @@ const char DEFAULT_PATH[] = "/bin:/usr/bin";
 // Open-file information for another platform's start-up; the command never sees it.
 const char HIDDEN_ENV_PREFIX[] = "_C_FILE_INFO";
 
-// The open(2) flags for a mode: a first letter "w" (create or empty), "a" (create if
-// missing, every write at the end) or "r" (existing file, read only), then any of
-// "+" (read and write), "t", "b", "c", "n" (accepted, no meaning here). -1 for any
-// other mode, the empty one included. The mode is decided here rather than handed
-// to fopen, whose own extra letters ("e", "x", ...) would change its meaning.
-int open_flags(const char* mode) {
-  int flags;
-  switch (mode[0]) {
-    case 'w':
-      flags = O_CREAT | O_TRUNC;
-      break;
-    case 'a':
-      flags = O_CREAT | O_APPEND;
-      break;
-    case 'r':
-      flags = 0;
-      break;
-    default:
-      return -1;
-  }
-  bool update = false;
-  for (const char* p = mode + 1; *p != '\0'; p++) {
-    switch (*p) {
-      case '+':
-        update = true;
-        break;
-      case 't':
-      case 'b':
-      case 'c':
-      case 'n':
-        break;
-      default:
-        return -1;
-    }
-  }
-  if (update) return flags | O_RDWR;
-  return flags | (mode[0] == 'r' ? O_RDONLY : O_WRONLY);
-}
-
-// Puts the null device on handle. A standard handle left closed would be taken by
-// the next file the command opens, and its output would land in that file.
-// Should the null device itself fail, the handle stays as inherited: there is
-// nothing better to offer and no one to tell.
-void put_null_device(int handle) {
-  int fd = open(NULL_DEVICE, O_RDWR | O_CLOEXEC);
-  if (fd < 0) return;
-  dup2(fd, handle);
-  close(fd);
-}
-
 // Gives the null device to each of handles 0 to 2 that the process was started
 // without, so that no file opened later lands on a standard handle, and the default
 // action to SIGCHLD, because an inherited "ignore" would reap the command before
@@ -99,42 +48,6 @@ bool prepare_process() {
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   return sigaction(SIGCHLD, &action, nullptr) == 0;
-}
-
-// Re-opens standard handle `handle` onto the file `name` with `mode` and returns the
-// stream; a null stream when the mode is not one of ours or the file cannot be
-// opened, the handle then being left on the null device. A directory is not a file
-// to redirect to, even for reading. When `same` is open and `name` names its file,
-// the handle gets that very open file, as 2>&1 would, so that the two outputs share
-// one position instead of overwriting each other.
-stream reopen(int handle, const char* name, const char* mode, const stream& same) {
-  stream result;
-  int flags = open_flags(mode);
-  if (flags < 0) {
-    put_null_device(handle);
-    return result;
-  }
-  struct stat st;
-  if (same.is_open() && stat(name, &st) == 0 && st.st_dev == same.dev && st.st_ino == same.ino &&
-      dup2(same.handle, handle) == handle) {
-    result = same;
-    result.handle = handle;
-    result.shared = true;
-    return result;
-  }
-  // Opened beside the standard handles and moved there only once it is known to
-  // be good, so that a failure never leaves the handle closed.
-  int fd = open(name, flags | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd >= 0) {
-    if (fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) && dup2(fd, handle) == handle) {
-      result.handle = handle;
-      result.dev = st.st_dev;
-      result.ino = st.st_ino;
-    }
-    close(fd);
-  }
-  if (!result.is_open()) put_null_device(handle);
-  return result;
 }
 
 // The environment less the entries whose name begins with HIDDEN_ENV_PREFIX,
@@ -243,46 +156,11 @@ int start_and_wait(char* const argv[]) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }
 
-// Removes name if it still names the regular file that s opened. A file that the
-// command renamed, replaced or deleted, a link to the file, and anything that is
-// not a regular file (a device, a FIFO, a socket, a directory) stay.
-void remove_if_same(const char* name, const stream& s) {
-  struct stat st;
-  if (lstat(name, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == s.dev && st.st_ino == s.ino) {
-    unlink(name);  // a file that cannot be removed stays, and the run still succeeded
-  }
-}
-
 }  // namespace
-
-void clean_up(launcher& state, int status) {
-  // Closing and removing are not checked: the launcher reports nothing, and the
-  // status depends on the command alone.
-  stream& err = state.err_stream;
-  stream& out = state.out_stream;
-  if (err.is_open()) {
-    close(err.handle);
-    err.handle = -1;
-    // A file shared with standard output is still held open there; it goes below.
-    if (status == 0 && !out.shared) remove_if_same(state.err_name, err);
-  }
-  if (out.is_open()) {
-    close(out.handle);
-    out.handle = -1;
-    if (status == 0) {
-      if (out.shared) remove_if_same(state.err_name, err);
-      remove_if_same(state.out_name, out);
-    }
-  }
-}
 
 int run(char* const args[]) {
   if (!prepare_process()) return -1;
-  launcher state;
-  if (args[1][0] != '-') state.err_stream = reopen(2, args[0], args[1], stream{});
-  if (args[3][0] != '-') state.out_stream = reopen(1, args[2], args[3], state.err_stream);
-  state.err_name = args[0];
-  state.out_name = args[2];
+  launcher state = redirect(args, 2, 1);
   int status = start_and_wait(args + 4) == 0 ? 0 : -1;
   clean_up(state, status);
   return status;

@@ -14,10 +14,12 @@ constexpr int REQUIRED_ARGS = 5;
 /// handle was left as inherited or its re-open failed; only a non-null stream is
 /// closed at clean-up, and only its file is ever removed.
 struct stream {
-  int handle = -1;      ///< 2 or 1 while the redirection file is open there, else -1
-  dev_t dev = 0;        ///< device of the file that was opened
-  ino_t ino = 0;        ///< inode of the file that was opened
-  bool shared = false;  ///< the output stream holds the error stream's open file
+  int handle = -1;             ///< 2 or 1 while the redirection file is open there, else -1
+  int dir = -1;                ///< held handle of the directory that holds the file, else -1
+  const char* last = nullptr;  ///< the name's last part, relative to dir
+  dev_t dev = 0;               ///< device of the file that was opened
+  ino_t ino = 0;               ///< inode of the file that was opened
+  bool shared = false;         ///< the output stream holds the error stream's open file
   /// True when the stream holds a redirection file.
   bool is_open() const { return handle >= 0; }
 };
@@ -28,11 +30,21 @@ struct launcher {
   stream out_stream;               ///< standard output after its re-open
   const char* err_name = nullptr;  ///< the error-file argument as given
   const char* out_name = nullptr;  ///< the output-file argument as given
+  /// A test's step run between the check of a file and its removal, when set.
+  void (*before_removal)(void* context) = nullptr;
+  void* removal_context = nullptr;  ///< handed to before_removal
 };
 
+/// Re-opens handle err_handle onto the error file (args[0]) with the error mode
+/// (args[1]) unless that begins with "-", then out_handle onto the output file
+/// (args[2]) with the output mode (args[3]) likewise, and returns the state for
+/// clean_up. A re-open that fails leaves its handle on the null device.
+launcher redirect(char* const args[], int err_handle, int out_handle);
+
 /// Closes the error stream, then the output stream, when open; when status is 0
-/// removes each redirection file whose name still names the regular file that was
-/// opened, never while one of the two handles still holds it. Results of closing
+/// removes each redirection file whose name, in the directory held since the
+/// re-open, still names the regular file that was opened, never while one of the
+/// two handles still holds it; closes the directory handles. Results of closing
 /// and removing are ignored.
 void clean_up(launcher& state, int status);
 

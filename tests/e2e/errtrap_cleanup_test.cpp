@@ -14,10 +14,10 @@ const char INTERLEAVED[] = "printf out; printf err >&2; printf out2";
 
 std::string failing(const char* script) { return std::string(script) + "; exit 1"; }
 
-using errtrap_same_file = errtrap_fixture;
-using errtrap_clean_up = errtrap_fixture;
+using ErrtrapSameFile = errtrap_fixture;
+using ErrtrapCleanUp = errtrap_fixture;
 
-TEST_F(errtrap_same_file, both_streams_share_one_open_file) {
+TEST_F(ErrtrapSameFile, BothStreamsShareOneOpenFile) {
   // clang-format off
   check({
       {"same name", sh_run("f", "w", "f", "w", failing(INTERLEAVED)), {}, 255,
@@ -39,7 +39,7 @@ TEST_F(errtrap_same_file, both_streams_share_one_open_file) {
   // clang-format on
 }
 
-TEST_F(errtrap_same_file, two_links_of_one_file_are_shared_and_both_removed) {
+TEST_F(ErrtrapSameFile, TwoLinksOfOneFileAreSharedAndBothRemoved) {
   struct link_case {
     const char* script;
     int status;
@@ -62,7 +62,7 @@ TEST_F(errtrap_same_file, two_links_of_one_file_are_shared_and_both_removed) {
   }
 }
 
-TEST_F(errtrap_clean_up, removes_only_the_file_that_was_opened) {
+TEST_F(ErrtrapCleanUp, RemovesOnlyTheFileThatWasOpened) {
   // clang-format off
   check({
       {"renamed by the command", sh_run("e", "w", "o", "w", "echo moved >&2; mv e moved"), {}, 0,
@@ -83,7 +83,7 @@ TEST_F(errtrap_clean_up, removes_only_the_file_that_was_opened) {
   // clang-format on
 }
 
-TEST_F(errtrap_clean_up, keeps_a_symbolic_link_and_its_target) {
+TEST_F(ErrtrapCleanUp, KeepsASymbolicLinkAndItsTarget) {
   ASSERT_TRUE(testsupport::write_file(dir.file("target"), ""));
   ASSERT_EQ(symlink("target", dir.file("e").c_str()), 0);
   testsupport::run_result result = run(sh_run("e", "w", "o", "w", "echo via link >&2"));
@@ -91,7 +91,7 @@ TEST_F(errtrap_clean_up, keeps_a_symbolic_link_and_its_target) {
   EXPECT_EQ(contents(), (file_map{{"e", "-> target"}, {"target", "via link\n"}}));
 }
 
-TEST_F(errtrap_clean_up, keeps_a_fifo) {
+TEST_F(ErrtrapCleanUp, KeepsAFifo) {
   ASSERT_EQ(mkfifo(dir.file("p").c_str(), 0644), 0);
   // r+ opens a FIFO on Linux without waiting for a reader.
   testsupport::run_result result = run(sh_run("p", "r+", "o", "w", "exit 0"));
@@ -101,7 +101,7 @@ TEST_F(errtrap_clean_up, keeps_a_fifo) {
 
 // An append-only directory lets errtrap create its file there but not remove it,
 // even as root.
-TEST_F(errtrap_clean_up, a_removal_that_fails_still_counts_as_success) {
+TEST_F(ErrtrapCleanUp, ARemovalThatFailsStillCountsAsSuccess) {
   ASSERT_EQ(mkdir(dir.file("d").c_str(), 0755), 0);
   if (testsupport::run_program({"/usr/bin/chattr", "+a", "d"}, dir.path()).exit_status != 0) {
     GTEST_SKIP() << "cannot make a directory append-only here";
@@ -114,7 +114,7 @@ TEST_F(errtrap_clean_up, a_removal_that_fails_still_counts_as_success) {
 
 // A device node of the null device made in the test directory stands in for
 // /dev/null itself, so that a fault cannot harm the machine.
-TEST_F(errtrap_clean_up, keeps_a_device) {
+TEST_F(ErrtrapCleanUp, KeepsADevice) {
   if (mknod(dir.file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
     GTEST_SKIP() << "cannot make a device node here";
   }

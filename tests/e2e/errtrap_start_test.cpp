@@ -62,13 +62,13 @@ class errtrap_start : public errtrap_fixture {
   }
 };
 
-using errtrap_lookup = errtrap_start;
-using errtrap_arguments = errtrap_start;
-using errtrap_signals = errtrap_start;
-using errtrap_handles = errtrap_start;
-using errtrap_environment = errtrap_start;
+using ErrtrapLookup = errtrap_start;
+using ErrtrapArguments = errtrap_start;
+using ErrtrapSignals = errtrap_start;
+using ErrtrapHandles = errtrap_start;
+using ErrtrapEnvironment = errtrap_start;
 
-TEST_F(errtrap_lookup, finds_the_program_as_execvp_does) {
+TEST_F(ErrtrapLookup, FindsTheProgramAsExecvpDoes) {
   // clang-format off
   check({
       {"on PATH", pass_through({"tool"}), {}, 0, {}, "", "tool 0\n", with_path("@/bin")},
@@ -106,7 +106,7 @@ TEST_F(errtrap_lookup, finds_the_program_as_execvp_does) {
   // clang-format on
 }
 
-TEST_F(errtrap_arguments, reach_the_command_unchanged) {
+TEST_F(ErrtrapArguments, ReachTheCommandUnchanged) {
   std::vector<std::string> many{"./count"};
   std::string expected_many = "100:";
   for (int i = 0; i < 100; i++) {
@@ -127,7 +127,7 @@ TEST_F(errtrap_arguments, reach_the_command_unchanged) {
   // clang-format on
 }
 
-TEST_F(errtrap_signals, interrupts_end_the_command_not_errtrap) {
+TEST_F(ErrtrapSignals, InterruptsEndTheCommandNotErrtrap) {
   auto in_own_group = [] {
     no_core();
     setpgid(0, 0);
@@ -175,7 +175,7 @@ TEST_F(errtrap_signals, interrupts_end_the_command_not_errtrap) {
   // clang-format on
 }
 
-TEST_F(errtrap_handles, missing_standard_handles_become_the_null_device) {
+TEST_F(ErrtrapHandles, MissingStandardHandlesBecomeTheNullDevice) {
   auto closing = [](std::vector<int> fds) {
     return [fds] {
       for (int fd : fds) close(fd);
@@ -198,7 +198,7 @@ TEST_F(errtrap_handles, missing_standard_handles_become_the_null_device) {
   // clang-format on
 }
 
-TEST_F(errtrap_handles, other_handles_pass_and_errtrap_keeps_its_own) {
+TEST_F(ErrtrapHandles, OtherHandlesPassAndErrtrapKeepsItsOwn) {
   std::string inherited = dir.file("inherited");
   auto with_handle_7 = [inherited] {
     close_from_3();
@@ -221,7 +221,7 @@ TEST_F(errtrap_handles, other_handles_pass_and_errtrap_keeps_its_own) {
   // clang-format on
 }
 
-TEST_F(errtrap_environment, passes_unchanged_but_for_c_file_info) {
+TEST_F(ErrtrapEnvironment, PassesUnchangedButForCFileInfo) {
   auto with_environment = [](std::vector<std::pair<const char*, const char*>> entries) {
     return [entries] {
       clearenv();

@@ -10,12 +10,12 @@ const char USAGE[] = "usage: errtrap err_file err_mode out_file out_mode program
 // The command writes one line to each stream; "-" modes let them through to errtrap's own.
 const char BOTH_LINES[] = "echo out; echo err >&2";
 
-using errtrap_command_line = errtrap_fixture;
-using errtrap_status = errtrap_fixture;
-using errtrap_streams = errtrap_fixture;
-using errtrap_modes = errtrap_fixture;
+using ErrtrapCommandLine = errtrap_fixture;
+using ErrtrapStatus = errtrap_fixture;
+using ErrtrapStreams = errtrap_fixture;
+using ErrtrapModes = errtrap_fixture;
 
-TEST_F(errtrap_command_line, fewer_than_five_arguments_print_usage_and_run_nothing) {
+TEST_F(ErrtrapCommandLine, FewerThanFiveArgumentsPrintUsageAndRunNothing) {
   // clang-format off
   check({
       {"none", {}, {}, 255, {}, "", USAGE},
@@ -30,7 +30,7 @@ TEST_F(errtrap_command_line, fewer_than_five_arguments_print_usage_and_run_nothi
   // clang-format on
 }
 
-TEST_F(errtrap_status, follows_the_command_alone_and_decides_the_files) {
+TEST_F(ErrtrapStatus, FollowsTheCommandAloneAndDecidesTheFiles) {
   // clang-format off
   check({
       {"success removes both files", sh_run("e", "w", "o", "w", BOTH_LINES), {}, 0, {}},
@@ -54,7 +54,7 @@ TEST_F(errtrap_status, follows_the_command_alone_and_decides_the_files) {
   // clang-format on
 }
 
-TEST_F(errtrap_streams, a_mode_beginning_with_dash_leaves_its_stream_alone) {
+TEST_F(ErrtrapStreams, AModeBeginningWithDashLeavesItsStreamAlone) {
   // clang-format off
   check({
       {"both alone, success", sh_run("e", "-", "o", "-", BOTH_LINES), {}, 0, {}, "out\n",
@@ -87,7 +87,7 @@ std::vector<std::string> write_new(const std::string& mode) {
   return sh_run("e", mode, "o", "-", "printf new >&2; exit 1");
 }
 
-TEST_F(errtrap_modes, open_the_file_as_the_mode_says) {
+TEST_F(ErrtrapModes, OpenTheFileAsTheModeSays) {
   const file_map old{{"e", "old\n"}};
   // clang-format off
   check({
@@ -124,7 +124,7 @@ std::vector<std::string> show_err(const std::string& name, const std::string& mo
   return sh_run(name, mode, "o", "-", "readlink /proc/$$/fd/2");
 }
 
-TEST_F(errtrap_modes, a_failed_reopen_leaves_the_null_device_and_the_command_runs) {
+TEST_F(ErrtrapModes, AFailedReopenLeavesTheNullDeviceAndTheCommandRuns) {
   const file_map old{{"e", "old\n"}};
   // clang-format off
   check({
