@@ -120,19 +120,26 @@ stream reopen(int handle, const char* name, const char* mode, const stream& same
   return result;
 }
 
+// True when st is the regular file that s opened.
+bool is_opened_file(const struct stat& st, const stream& s) {
+  return S_ISREG(st.st_mode) && st.st_dev == s.dev && st.st_ino == s.ino;
+}
+
 // Removes the name of s from its held directory if it still names the regular file
-// that s opened. A file that the command renamed, replaced or deleted, a link to
-// the file, and anything that is not a regular file (a device, a FIFO, a socket, a
-// directory) stay. Between the check and the removal, whoever may write the held
-// directory itself can still swap the entry: no call removes a name only if it
-// names a given file.
+// that s opened, or is a symbolic link that still leads to it (the link goes, as
+// the name would; the file it leads to stays). A file that the command renamed,
+// replaced or deleted, a link it pointed elsewhere, and anything that is not a regular file
+// (a device, a FIFO, a socket, a directory) stay. Between the check and the
+// removal, whoever may write the held directory itself can still swap the entry:
+// no call removes a name only if it names a given file.
 void remove_if_same(const launcher& state, const stream& s) {
   struct stat st;
-  if (fstatat(s.dir, s.last, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-      st.st_dev == s.dev && st.st_ino == s.ino) {
-    if (state.before_removal != nullptr) state.before_removal(state.removal_context);
-    unlinkat(s.dir, s.last, 0);  // a file that cannot be removed stays; the run still succeeded
-  }
+  if (fstatat(s.dir, s.last, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+  bool same = is_opened_file(st, s) ||
+              (S_ISLNK(st.st_mode) && fstatat(s.dir, s.last, &st, 0) == 0 && is_opened_file(st, s));
+  if (!same) return;
+  if (state.before_removal != nullptr) state.before_removal(state.removal_context);
+  unlinkat(s.dir, s.last, 0);  // a file that cannot be removed stays; the run still succeeded
 }
 
 // Closes the file of s and, when status is 0 and remove is set, removes it.

@@ -83,12 +83,49 @@ TEST_F(ErrtrapCleanUp, RemovesOnlyTheFileThatWasOpened) {
   // clang-format on
 }
 
-TEST_F(ErrtrapCleanUp, KeepsASymbolicLinkAndItsTarget) {
-  ASSERT_TRUE(testsupport::write_file(dir.file("target"), ""));
-  ASSERT_EQ(symlink("target", dir.file("e").c_str()), 0);
-  testsupport::run_result result = run(sh_run("e", "w", "o", "w", "echo via link >&2"));
-  EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(contents(), (file_map{{"e", "-> target"}, {"target", "via link\n"}}));
+// A redirection name that is a symbolic link: after a success the link goes, as the
+// name would, when it still leads to the file that was opened; the file it led to is
+// the user's own and keeps what was written.
+TEST_F(ErrtrapCleanUp, RemovesASymbolicLinkThatStillLeadsToTheFile) {
+  struct link_case {
+    const char* name;
+    const char* target;  // what the link e points to, relative to the directory
+    const char* script;
+    int status;
+    file_map after;
+  };
+  // clang-format off
+  const link_case rows[] = {
+      {"a link to a file", "target", "echo via link >&2", 0, {{"target", "via link\n"}}},
+      {"a link into another directory", "d/target", "echo via link >&2", 0,
+       {{"d/", ""}, {"d/target", "via link\n"}}},
+      {"a dangling link: the file is made through it", "made", "echo made >&2", 0,
+       {{"made", "made\n"}}},
+      {"a failure keeps the link", "target", "echo kept >&2; exit 1", 255,
+       {{"e", "-> target"}, {"target", "kept\n"}}},
+      {"a link the command pointed elsewhere stays", "target",
+       "echo x >&2; ln -sf d/target e", 0,
+       {{"e", "-> d/target"}, {"d/", ""}, {"d/target", ""}, {"target", "x\n"}}},
+      {"a link the command replaced by a file stays", "target", "echo x >&2; rm e; echo new >e",
+       0, {{"e", "new\n"}, {"target", "x\n"}}},
+  };
+  // clang-format on
+  for (const link_case& row : rows) {
+    SCOPED_TRACE(row.name);
+    testsupport::run_program({"/bin/rm", "-rf", "e", "d", "target", "made"}, dir.path());
+    ASSERT_EQ(mkdir(dir.file("d").c_str(), 0755), 0);
+    ASSERT_TRUE(testsupport::write_file(dir.file("d/target"), ""));
+    if (std::string(row.target) != "made") {
+      ASSERT_TRUE(testsupport::write_file(dir.file(row.target), ""));
+    }
+    ASSERT_EQ(symlink(row.target, dir.file("e").c_str()), 0);
+    testsupport::run_result result = run(sh_run("e", "w", "o", "-", row.script));
+    EXPECT_EQ(result.exit_status, row.status);
+    file_map expected = row.after;
+    expected["d/"] = "";
+    if (expected.count("d/target") == 0) expected["d/target"] = "";
+    EXPECT_EQ(contents(), expected);
+  }
 }
 
 TEST_F(ErrtrapCleanUp, KeepsAFifo) {
