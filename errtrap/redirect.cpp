@@ -17,44 +17,77 @@ namespace {
 
 const char NULL_DEVICE[] = "/dev/null";
 
-// The open(2) flags for a mode: a first letter "w" (create or empty), "a" (create if
-// missing, every write at the end) or "r" (existing file, read only), then any of
-// "+" (read and write), "t", "b", "c", "n" (accepted, no meaning here). -1 for any
-// other mode, the empty one included. The mode is decided here rather than handed
-// to fopen, whose own extra letters ("e", "x", ...) would change its meaning.
-int open_flags(const char* mode) {
-  int flags;
+// What a mode asks of its file; valid is false for a mode that is not one of ours.
+struct request {
+  bool valid = false;
+  bool create = false;    // made when missing ("w", "a")
+  bool truncate = false;  // emptied ("w")
+  bool append = false;    // every write at the end ("a")
+  bool read = false;      // "r" or "+"
+  bool write = false;     // "w", "a" or "+"
+};
+
+// The request of a mode: a first letter "w" (create or empty, for writing), "a"
+// (create if missing, every write at the end) or "r" (existing file, read only),
+// then any of "+" (read and write), "t", "b", "c", "n" (accepted, no meaning
+// here). Any other mode, the empty one included, is not valid. The mode is decided
+// here rather than handed to fopen, whose own extra letters ("e", "x", ...) would
+// change its meaning.
+request parse_mode(const char* mode) {
+  request r;
   switch (mode[0]) {
     case 'w':
-      flags = O_CREAT | O_TRUNC;
+      r.create = r.truncate = r.write = true;
       break;
     case 'a':
-      flags = O_CREAT | O_APPEND;
+      r.create = r.append = r.write = true;
       break;
     case 'r':
-      flags = 0;
+      r.read = true;
       break;
     default:
-      return -1;
+      return r;
   }
-  bool update = false;
   for (const char* p = mode + 1; *p != '\0'; p++) {
-    switch (*p) {
-      case '+':
-        update = true;
-        break;
-      case 't':
-      case 'b':
-      case 'c':
-      case 'n':
-        break;
-      default:
-        return -1;
+    if (*p == '+') {
+      r.read = r.write = true;
+    } else if (std::strchr("tbcn", *p) == nullptr) {
+      return r;
     }
   }
-  if (update) return flags | O_RDWR;
-  return flags | (mode[0] == 'r' ? O_RDONLY : O_WRONLY);
+  r.valid = true;
+  return r;
 }
+
+// What two modes of one file ask together: made if either makes it, emptied if
+// either empties it, appending if either appends, readable and writable as either
+// needs.
+request combine(const request& a, const request& b) {
+  request r;
+  r.valid = a.valid && b.valid;
+  r.create = a.create || b.create;
+  r.truncate = a.truncate || b.truncate;
+  r.append = a.append || b.append;
+  r.read = a.read || b.read;
+  r.write = a.write || b.write;
+  return r;
+}
+
+// The open(2) flags for a valid request.
+int open_flags(const request& r) {
+  int flags = (r.create ? O_CREAT : 0) | (r.truncate ? O_TRUNC : 0) | (r.append ? O_APPEND : 0);
+  if (r.read && r.write) return flags | O_RDWR;
+  return flags | (r.write ? O_WRONLY : O_RDONLY);
+}
+
+// A redirection file before it is opened: its held directory and last name part,
+// and what its mode asks. dir is -1 when the mode is not valid or the directory
+// cannot be opened.
+struct target {
+  int dir = -1;
+  const char* last = nullptr;
+  request mode;
+};
 
 // Puts the null device on handle. A standard handle left closed would be taken by
 // the next file the command opens, and its output would land in that file.
@@ -78,32 +111,40 @@ int open_directory(const char* name, const char** last) {
   return open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
-// Re-opens `handle` onto the file `name` with `mode` and returns the stream; a null
-// stream when the mode is not one of ours or the file cannot be opened, the handle
-// then being left on the null device. A directory is not a file to redirect to,
-// even for reading. When `same` is open and `name` names its file, the handle gets
-// that very open file, as 2>&1 would, so that the two outputs share one position
-// instead of overwriting each other.
-stream reopen(int handle, const char* name, const char* mode, const stream& same) {
+// The target of name with mode, its directory opened unless the mode is not valid.
+target find_target(const char* name, const char* mode) {
+  target result;
+  result.mode = parse_mode(mode);
+  if (result.mode.valid) result.dir = open_directory(name, &result.last);
+  return result;
+}
+
+// True when the two targets are one file: the same last name part in the same
+// directory (by handle, so that "f" and "./f" are one file before it exists), or
+// two names of one existing file.
+bool same_file(const target& a, const target& b) {
+  struct stat sa;
+  struct stat sb;
+  if (fstat(a.dir, &sa) == 0 && fstat(b.dir, &sb) == 0 && sa.st_dev == sb.st_dev &&
+      sa.st_ino == sb.st_ino && std::strcmp(a.last, b.last) == 0) {
+    return true;
+  }
+  return fstatat(a.dir, a.last, &sa, 0) == 0 && fstatat(b.dir, b.last, &sb, 0) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Re-opens `handle` onto the file of t as mode asks and returns the stream, which
+// takes over t's directory handle; a null stream when t has no directory or the
+// file cannot be opened, the handle then being left on the null device and the
+// directory closed. A directory is not a file to redirect to, even for reading.
+stream reopen(int handle, const target& t, const request& mode) {
   stream result;
-  int flags = open_flags(mode);
-  if (flags >= 0) result.dir = open_directory(name, &result.last);
-  if (result.dir < 0) {
-    put_null_device(handle);
-    return result;
-  }
-  struct stat st;
-  if (same.is_open() && fstatat(result.dir, result.last, &st, 0) == 0 && st.st_dev == same.dev &&
-      st.st_ino == same.ino && dup2(same.handle, handle) == handle) {
-    result.handle = handle;
-    result.dev = same.dev;
-    result.ino = same.ino;
-    result.shared = true;
-    return result;
-  }
+  result.dir = t.dir;
+  result.last = t.last;
   // Opened beside the standard handles and moved there only once it is known to
   // be good, so that a failure never leaves the handle closed.
-  int fd = openat(result.dir, result.last, flags | O_CLOEXEC | O_NOCTTY, 0666);
+  int fd = t.dir < 0 ? -1 : openat(t.dir, t.last, open_flags(mode) | O_CLOEXEC | O_NOCTTY, 0666);
+  struct stat st;
   if (fd >= 0) {
     if (fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) && dup2(fd, handle) == handle) {
       result.handle = handle;
@@ -113,10 +154,28 @@ stream reopen(int handle, const char* name, const char* mode, const stream& same
     close(fd);
   }
   if (!result.is_open()) {
-    close(result.dir);
+    if (result.dir >= 0) close(result.dir);
     result.dir = -1;
     put_null_device(handle);
   }
+  return result;
+}
+
+// Gives `handle` the open file of `first`, as 2>&1 would, so that the two outputs
+// share one position instead of overwriting each other; the stream keeps t's own
+// name for the clean-up. A null stream, as reopen leaves it, when first is null.
+stream share(int handle, const stream& first, const target& t) {
+  stream result;
+  if (first.is_open() && dup2(first.handle, handle) == handle) {
+    result = first;
+    result.handle = handle;
+    result.dir = t.dir;
+    result.last = t.last;
+    result.shared = true;
+    return result;
+  }
+  close(t.dir);
+  put_null_device(handle);
   return result;
 }
 
@@ -153,10 +212,20 @@ void close_stream(launcher& state, stream& s, int status, bool remove) {
 
 launcher redirect(char* const args[], int err_handle, int out_handle) {
   launcher state;
-  if (args[1][0] != '-') state.err_stream = reopen(err_handle, args[0], args[1], stream{});
-  if (args[3][0] != '-') state.out_stream = reopen(out_handle, args[2], args[3], state.err_stream);
   state.err_name = args[0];
   state.out_name = args[2];
+  bool use_err = args[1][0] != '-';
+  bool use_out = args[3][0] != '-';
+  target err = use_err ? find_target(args[0], args[1]) : target{};
+  target out = use_out ? find_target(args[2], args[3]) : target{};
+  // One file for both streams is opened once, with what both modes ask together.
+  if (err.dir >= 0 && out.dir >= 0 && same_file(err, out)) {
+    state.err_stream = reopen(err_handle, err, combine(err.mode, out.mode));
+    state.out_stream = share(out_handle, state.err_stream, out);
+    return state;
+  }
+  if (use_err) state.err_stream = reopen(err_handle, err, err.mode);
+  if (use_out) state.out_stream = reopen(out_handle, out, out.mode);
   return state;
 }
 
