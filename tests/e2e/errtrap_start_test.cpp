@@ -158,19 +158,92 @@ TEST_F(ErrtrapSignals, InterruptsEndTheCommandNotErrtrap) {
        empty_files, "", "", in_own_group},
       {"SIGQUIT to the process group", sh_run("e", "w", "o", "w", "kill -QUIT 0; exit 0"), {},
        255, empty_files, "", "", in_own_group},
-      {"an ignored SIGINT is default for the command",
-       sh_run("e", "w", "o", "w", "kill -INT $$; exit 0"), {}, 255, empty_files, "", "",
-       ignoring(SIGINT)},
-      {"an ignored SIGQUIT is default for the command",
-       sh_run("e", "w", "o", "w", "kill -QUIT $$; exit 0"), {}, 255, empty_files, "", "",
+      {"an ignored SIGINT stays ignored for the command",
+       sh_run("e", "w", "o", "w", "kill -INT $$; exit 0"), {}, 0, {}, "", "", ignoring(SIGINT)},
+      {"an ignored SIGQUIT stays ignored for the command",
+       sh_run("e", "w", "o", "w", "kill -QUIT $$; exit 0"), {}, 0, {}, "", "",
        ignoring(SIGQUIT)},
-      {"a blocked signal is unblocked for the command",
-       sh_run("e", "w", "o", "w", "kill -TERM $$; exit 0"), {}, 255, empty_files, "", "",
-       blocking(SIGTERM)},
+      {"a blocked signal stays blocked for the command",
+       sh_run("e", "w", "o", "w", "kill -USR1 $$; exit 0"), {}, 0, {}, "", "",
+       blocking(SIGUSR1)},
       {"an ignored SIGCHLD: success is still seen", sh_run("e", "w", "o", "w", "exit 0"), {}, 0,
        {}, "", "", ignoring(SIGCHLD)},
       {"an ignored SIGCHLD: failure is still seen", sh_run("e", "w", "o", "w", "exit 4"), {}, 255,
        empty_files, "", "", ignoring(SIGCHLD)},
+  });
+  // clang-format on
+}
+
+// The command's dispositions and mask, as /proc shows them for /bin/grep (which
+// changes neither): SigBlk is the mask, SigIgn the ignored signals, as bit masks
+// in hexadecimal (bit n-1 for signal n).
+TEST_F(ErrtrapSignals, TheCommandGetsTheDispositionsAndMaskErrtrapWasStartedWith) {
+  // Starts errtrap from all defaults and an empty mask, then ignores and blocks
+  // the signals given.
+  auto starting_with = [](std::vector<int> ignored, std::vector<int> blocked) {
+    return [ignored, blocked] {
+      for (int sig = 1; sig < NSIG; sig++) signal(sig, SIG_DFL);
+      for (int sig : ignored) signal(sig, SIG_IGN);
+      sigset_t set;
+      sigemptyset(&set);
+      for (int sig : blocked) sigaddset(&set, sig);
+      sigprocmask(SIG_SETMASK, &set, nullptr);
+    };
+  };
+  const std::vector<std::string> show{
+      "e", "w", "o", "-", "/bin/grep", "-E", "^Sig(Blk|Ign)", "/proc/self/status"};
+  auto shown = [](const char* blocked, const char* ignored) {
+    return std::string("SigBlk:\t") + blocked + "\nSigIgn:\t" + ignored + "\n";
+  };
+  const char* none = "0000000000000000";
+  // clang-format off
+  check({
+      {"all default", show, {}, 0, {}, shown(none, none), "", starting_with({}, {})},
+      {"SIGINT and SIGQUIT ignored, as a shell starts a command with &", show, {}, 0, {},
+       shown(none, "0000000000000006"), "", starting_with({SIGINT, SIGQUIT}, {})},
+      {"only SIGQUIT ignored", show, {}, 0, {}, shown(none, "0000000000000004"), "",
+       starting_with({SIGQUIT}, {})},
+      {"SIGHUP ignored, as under nohup", show, {}, 0, {}, shown(none, "0000000000000001"), "",
+       starting_with({SIGHUP}, {})},
+      {"SIGTERM and SIGUSR2 ignored", show, {}, 0, {}, shown(none, "0000000000004800"), "",
+       starting_with({SIGTERM, SIGUSR2}, {})},
+      {"an ignored SIGCHLD is default", show, {}, 0, {}, shown(none, none), "",
+       starting_with({SIGCHLD}, {})},
+      {"the mask errtrap was started with", show, {}, 0, {}, shown("0000000000004201", none), "",
+       starting_with({}, {SIGHUP, SIGUSR1, SIGTERM})},
+      {"ignored and blocked", show, {}, 0, {}, shown("0000000000000202", "0000000000000002"), "",
+       starting_with({SIGINT}, {SIGINT, SIGUSR1})},
+  });
+  // clang-format on
+}
+
+// SIGTERM and SIGHUP sent to errtrap alone reach the command, which here ends
+// cleanly on them; errtrap waits for it, keeps its files and fails.
+TEST_F(ErrtrapSignals, TerminationSignalsArePassedOnToTheCommand) {
+  auto passing = [](const char* sig) {
+    return sh_run("e", "w", "o", "w",
+                  std::string("trap 'echo got ") + sig + " >&2; exit 0' " + sig + "; kill -" + sig +
+                      " $PPID; sleep 10 & wait");
+  };
+  auto ignoring = [](int sig) {
+    return [sig] {
+      no_core();
+      signal(sig, SIG_IGN);
+    };
+  };
+  // clang-format off
+  check({
+      {"SIGTERM", passing("TERM"), {}, 255, {{"e", "got TERM\n"}, {"o", ""}}, "", "", no_core},
+      {"SIGHUP", passing("HUP"), {}, 255, {{"e", "got HUP\n"}, {"o", ""}}, "", "", no_core},
+      {"SIGTERM ignored at the start: neither caught nor passed on",
+       sh_run("e", "w", "o", "w", "kill -TERM $PPID; kill -TERM $$; exit 0"), {}, 0, {}, "", "",
+       ignoring(SIGTERM)},
+      {"SIGHUP ignored at the start: neither caught nor passed on",
+       sh_run("e", "w", "o", "w", "kill -HUP $PPID; kill -HUP $$; exit 0"), {}, 0, {}, "", "",
+       ignoring(SIGHUP)},
+      {"a command that ignores it: errtrap still waits and fails",
+       sh_run("e", "w", "o", "w", "trap '' TERM; kill -TERM $PPID; echo after >&2; exit 0"), {},
+       255, {{"e", "after\n"}, {"o", ""}}, "", "", no_core},
   });
   // clang-format on
 }
