@@ -91,6 +91,14 @@ std::vector<char*> command_environment() {
   return env;
 }
 
+// Tells on handle 2, where the command's standard error would have gone, that the
+// program could not be started, and why.
+void report_start_failure(const char* program, int error) {
+  std::string line =
+      std::string("errtrap: cannot run \"") + program + "\": " + std::strerror(error) + "\n";
+  write(2, line.data(), line.size());  // nothing more can be done if even this fails
+}
+
 // Waits for the command pid to end, passing each waited-for SIGTERM and SIGHUP on
 // to it. Returns 0 when it ended normally with exit code 0 and no signal was passed
 // on, 1 otherwise.
@@ -124,7 +132,9 @@ int run(char* const args[]) {
   std::vector<char*> env = command_environment();
   pid_t pid = -1;
   int status = -1;
-  if (start_command(args + 4, env.data(), plan.command, &pid) == 0) {
+  if (int error = start_command(args + 4, env.data(), plan.command, &pid)) {
+    report_start_failure(args[4], error);
+  } else {
     status = wait_for(pid, plan) == 0 ? 0 : -1;
   }
   clean_up(state, status);

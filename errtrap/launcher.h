@@ -53,10 +53,13 @@ void clean_up(launcher& state, int status);
 /// argument with the mode of the second unless that begins with "-", then standard
 /// output onto the third with the mode of the fourth likewise; starts the program
 /// of the fifth argument, found as execvp finds it, with the fifth argument on as
-/// its argument vector; waits for it with SIGINT and SIGQUIT ignored; cleans up.
-/// A re-open that fails leaves its handle on the null device and is not reported.
-/// Returns 0 when the command ended normally with exit code 0, -1 when it ended
-/// otherwise or could not be started. Prints nothing.
+/// its argument vector, and the signal dispositions and mask errtrap was started
+/// with; waits for it with SIGINT and SIGQUIT ignored, passing SIGTERM and SIGHUP
+/// on to it; cleans up. A re-open that fails leaves its handle on the null device
+/// and is not reported. A program that cannot be started is reported in one line
+/// on handle 2 (`errtrap: cannot run "PROGRAM": REASON`). Returns 0 when the
+/// command ended normally with exit code 0 and no signal was passed on, -1 when it
+/// ended otherwise or could not be started.
 int run(char* const args[]);
 
 }  // namespace errtrap

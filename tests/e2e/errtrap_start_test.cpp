@@ -26,6 +26,11 @@ std::string report_handles(const std::string& fds, const std::string& to = ">&2"
   return "seen=$(readlink" + links + "); echo \"$seen\" " + to + "; exit 1";
 }
 
+// The line errtrap writes to the command's standard error when it cannot start it.
+std::string cannot_run(const std::string& program, const std::string& reason) {
+  return "errtrap: cannot run \"" + program + "\": " + reason + "\n";
+}
+
 // Runs in the child before errtrap starts: no core files, whatever signal ends a command.
 void no_core() {
   struct rlimit none = {0, 0};
@@ -80,28 +85,28 @@ TEST_F(ErrtrapLookup, FindsTheProgramAsExecvpDoes) {
        with_path("/nonexistent:@/bin2:@/bin")},
       {"past a file that is not executable", pass_through({"noexec"}), {}, 0, {}, "", "bin2\n",
        with_path("@/bin:@/bin2")},
-      {"only a file that is not executable", pass_through({"noexec"}), {}, 255, {}, "", "",
+      {"only a file that is not executable", pass_through({"noexec"}), {}, 255, {}, "", cannot_run("noexec", "Permission denied"),
        with_path("@/bin")},
-      {"not on PATH", pass_through({"missing"}), {}, 255, {}, "", "", with_path("@/bin:@/bin2")},
+      {"not on PATH", pass_through({"missing"}), {}, 255, {}, "", cannot_run("missing", "No such file or directory"), with_path("@/bin:@/bin2")},
       {"without #! on PATH: through /bin/sh", pass_through({"plain", "a"}), {}, 0, {}, "",
        "plain @/bin/plain a\n", with_path("@/bin")},
       {"without #! with a directory part", pass_through({"./plain", "b"}), {}, 0, {}, "",
        "here ./plain b\n", with_path("@/bin")},
       {"empty PATH entry: current directory", pass_through({"plain"}), {}, 0, {}, "",
        "here plain \n", with_path("/nonexistent:")},
-      {"directory part: PATH not searched", pass_through({"sub/tool"}), {}, 255, {}, "", "",
+      {"directory part: PATH not searched", pass_through({"sub/tool"}), {}, 255, {}, "", cannot_run("sub/tool", "No such file or directory"),
        with_path("@/bin")},
       {"directory part: relative to the working directory", pass_through({"bin/sub/tool"}), {},
        0, {}, "", "sub\n", with_path("/nonexistent")},
       {"absolute name", pass_through({"@/bin/tool", "x"}), {}, 0, {}, "", "tool 1\n",
        with_path("/nonexistent")},
-      {"a directory on PATH", pass_through({"bin"}), {}, 255, {}, "", "", with_path("@")},
-      {"empty name", pass_through({""}), {}, 255, {}, "", "", with_path("@:@/bin")},
+      {"a directory on PATH", pass_through({"bin"}), {}, 255, {}, "", cannot_run("bin", "Permission denied"), with_path("@")},
+      {"empty name", pass_through({""}), {}, 255, {}, "", cannot_run("", "No such file or directory"), with_path("@:@/bin")},
       {"no PATH: /bin and /usr/bin", pass_through({"true"}), {}, 0, {}, "", "", with_path(nullptr)},
       {"a failing script counts as failing", pass_through({"./failing"}), {}, 255, {}, "",
        "failing\n", with_path("@/bin")},
       {"redirected, not found: the files stay", {"e", "w", "o", "w", "sub/tool"}, {}, 255,
-       {{"e", ""}, {"o", ""}}, "", "", with_path("@/bin")},
+       {{"e", cannot_run("sub/tool", "No such file or directory")}, {"o", ""}}, "", "", with_path("@/bin")},
   });
   // clang-format on
 }

@@ -1,11 +1,17 @@
 // errtrap as a user runs it: its command line, its exit status, which streams it
 // redirects, and how each mode opens a redirection file.
 #include "errtrap_fixture.h"
+#include "velt_version.h"
 
 namespace errtrap_test {
 namespace {
 
 const char USAGE[] = "usage: errtrap err_file err_mode out_file out_mode program [argument ...]\n";
+
+// The line errtrap writes to the command's standard error when it cannot start it.
+std::string cannot_run(const std::string& program, const std::string& reason) {
+  return "errtrap: cannot run \"" + program + "\": " + reason + "\n";
+}
 
 // The command writes one line to each stream; "-" modes let them through to errtrap's own.
 const char BOTH_LINES[] = "echo out; echo err >&2";
@@ -30,6 +36,26 @@ TEST_F(ErrtrapCommandLine, FewerThanFiveArgumentsPrintUsageAndRunNothing) {
   // clang-format on
 }
 
+const char HELP[] =
+    "Usage: errtrap err_file err_mode out_file out_mode program [argument ...]\n"
+    "  --help     print this help and exit (as the only argument)\n"
+    "  --version  print the version and exit (as the only argument)\n";
+
+TEST_F(ErrtrapCommandLine, HelpAndVersionOnlyAsTheOnlyArgument) {
+  // clang-format off
+  check({
+      {"--help", {"--help"}, {}, 0, {}, HELP},
+      {"--version", {"--version"}, {}, 0, {}, "errtrap " VELT_VERSION "\n"},
+      {"with another argument", {"--help", "--version"}, {}, 255, {}, "", USAGE},
+      {"single dash", {"-help"}, {}, 255, {}, "", USAGE},
+      {"another long option", {"--helpme"}, {}, 255, {}, "", USAGE},
+      {"in a full command line: a file name",
+       {"--help", "w", "--version", "w", "/bin/sh", "-c", "ls; exit 1"}, {}, 255,
+       {{"--help", ""}, {"--version", "--help\n--version\n"}}},
+  });
+  // clang-format on
+}
+
 TEST_F(ErrtrapStatus, FollowsTheCommandAloneAndDecidesTheFiles) {
   // clang-format off
   check({
@@ -45,11 +71,15 @@ TEST_F(ErrtrapStatus, FollowsTheCommandAloneAndDecidesTheFiles) {
       {"killed by SIGTERM", sh_run("e", "w", "o", "w", "echo y; kill -TERM $$"), {}, 255,
        {{"e", ""}, {"o", "y\n"}}},
       {"program that does not exist", {"e", "w", "o", "w", "./no-such-program"}, {}, 255,
-       {{"e", ""}, {"o", ""}}},
+       {{"e", cannot_run("./no-such-program", "No such file or directory")}, {"o", ""}}},
       {"program that is not executable", {"e", "w", "o", "w", "./data"}, {{"data", "x\n"}}, 255,
-       {{"data", "x\n"}, {"e", ""}, {"o", ""}}},
+       {{"data", "x\n"}, {"e", cannot_run("./data", "Permission denied")}, {"o", ""}}},
       {"program that is a directory", {"e", "w", "o", "w", "./d"}, {{"d/", ""}}, 255,
-       {{"d/", ""}, {"e", ""}, {"o", ""}}},
+       {{"d/", ""}, {"e", cannot_run("./d", "Permission denied")}, {"o", ""}}},
+      {"not started, standard error left alone", {"e", "-", "o", "w", "./no-such-program"}, {},
+       255, {{"o", ""}}, "", cannot_run("./no-such-program", "No such file or directory")},
+      {"not started, standard error on a failed re-open: lost", {"e", "x", "o", "w", "./nothing"},
+       {}, 255, {{"o", ""}}},
   });
   // clang-format on
 }
