@@ -3,6 +3,7 @@
 #include "launcher.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,19 +26,20 @@ const char NULL_DEVICE[] = "/dev/null";
 // Open-file information for another platform's start-up; the command never sees it.
 const char HIDDEN_ENV_PREFIX[] = "_C_FILE_INFO";
 
-// What errtrap keeps of its signals for the wait: the command's start state, and
-// the signals it waits for.
+// What errtrap keeps of its signals for the run.
 struct signal_plan {
-  start_signals command;  // what the command gets back
-  sigset_t waited;        // SIGCHLD, and SIGTERM and SIGHUP unless ignored at start
+  sigset_t start_mask;  // the mask errtrap was started with, which the command gets
+  sigset_t waited;      // SIGCHLD, and SIGTERM and SIGHUP unless ignored at start
 };
 
 // Gives the null device to each of handles 0 to 2 that the process was started
 // without, so that no file opened later lands on a standard handle. False when
-// that cannot be done.
+// that cannot be done. One poll tells all three apart (POLLNVAL for a closed one).
 bool open_standard_handles() {
+  struct pollfd handles[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+  if (poll(handles, 3, 0) < 0) return false;
   for (int fd = 0; fd <= 2; fd++) {
-    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    if ((handles[fd].revents & POLLNVAL) == 0) continue;
     // The lower handles are open by now, so the lowest free handle is fd itself.
     int null_fd = open(NULL_DEVICE, O_RDWR);
     if (null_fd < 0) return false;
@@ -50,23 +52,21 @@ bool open_standard_handles() {
   return true;
 }
 
-// Sets the signals for the run and fills plan. SIGINT and SIGQUIT are ignored, as
-// system(3) does while it waits: an interrupt from the terminal then ends the
-// command, not errtrap. SIGCHLD gets its default action, because an inherited
-// "ignore" would reap the command before it could be waited for. SIGCHLD, and
-// SIGTERM and SIGHUP unless they were ignored at start (as under nohup; they then
-// stay ignored and are not passed on), are blocked from here on and taken by the
-// wait, so that a termination signal that comes before the command runs is not
-// lost but passed on. False when a signal cannot be set.
+// Blocks every signal until the command has started, so that none is lost and no
+// handler runs in the child, keeps the mask errtrap was started with for the
+// command, and fills the set that the wait takes: SIGCHLD, and SIGTERM and SIGHUP
+// unless they were ignored at start (as under nohup; they then stay ignored and
+// are not passed on). SIGCHLD gets its default action, because an inherited
+// "ignore" would reap the command before it could be waited for. SIGINT and
+// SIGQUIT are left as they were, for the command; ignore_interrupts changes them
+// once it runs. False when a signal cannot be set.
 bool prepare_signals(signal_plan& plan) {
+  sigset_t all;
+  sigfillset(&all);
+  if (sigprocmask(SIG_BLOCK, &all, &plan.start_mask) != 0) return false;
   struct sigaction action = {};
   struct sigaction old = {};
   sigemptyset(&action.sa_mask);
-  action.sa_handler = SIG_IGN;
-  if (sigaction(SIGINT, &action, &old) != 0) return false;
-  plan.command.int_default = old.sa_handler != SIG_IGN;
-  if (sigaction(SIGQUIT, &action, &old) != 0) return false;
-  plan.command.quit_default = old.sa_handler != SIG_IGN;
   action.sa_handler = SIG_DFL;
   if (sigaction(SIGCHLD, &action, nullptr) != 0) return false;
   sigemptyset(&plan.waited);
@@ -75,7 +75,26 @@ bool prepare_signals(signal_plan& plan) {
     if (sigaction(sig, nullptr, &old) != 0) return false;
     if (old.sa_handler != SIG_IGN) sigaddset(&plan.waited, sig);
   }
-  return sigprocmask(SIG_BLOCK, &plan.waited, &plan.command.mask) == 0;
+  return true;
+}
+
+// Ignores SIGINT and SIGQUIT for the rest of the run, as system(3) does while it
+// waits: an interrupt from the terminal then ends the command, not errtrap. An
+// interrupt that came while every signal was blocked is dropped with them. Then
+// lets every signal through again but those the wait takes. Should a call fail,
+// the wait still works (its signals stay blocked either way), and a command left
+// unwaited-for would be worse than interrupts as inherited.
+void ignore_interrupts(const signal_plan& plan) {
+  struct sigaction action = {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = SIG_IGN;
+  sigset_t mask = plan.start_mask;
+  for (int sig : {SIGCHLD, SIGTERM, SIGHUP}) {
+    if (sigismember(&plan.waited, sig)) sigaddset(&mask, sig);
+  }
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGQUIT, &action, nullptr);
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
 }
 
 // The environment less the entries whose name begins with HIDDEN_ENV_PREFIX,
@@ -131,8 +150,10 @@ int run(char* const args[]) {
   launcher state = redirect(args, 2, 1);
   std::vector<char*> env = command_environment();
   pid_t pid = -1;
+  int error = start_command(args + 4, env.data(), plan.start_mask, &pid);
+  ignore_interrupts(plan);
   int status = -1;
-  if (int error = start_command(args + 4, env.data(), plan.command, &pid)) {
+  if (error != 0) {
     report_start_failure(args[4], error);
   } else {
     status = wait_for(pid, plan) == 0 ? 0 : -1;

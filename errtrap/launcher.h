@@ -14,8 +14,8 @@ constexpr int REQUIRED_ARGS = 5;
 /// handle was left as inherited or its re-open failed; only a non-null stream is
 /// closed at clean-up, and only its file is ever removed.
 struct stream {
-  int handle = -1;             ///< 2 or 1 while the redirection file is open there, else -1
-  int dir = -1;                ///< held handle of the directory that holds the file, else -1
+  int handle = -1;  ///< 2 or 1 while the redirection file is open there, else -1
+  int dir = -1;     ///< held handle of the file's directory (AT_FDCWD: the working one), else -1
   const char* last = nullptr;  ///< the name's last part, relative to dir
   dev_t dev = 0;               ///< device of the file that was opened
   ino_t ino = 0;               ///< inode of the file that was opened

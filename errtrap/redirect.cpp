@@ -94,21 +94,37 @@ struct target {
 // Should the null device itself fail, the handle stays as inherited: there is
 // nothing better to offer and no one to tell.
 void put_null_device(int handle) {
-  int fd = open(NULL_DEVICE, O_RDWR | O_CLOEXEC);
-  if (fd < 0) return;
+  int fd = open(NULL_DEVICE, O_RDWR);
+  if (fd < 0 || fd == handle) return;  // on a closed handle, the open took it
   dup2(fd, handle);
   close(fd);
 }
 
-// Opens the directory that holds name ("." for a name without "/", "/" for one
-// directly under the root) as a path handle, which needs no read permission on
-// the directory, and points *last at the name's last part. -1 when it cannot be
-// opened. A name ending in "/" has an empty last part, which no open accepts.
+// No directory: a mode that is not valid, or a directory that cannot be opened.
+constexpr int NO_DIR = -1;
+
+// Opens the directory that holds name ("/" for a name directly under the root) as
+// a path handle, which needs no read permission on the directory, and points *last
+// at the name's last part. A name without "/" is in the working directory, which
+// the kernel holds for errtrap as it holds an open handle (renaming its parents
+// does not move it): AT_FDCWD serves, and saves an open and a close. NO_DIR when
+// the directory cannot be opened. A name ending in "/" has an empty last part,
+// which no open accepts.
 int open_directory(const char* name, const char** last) {
   const char* slash = std::strrchr(name, '/');
-  *last = slash == nullptr ? name : slash + 1;
-  std::string dir = slash == nullptr ? "." : std::string(name, slash == name ? 1 : slash - name);
+  if (slash == nullptr) {
+    *last = name;
+    return AT_FDCWD;
+  }
+  *last = slash + 1;
+  std::string dir(name, slash == name ? 1 : slash - name);
   return open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Closes dir unless it is NO_DIR or the working directory, and sets it to NO_DIR.
+void close_directory(int& dir) {
+  if (dir >= 0) close(dir);
+  dir = NO_DIR;
 }
 
 // The target of name with mode, its directory opened unless the mode is not valid.
@@ -125,8 +141,10 @@ target find_target(const char* name, const char* mode) {
 bool same_file(const target& a, const target& b) {
   struct stat sa;
   struct stat sb;
-  if (fstat(a.dir, &sa) == 0 && fstat(b.dir, &sb) == 0 && sa.st_dev == sb.st_dev &&
-      sa.st_ino == sb.st_ino && std::strcmp(a.last, b.last) == 0) {
+  if (std::strcmp(a.last, b.last) == 0 &&
+      (a.dir == b.dir || (fstatat(a.dir, "", &sa, AT_EMPTY_PATH) == 0 &&
+                          fstatat(b.dir, "", &sb, AT_EMPTY_PATH) == 0 && sa.st_dev == sb.st_dev &&
+                          sa.st_ino == sb.st_ino))) {
     return true;
   }
   return fstatat(a.dir, a.last, &sa, 0) == 0 && fstatat(b.dir, b.last, &sb, 0) == 0 &&
@@ -141,23 +159,25 @@ stream reopen(int handle, const target& t, const request& mode) {
   stream result;
   result.dir = t.dir;
   result.last = t.last;
-  // Opened beside the standard handles and moved there only once it is known to
-  // be good, so that a failure never leaves the handle closed.
-  int fd = t.dir < 0 ? -1 : openat(t.dir, t.last, open_flags(mode) | O_CLOEXEC | O_NOCTTY, 0666);
-  struct stat st;
-  if (fd >= 0) {
-    if (fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) && dup2(fd, handle) == handle) {
-      result.handle = handle;
-      result.dev = st.st_dev;
-      result.ino = st.st_ino;
-    }
+  // Closed first, so that the open takes the handle itself when the lower ones
+  // are open, as they are when errtrap runs; moved there otherwise.
+  close(handle);
+  int fd = t.dir == NO_DIR ? -1 : openat(t.dir, t.last, open_flags(mode) | O_NOCTTY, 0666);
+  if (fd >= 0 && fd != handle) {
+    int moved = dup2(fd, handle);
     close(fd);
+    fd = moved;
   }
-  if (!result.is_open()) {
-    if (result.dir >= 0) close(result.dir);
-    result.dir = -1;
-    put_null_device(handle);
+  struct stat st;
+  if (fd == handle && fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode)) {
+    result.handle = handle;
+    result.dev = st.st_dev;
+    result.ino = st.st_ino;
+    return result;
   }
+  close_directory(result.dir);
+  if (fd == handle) close(fd);
+  put_null_device(handle);
   return result;
 }
 
@@ -174,7 +194,8 @@ stream share(int handle, const stream& first, const target& t) {
     result.shared = true;
     return result;
   }
-  close(t.dir);
+  int dir = t.dir;
+  close_directory(dir);
   put_null_device(handle);
   return result;
 }
@@ -219,7 +240,7 @@ launcher redirect(char* const args[], int err_handle, int out_handle) {
   target err = use_err ? find_target(args[0], args[1]) : target{};
   target out = use_out ? find_target(args[2], args[3]) : target{};
   // One file for both streams is opened once, with what both modes ask together.
-  if (err.dir >= 0 && out.dir >= 0 && same_file(err, out)) {
+  if (err.dir != NO_DIR && out.dir != NO_DIR && same_file(err, out)) {
     state.err_stream = reopen(err_handle, err, combine(err.mode, out.mode));
     state.out_stream = share(out_handle, state.err_stream, out);
     return state;
@@ -240,10 +261,8 @@ void clean_up(launcher& state, int status) {
     close_stream(state, out, status, true);
     if (status == 0 && out.shared) remove_if_same(state, err);
   }
-  for (stream* s : {&err, &out}) {
-    if (s->dir >= 0) close(s->dir);
-    s->dir = -1;
-  }
+  close_directory(err.dir);
+  close_directory(out.dir);
 }
 
 }  // namespace errtrap

@@ -1,10 +1,11 @@
 // The command's start. The child is cloned with CLONE_VM | CLONE_VFORK on a stack
-// of its own: it shares errtrap's memory while errtrap waits, sets only what must
-// change (the SIGINT and SIGQUIT that errtrap ignores, the mask) and runs the
-// program. Measured against posix_spawn, whose child queries and resets every
-// signal's disposition (about 120 rt_sigaction calls): errtrap e w o w /bin/true
-// took MEASURED_GAIN. Everything the child calls is async-signal-safe, and it
-// runs with every signal blocked until it sets the command's mask.
+// of its own: it shares errtrap's memory while errtrap waits, sets only the mask
+// (errtrap changes SIGINT and SIGQUIT only once the program runs, so the child
+// inherits them as errtrap got them) and runs the program. Measured against
+// posix_spawn, whose child queries and resets every signal's disposition (about
+// 120 rt_sigaction calls): MEASURED_GAIN. Everything the child calls is
+// async-signal-safe, and it runs with every signal blocked until it sets the
+// command's mask.
 #include "start.h"
 
 #include <sched.h>
@@ -35,8 +36,8 @@ struct child_job {
   char* const* argv;         // the command's argument vector
   char** shell_argv;         // SHELL, a slot for the file, then argv[1] on
   char* const* envp;         // the command's environment
-  const start_signals* signals;
-  int error;  // 0, or why no program was started
+  const sigset_t* mask;      // the command's signal mask
+  int error;                 // 0, or why no program was started
 };
 
 // True for the errors after which the program search goes on, as execvp's does.
@@ -61,11 +62,7 @@ bool search_goes_on(int error) {
 // a sanitizer keeps no record of its frames.
 __attribute__((no_sanitize("address", "undefined"))) int child(void* arg) {
   child_job* job = static_cast<child_job*>(arg);
-  struct sigaction default_action = {};
-  default_action.sa_handler = SIG_DFL;
-  if (job->signals->int_default) sigaction(SIGINT, &default_action, nullptr);
-  if (job->signals->quit_default) sigaction(SIGQUIT, &default_action, nullptr);
-  sigprocmask(SIG_SETMASK, &job->signals->mask, nullptr);
+  sigprocmask(SIG_SETMASK, job->mask, nullptr);
   bool seen_eacces = false;
   int error = ENOENT;
   for (const char* const* path = job->paths; *path != nullptr; path++) {
@@ -105,8 +102,7 @@ std::vector<std::string> candidates(const char* name) {
 
 }  // namespace
 
-int start_command(char* const argv[], char* const envp[], const start_signals& signals,
-                  pid_t* pid) {
+int start_command(char* const argv[], char* const envp[], const sigset_t& mask, pid_t* pid) {
   if (argv[0][0] == '\0') return ENOENT;
   std::vector<std::string> files = candidates(argv[0]);
   std::vector<const char*> paths;
@@ -115,25 +111,12 @@ int start_command(char* const argv[], char* const envp[], const start_signals& s
   std::vector<char*> shell_argv{const_cast<char*>(SHELL), nullptr};
   for (char* const* arg = argv + 1; *arg != nullptr; arg++) shell_argv.push_back(*arg);
   shell_argv.push_back(nullptr);
-  child_job job{paths.data(),
-                std::strchr(argv[0], '/') == nullptr,
-                argv,
-                shell_argv.data(),
-                envp,
-                &signals,
-                0};
+  child_job job{
+      paths.data(), std::strchr(argv[0], '/') == nullptr, argv, shell_argv.data(), envp, &mask, 0};
 
-  // Every signal stays blocked in the child until it sets the command's mask, so
-  // that no handler runs there in errtrap's memory.
-  sigset_t all;
-  sigset_t saved;
-  sigfillset(&all);
-  if (sigprocmask(SIG_BLOCK, &all, &saved) != 0) return errno;
   alignas(16) char stack[CHILD_STACK_SIZE];
   pid_t child_pid = clone(child, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &job);
-  int clone_error = errno;
-  sigprocmask(SIG_SETMASK, &saved, nullptr);
-  if (child_pid < 0) return clone_error;
+  if (child_pid < 0) return errno;
   // CLONE_VFORK: the child has run the program or given up by now.
   if (job.error != 0) {
     while (waitpid(child_pid, nullptr, 0) < 0 && errno == EINTR) {
