@@ -7,8 +7,9 @@
 # usage: bench/errtrap_bench.sh [errtrap [another errtrap ...]]
 #   (default build/errtrap/errtrap; more binaries, an older build say, are
 #   measured in the same rounds)
-# ERRTRAP_BENCH_ROUNDS (default 2000) sets the rounds, ERRTRAP_BENCH_CPU (default
-# the last CPU) the CPU.
+# ERRTRAP_BENCH_ROUNDS (default 2000) sets the rounds, ERRTRAP_BENCH_CPU the CPU
+# (default: the one that was idlest over the second before the run, since one
+# busy neighbour spreads the ratios far more than anything measured here).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -22,7 +23,24 @@ for binary in "${@:-build/errtrap/errtrap}"; do
   launchers+=("$binary")
 done
 rounds=${ERRTRAP_BENCH_ROUNDS:-2000}
-cpu=${ERRTRAP_BENCH_CPU:-$(($(nproc) - 1))}
+# Prints the CPU, of those this process may use, with the most idle time over a second.
+idlest_cpu() {
+  local allowed
+  allowed=$(taskset -cp $$ | sed 's/.*: //')
+  { grep '^cpu[0-9]' /proc/stat; sleep 1; grep '^cpu[0-9]' /proc/stat; } | awk -v allowed="$allowed" '
+    BEGIN {
+      n = split(allowed, parts, ",")
+      for (i = 1; i <= n; i++) {
+        if (split(parts[i], range, "-") == 2) { for (c = range[1]; c <= range[2]; c++) ok[c] = 1 }
+        else ok[parts[i]] = 1
+      }
+    }
+    { cpu = substr($1, 4); idle = $5 + $6
+      if (cpu in first) { gain = idle - first[cpu]; if (ok[cpu] && (best == "" || gain > most)) { best = cpu; most = gain } }
+      else first[cpu] = idle }
+    END { print best }'
+}
+cpu=${ERRTRAP_BENCH_CPU:-$(idlest_cpu)}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

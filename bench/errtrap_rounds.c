@@ -1,6 +1,7 @@
 /* Times launchers against a floor in interleaved rounds: each round starts every
  * launcher once as "LAUNCHER e w o w PROGRAM" in the current directory, in an order
- * that turns from round to round, and the figure for a launcher is its time
+ * shuffled afresh each round (a fixed order, or one that only turns, would give
+ * each launcher the same predecessor every time), and the figure for a launcher is its time
  * divided by the floor's in the same round. Prints each launcher's median time and
  * the median and quartiles of its paired ratios.
  *   errtrap_rounds ROUNDS PROGRAM FLOOR LAUNCHER...
@@ -40,6 +41,14 @@ static double run_once(const char* launcher, const char* program) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? elapsed : -1;
 }
 
+/* A small fixed-seed generator (xorshift64), so that runs shuffle alike. */
+static unsigned long long next_random(unsigned long long* state) {
+  *state ^= *state << 13;
+  *state ^= *state >> 7;
+  *state ^= *state << 17;
+  return *state;
+}
+
 static int compare(const void* a, const void* b) {
   double x = *(const double*)a, y = *(const double*)b;
   return (x > y) - (x < y);
@@ -64,9 +73,18 @@ int main(int argc, char* argv[]) {
   const char** launchers = (const char**)argv + 3;
   double* times[MAX_LAUNCHERS];
   for (int k = 0; k < n; k++) times[k] = malloc(sizeof(double) * rounds);
+  unsigned long long seed = 0x9e3779b97f4a7c15ULL;
+  int order[MAX_LAUNCHERS];
+  for (int k = 0; k < n; k++) order[k] = k;
   for (int r = -WARMUP_ROUNDS; r < rounds; r++) {
+    for (int j = n - 1; j > 0; j--) {
+      int i = (int)(next_random(&seed) % (unsigned)(j + 1));
+      int swap = order[i];
+      order[i] = order[j];
+      order[j] = swap;
+    }
     for (int j = 0; j < n; j++) {
-      int k = (j + (r < 0 ? -r : r)) % n;
+      int k = order[j];
       double t = run_once(launchers[k], program);
       if (t < 0) {
         fprintf(stderr, "errtrap_rounds: %s e w o w %s failed\n", launchers[k], program);

@@ -6,14 +6,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "start.h"
 
@@ -23,6 +22,8 @@ namespace errtrap {
 namespace {
 
 const char NULL_DEVICE[] = "/dev/null";
+// The signals passed on to the command.
+const int PASSED_ON[] = {SIGTERM, SIGHUP};
 // Open-file information for another platform's start-up; the command never sees it.
 const char HIDDEN_ENV_PREFIX[] = "_C_FILE_INFO";
 
@@ -71,7 +72,7 @@ bool prepare_signals(signal_plan& plan) {
   if (sigaction(SIGCHLD, &action, nullptr) != 0) return false;
   sigemptyset(&plan.waited);
   sigaddset(&plan.waited, SIGCHLD);
-  for (int sig : {SIGTERM, SIGHUP}) {
+  for (int sig : PASSED_ON) {
     if (sigaction(sig, nullptr, &old) != 0) return false;
     if (old.sa_handler != SIG_IGN) sigaddset(&plan.waited, sig);
   }
@@ -89,7 +90,8 @@ void ignore_interrupts(const signal_plan& plan) {
   sigemptyset(&action.sa_mask);
   action.sa_handler = SIG_IGN;
   sigset_t mask = plan.start_mask;
-  for (int sig : {SIGCHLD, SIGTERM, SIGHUP}) {
+  sigaddset(&mask, SIGCHLD);
+  for (int sig : PASSED_ON) {
     if (sigismember(&plan.waited, sig)) sigaddset(&mask, sig);
   }
   sigaction(SIGINT, &action, nullptr);
@@ -97,25 +99,31 @@ void ignore_interrupts(const signal_plan& plan) {
   sigprocmask(SIG_SETMASK, &mask, nullptr);
 }
 
-// The environment less the entries whose name begins with HIDDEN_ENV_PREFIX,
-// null-terminated; the texts are the process's own.
-std::vector<char*> command_environment() {
-  std::vector<char*> env;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; entry++) {
-    if (std::strncmp(*entry, HIDDEN_ENV_PREFIX, sizeof HIDDEN_ENV_PREFIX - 1) != 0) {
-      env.push_back(*entry);
-    }
+// Drops from the environment, in place, the entries whose name begins with
+// HIDDEN_ENV_PREFIX (errtrap itself reads none of them), and returns it for the
+// command.
+char** command_environment() {
+  static char* empty[] = {nullptr};
+  if (environ == nullptr) return empty;
+  char** kept = environ;
+  for (char** entry = environ; *entry != nullptr; entry++) {
+    if (std::strncmp(*entry, HIDDEN_ENV_PREFIX, sizeof HIDDEN_ENV_PREFIX - 1) != 0)
+      *kept++ = *entry;
   }
-  env.push_back(nullptr);
-  return env;
+  *kept = nullptr;
+  return environ;
 }
 
-// Tells on handle 2, where the command's standard error would have gone, that the
-// program could not be started, and why.
+// Tells in one write on handle 2, where the command's standard error would have
+// gone, that the program could not be started, and why.
 void report_start_failure(const char* program, int error) {
-  std::string line =
-      std::string("errtrap: cannot run \"") + program + "\": " + std::strerror(error) + "\n";
-  write(2, line.data(), line.size());  // nothing more can be done if even this fails
+  const char* parts[] = {"errtrap: cannot run \"", program, "\": ", std::strerror(error), "\n"};
+  struct iovec line[5];
+  for (int i = 0; i < 5; i++) {
+    line[i].iov_base = const_cast<char*>(parts[i]);
+    line[i].iov_len = std::strlen(parts[i]);
+  }
+  writev(2, line, 5);  // nothing more can be done if even this fails
 }
 
 // Waits for the command pid to end, passing each waited-for SIGTERM and SIGHUP on
@@ -148,9 +156,8 @@ int run(char* const args[]) {
   signal_plan plan;
   if (!open_standard_handles() || !prepare_signals(plan)) return -1;
   launcher state = redirect(args, 2, 1);
-  std::vector<char*> env = command_environment();
   pid_t pid = -1;
-  int error = start_command(args + 4, env.data(), plan.start_mask, &pid);
+  int error = start_command(args + 4, command_environment(), plan.start_mask, &pid);
   ignore_interrupts(plan);
   int status = -1;
   if (error != 0) {

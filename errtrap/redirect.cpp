@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
-#include <string>
 
 #include "launcher.h"
 
@@ -117,8 +117,13 @@ int open_directory(const char* name, const char** last) {
     return AT_FDCWD;
   }
   *last = slash + 1;
-  std::string dir(name, slash == name ? 1 : slash - name);
-  return open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  // A longer directory name is ENAMETOOLONG for open too.
+  char dir[PATH_MAX];
+  size_t length = slash == name ? 1 : slash - name;
+  if (length >= sizeof dir) return NO_DIR;
+  std::memcpy(dir, name, length);
+  dir[length] = '\0';
+  return open(dir, O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
 // Closes dir unless it is NO_DIR or the working directory, and sets it to NO_DIR.

@@ -66,6 +66,8 @@ TEST_F(ErrtrapStatus, FollowsTheCommandAloneAndDecidesTheFiles) {
       {"exit 3 is not passed on", sh_run("e", "w", "o", "w", "exit 3"), {}, 255,
        {{"e", ""}, {"o", ""}}},
       {"exit 255", sh_run("e", "w", "o", "w", "exit 255"), {}, 255, {{"e", ""}, {"o", ""}}},
+      {"exit 127 is the command's own: no line", sh_run("e", "w", "o", "w", "exit 127"), {}, 255,
+       {{"e", ""}, {"o", ""}}},
       {"killed by SIGKILL", sh_run("e", "w", "o", "w", "echo x >&2; kill -9 $$"), {}, 255,
        {{"e", "x\n"}, {"o", ""}}},
       {"killed by SIGTERM", sh_run("e", "w", "o", "w", "echo y; kill -TERM $$"), {}, 255,
