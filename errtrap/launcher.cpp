@@ -5,13 +5,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "start.h"
@@ -107,8 +105,9 @@ char** command_environment() {
   if (environ == nullptr) return empty;
   char** kept = environ;
   for (char** entry = environ; *entry != nullptr; entry++) {
-    if (std::strncmp(*entry, HIDDEN_ENV_PREFIX, sizeof HIDDEN_ENV_PREFIX - 1) != 0)
+    if (std::strncmp(*entry, HIDDEN_ENV_PREFIX, sizeof HIDDEN_ENV_PREFIX - 1) != 0) {
       *kept++ = *entry;
+    }
   }
   *kept = nullptr;
   return environ;

@@ -74,6 +74,7 @@ using ErrtrapHandles = errtrap_start;
 using ErrtrapEnvironment = errtrap_start;
 
 TEST_F(ErrtrapLookup, FindsTheProgramAsExecvpDoes) {
+  const std::string long_dir_path = "/" + std::string(5000, 'x') + ":@/bin";
   // clang-format off
   check({
       {"on PATH", pass_through({"tool"}), {}, 0, {}, "", "tool 0\n", with_path("@/bin")},
@@ -103,6 +104,10 @@ TEST_F(ErrtrapLookup, FindsTheProgramAsExecvpDoes) {
       {"a directory on PATH", pass_through({"bin"}), {}, 255, {}, "", cannot_run("bin", "Permission denied"), with_path("@")},
       {"empty name", pass_through({""}), {}, 255, {}, "", cannot_run("", "No such file or directory"), with_path("@:@/bin")},
       {"no PATH: /bin and /usr/bin", pass_through({"true"}), {}, 0, {}, "", "", with_path(nullptr)},
+      {"past a directory name too long for a path", pass_through({"tool"}), {}, 0, {}, "",
+       "tool 0\n", with_path(long_dir_path.c_str())},
+      {"past a directory that is a file", pass_through({"tool"}), {}, 0, {}, "", "tool 0\n",
+       with_path("@/plain:@/bin")},
       {"a failing script counts as failing", pass_through({"./failing"}), {}, 255, {}, "",
        "failing\n", with_path("@/bin")},
       {"redirected, not found: the files stay", {"e", "w", "o", "w", "sub/tool"}, {}, 255,
