@@ -232,8 +232,8 @@ TEST_F(ErrtrapSignals, TheCommandGetsTheDispositionsAndMaskErrtrapWasStartedWith
 TEST_F(ErrtrapSignals, TerminationSignalsArePassedOnToTheCommand) {
   auto passing = [](const char* sig) {
     return sh_run("e", "w", "o", "w",
-                  std::string("trap 'echo got ") + sig + " >&2; kill $!; exit 0' " + sig +
-                      "; kill -" + sig + " $PPID; sleep 10 & wait");
+                  std::string("trap 'echo got ") + sig + " >&2; kill $! 2>/dev/null; exit 0' " +
+                      sig + "; kill -" + sig + " $PPID; sleep 10 & wait");
   };
   auto ignoring = [](int sig) {
     return [sig] {
