@@ -1,53 +1,54 @@
 #!/usr/bin/env bash
-# Start-up cost of errtrap with both streams sent to files, beside /bin/true alone
-# and beside the shell idiom that errtrap replaces, measured in one hyperfine run.
+# errtrap's start-up beside a floor: bench/errtrap_floor.c, a static launcher that
+# only opens the two files, starts the command with vfork, waits and removes the
+# files. Both run "e w o w /bin/true" in interleaved rounds pinned to one CPU; the
+# figure is the median of the per-round ratios errtrap/floor, with its quartiles.
 #
-# usage: bench/errtrap_bench.sh [path/to/errtrap]   (default build/errtrap/errtrap)
-#
-# ERRTRAP_BENCH_CPU=n pins the whole run to CPU n with taskset. On a virtual machine
-# most of the spread comes from the parent and the child landing on different CPUs
-# (waking an idle virtual CPU is slow); pinning takes that out for all three commands
-# alike, so use it to compare builds, and the unpinned figures for what users see.
+# usage: bench/errtrap_bench.sh [errtrap [another errtrap ...]]
+#   (default build/errtrap/errtrap; more binaries, an older build say, are
+#   measured in the same rounds)
+# ERRTRAP_BENCH_ROUNDS (default 2000) sets the rounds, ERRTRAP_BENCH_CPU the CPU
+# (default: the one that was idlest over the second before the run, since one
+# busy neighbour spreads the ratios far more than anything measured here).
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 
-errtrap=$(realpath "${1:-build/errtrap/errtrap}")
-if [[ ! -x $errtrap ]]; then
-  echo "errtrap_bench: no program at $errtrap (build it first)" >&2
-  exit 1
-fi
-command -v hyperfine >/dev/null || { echo "errtrap_bench: hyperfine is needed" >&2; exit 1; }
+launchers=()
+for binary in "${@:-build/errtrap/errtrap}"; do
+  binary=$(realpath "$binary")
+  if [[ ! -x $binary ]]; then
+    echo "errtrap_bench: no program at $binary (build it first)" >&2
+    exit 1
+  fi
+  launchers+=("$binary")
+done
+rounds=${ERRTRAP_BENCH_ROUNDS:-2000}
+# Prints the CPU, of those this process may use, with the most idle time over a second.
+idlest_cpu() {
+  local allowed
+  allowed=$(taskset -cp $$ | sed 's/.*: //')
+  { grep '^cpu[0-9]' /proc/stat; sleep 1; grep '^cpu[0-9]' /proc/stat; } | awk -v allowed="$allowed" '
+    BEGIN {
+      n = split(allowed, parts, ",")
+      for (i = 1; i <= n; i++) {
+        if (split(parts[i], range, "-") == 2) { for (c = range[1]; c <= range[2]; c++) ok[c] = 1 }
+        else ok[parts[i]] = 1
+      }
+    }
+    { cpu = substr($1, 4); idle = $5 + $6
+      if (cpu in first) { gain = idle - first[cpu]; if (ok[cpu] && (best == "" || gain > most)) { best = cpu; most = gain } }
+      else first[cpu] = idle }
+    END { print best }'
+}
+cpu=${ERRTRAP_BENCH_CPU:-$(idlest_cpu)}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cd "$work"  # errtrap and the idiom create and remove e and o here
+cc -O2 -static -o "$work/errtrap_floor" "$here/errtrap_floor.c"
+cc -O2 -o "$work/errtrap_rounds" "$here/errtrap_rounds.c"
+mkdir "$work/run"
+cd "$work/run"  # the launchers create and remove e and o here
 
-pin=()
-if [[ -n ${ERRTRAP_BENCH_CPU:-} ]]; then
-  pin=(taskset -c "$ERRTRAP_BENCH_CPU")
-  echo "pinned to CPU $ERRTRAP_BENCH_CPU"
-else
-  echo "not pinned (set ERRTRAP_BENCH_CPU=n to pin to one CPU)"
-fi
-
-# -N starts each command without a shell, so only the commands themselves are timed.
-"${pin[@]}" hyperfine -N --warmup 300 --runs 3000 --export-json "$work/times.json" \
-  --command-name '/bin/true' '/bin/true' \
-  --command-name 'errtrap e w o w /bin/true' "'$errtrap' e w o w /bin/true" \
-  --command-name "shell idiom" "sh -c '/bin/true 2>e >o && rm -f e o'"
-
-python3 - "$work/times.json" <<'PY'
-import json, sys
-results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-true, errtrap, idiom = (results[name] for name in
-                        ("/bin/true", "errtrap e w o w /bin/true", "shell idiom"))
-print()
-for name, r in (("/bin/true", true), ("errtrap", errtrap), ("shell idiom", idiom)):
-    print(f"{name:<12} mean {r['mean'] * 1e6:8.1f} us  (+/- {r['stddev'] * 1e6:6.1f} us)")
-print()
-to_true = errtrap["mean"] / true["mean"]
-to_idiom = errtrap["mean"] / idiom["mean"]
-print(f"errtrap / /bin/true    = {to_true:.2f}  (target: at most 2.3)  "
-      + ("ok" if to_true <= 2.3 else "OVER TARGET"))
-print(f"errtrap / shell idiom  = {to_idiom:.2f}  (errtrap should be below 1)  "
-      + ("ok" if to_idiom < 1 else "SLOWER"))
-PY
+echo "errtrap e w o w /bin/true: $rounds interleaved rounds pinned to CPU $cpu"
+taskset -c "$cpu" "$work/errtrap_rounds" "$rounds" /bin/true "$work/errtrap_floor" "${launchers[@]}"
+echo "target: errtrap within 1.03 of the floor (median ratio)"

@@ -14,10 +14,12 @@ constexpr int REQUIRED_ARGS = 5;
 /// handle was left as inherited or its re-open failed; only a non-null stream is
 /// closed at clean-up, and only its file is ever removed.
 struct stream {
-  int handle = -1;      ///< 2 or 1 while the redirection file is open there, else -1
-  dev_t dev = 0;        ///< device of the file that was opened
-  ino_t ino = 0;        ///< inode of the file that was opened
-  bool shared = false;  ///< the output stream holds the error stream's open file
+  int handle = -1;  ///< 2 or 1 while the redirection file is open there, else -1
+  int dir = -1;     ///< held handle of the file's directory (AT_FDCWD: the working one), else -1
+  const char* last = nullptr;  ///< the name's last part, relative to dir
+  dev_t dev = 0;               ///< device of the file that was opened
+  ino_t ino = 0;               ///< inode of the file that was opened
+  bool shared = false;         ///< the output stream holds the error stream's open file
   /// True when the stream holds a redirection file.
   bool is_open() const { return handle >= 0; }
 };
@@ -28,11 +30,21 @@ struct launcher {
   stream out_stream;               ///< standard output after its re-open
   const char* err_name = nullptr;  ///< the error-file argument as given
   const char* out_name = nullptr;  ///< the output-file argument as given
+  /// A test's step run between the check of a file and its removal, when set.
+  void (*before_removal)(void* context) = nullptr;
+  void* removal_context = nullptr;  ///< handed to before_removal
 };
 
+/// Re-opens handle err_handle onto the error file (args[0]) with the error mode
+/// (args[1]) unless that begins with "-", then out_handle onto the output file
+/// (args[2]) with the output mode (args[3]) likewise, and returns the state for
+/// clean_up. A re-open that fails leaves its handle on the null device.
+launcher redirect(char* const args[], int err_handle, int out_handle);
+
 /// Closes the error stream, then the output stream, when open; when status is 0
-/// removes each redirection file whose name still names the regular file that was
-/// opened, never while one of the two handles still holds it. Results of closing
+/// removes each redirection file whose name, in the directory held since the
+/// re-open, still names the regular file that was opened, never while one of the
+/// two handles still holds it; closes the directory handles. Results of closing
 /// and removing are ignored.
 void clean_up(launcher& state, int status);
 
@@ -41,10 +53,13 @@ void clean_up(launcher& state, int status);
 /// argument with the mode of the second unless that begins with "-", then standard
 /// output onto the third with the mode of the fourth likewise; starts the program
 /// of the fifth argument, found as execvp finds it, with the fifth argument on as
-/// its argument vector; waits for it with SIGINT and SIGQUIT ignored; cleans up.
-/// A re-open that fails leaves its handle on the null device and is not reported.
-/// Returns 0 when the command ended normally with exit code 0, -1 when it ended
-/// otherwise or could not be started. Prints nothing.
+/// its argument vector, and the signal dispositions and mask errtrap was started
+/// with; waits for it with SIGINT and SIGQUIT ignored, passing SIGTERM and SIGHUP
+/// on to it; cleans up. A re-open that fails leaves its handle on the null device
+/// and is not reported. A program that cannot be started is reported in one line
+/// on handle 2 (`errtrap: cannot run "PROGRAM": REASON`). Returns 0 when the
+/// command ended normally with exit code 0 and no signal was passed on, -1 when it
+/// ended otherwise or could not be started.
 int run(char* const args[]);
 
 }  // namespace errtrap

@@ -14,10 +14,10 @@ const char INTERLEAVED[] = "printf out; printf err >&2; printf out2";
 
 std::string failing(const char* script) { return std::string(script) + "; exit 1"; }
 
-using errtrap_same_file = errtrap_fixture;
-using errtrap_clean_up = errtrap_fixture;
+using ErrtrapSameFile = errtrap_fixture;
+using ErrtrapCleanUp = errtrap_fixture;
 
-TEST_F(errtrap_same_file, both_streams_share_one_open_file) {
+TEST_F(ErrtrapSameFile, BothStreamsShareOneOpenFile) {
   // clang-format off
   check({
       {"same name", sh_run("f", "w", "f", "w", failing(INTERLEAVED)), {}, 255,
@@ -27,8 +27,28 @@ TEST_F(errtrap_same_file, both_streams_share_one_open_file) {
       {"absolute and relative", sh_run("@/f", "w", "f", "w", failing(INTERLEAVED)), {}, 255,
        {{"f", "outerrout2"}}},
       {"removed once after a success", sh_run("f", "w", "./f", "w", INTERLEAVED), {}, 0, {}},
-      {"opened once, with the error mode", sh_run("f", "a", "f", "w", failing(INTERLEAVED)),
+      {"through another directory", sh_run("f", "w", "d/../f", "w", failing(INTERLEAVED)),
+       {{"d/", ""}}, 255, {{"d/", ""}, {"f", "outerrout2"}}},
+      {"a and w: emptied", sh_run("f", "a", "f", "w", failing(INTERLEAVED)), {{"f", "old\n"}},
+       255, {{"f", "outerrout2"}}},
+      {"w and a: emptied", sh_run("f", "w", "f", "a", failing(INTERLEAVED)), {{"f", "old\n"}},
+       255, {{"f", "outerrout2"}}},
+      {"r and a: kept and appended", sh_run("f", "r", "f", "a", failing(INTERLEAVED)),
        {{"f", "old\n"}}, 255, {{"f", "old\nouterrout2"}}},
+      {"r and w: writable for both", sh_run("f", "r", "f", "w", failing(INTERLEAVED)),
+       {{"f", "old\n"}}, 255, {{"f", "outerrout2"}}},
+      {"w and r: writable for both", sh_run("f", "w", "f", "r", failing(INTERLEAVED)),
+       {{"f", "old\n"}}, 255, {{"f", "outerrout2"}}},
+      {"r and r+: written from the start", sh_run("f", "r", "f", "r+", failing(INTERLEAVED)),
+       {{"f", "old text here\n"}}, 255, {{"f", "outerrout2ere\n"}}},
+      {"r and r: read only for both", sh_run("f", "r", "f", "r", failing(INTERLEAVED)),
+       {{"f", "old\n"}}, 255, {{"f", "old\n"}}},
+      {"r on a missing file, w on another spelling: made by w",
+       sh_run("f", "r", "./f", "w", failing(INTERLEAVED)), {}, 255, {{"f", "outerrout2"}}},
+      {"r on a missing file, a on another spelling: made by a",
+       sh_run("./f", "r", "f", "a", failing(INTERLEAVED)), {}, 255, {{"f", "outerrout2"}}},
+      {"r on a missing file for both: not made", sh_run("f", "r", "./f", "r", failing(INTERLEAVED)),
+       {}, 255, {}},
       {"error stream left alone", sh_run("f", "-", "f", "w", failing(INTERLEAVED)), {}, 255,
        {{"f", "outout2"}}, "", "err"},
       {"error re-open failed", sh_run("f", "x", "f", "w", failing(INTERLEAVED)), {}, 255,
@@ -39,7 +59,7 @@ TEST_F(errtrap_same_file, both_streams_share_one_open_file) {
   // clang-format on
 }
 
-TEST_F(errtrap_same_file, two_links_of_one_file_are_shared_and_both_removed) {
+TEST_F(ErrtrapSameFile, TwoLinksOfOneFileAreSharedAndBothRemoved) {
   struct link_case {
     const char* script;
     int status;
@@ -62,7 +82,7 @@ TEST_F(errtrap_same_file, two_links_of_one_file_are_shared_and_both_removed) {
   }
 }
 
-TEST_F(errtrap_clean_up, removes_only_the_file_that_was_opened) {
+TEST_F(ErrtrapCleanUp, RemovesOnlyTheFileThatWasOpened) {
   // clang-format off
   check({
       {"renamed by the command", sh_run("e", "w", "o", "w", "echo moved >&2; mv e moved"), {}, 0,
@@ -83,15 +103,52 @@ TEST_F(errtrap_clean_up, removes_only_the_file_that_was_opened) {
   // clang-format on
 }
 
-TEST_F(errtrap_clean_up, keeps_a_symbolic_link_and_its_target) {
-  ASSERT_TRUE(testsupport::write_file(dir.file("target"), ""));
-  ASSERT_EQ(symlink("target", dir.file("e").c_str()), 0);
-  testsupport::run_result result = run(sh_run("e", "w", "o", "w", "echo via link >&2"));
-  EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(contents(), (file_map{{"e", "-> target"}, {"target", "via link\n"}}));
+// A redirection name that is a symbolic link: after a success the link goes, as the
+// name would, when it still leads to the file that was opened; the file it led to is
+// the user's own and keeps what was written.
+TEST_F(ErrtrapCleanUp, RemovesASymbolicLinkThatStillLeadsToTheFile) {
+  struct link_case {
+    const char* name;
+    const char* target;  // what the link e points to, relative to the directory
+    const char* script;
+    int status;
+    file_map after;
+  };
+  // clang-format off
+  const link_case rows[] = {
+      {"a link to a file", "target", "echo via link >&2", 0, {{"target", "via link\n"}}},
+      {"a link into another directory", "d/target", "echo via link >&2", 0,
+       {{"d/", ""}, {"d/target", "via link\n"}}},
+      {"a dangling link: the file is made through it", "made", "echo made >&2", 0,
+       {{"made", "made\n"}}},
+      {"a failure keeps the link", "target", "echo kept >&2; exit 1", 255,
+       {{"e", "-> target"}, {"target", "kept\n"}}},
+      {"a link the command pointed elsewhere stays", "target",
+       "echo x >&2; ln -sf d/target e", 0,
+       {{"e", "-> d/target"}, {"d/", ""}, {"d/target", ""}, {"target", "x\n"}}},
+      {"a link the command replaced by a file stays", "target", "echo x >&2; rm e; echo new >e",
+       0, {{"e", "new\n"}, {"target", "x\n"}}},
+  };
+  // clang-format on
+  for (const link_case& row : rows) {
+    SCOPED_TRACE(row.name);
+    testsupport::run_program({"/bin/rm", "-rf", "e", "d", "target", "made"}, dir.path());
+    ASSERT_EQ(mkdir(dir.file("d").c_str(), 0755), 0);
+    ASSERT_TRUE(testsupport::write_file(dir.file("d/target"), ""));
+    if (std::string(row.target) != "made") {
+      ASSERT_TRUE(testsupport::write_file(dir.file(row.target), ""));
+    }
+    ASSERT_EQ(symlink(row.target, dir.file("e").c_str()), 0);
+    testsupport::run_result result = run(sh_run("e", "w", "o", "-", row.script));
+    EXPECT_EQ(result.exit_status, row.status);
+    file_map expected = row.after;
+    expected["d/"] = "";
+    if (expected.count("d/target") == 0) expected["d/target"] = "";
+    EXPECT_EQ(contents(), expected);
+  }
 }
 
-TEST_F(errtrap_clean_up, keeps_a_fifo) {
+TEST_F(ErrtrapCleanUp, KeepsAFifo) {
   ASSERT_EQ(mkfifo(dir.file("p").c_str(), 0644), 0);
   // r+ opens a FIFO on Linux without waiting for a reader.
   testsupport::run_result result = run(sh_run("p", "r+", "o", "w", "exit 0"));
@@ -101,7 +158,7 @@ TEST_F(errtrap_clean_up, keeps_a_fifo) {
 
 // An append-only directory lets errtrap create its file there but not remove it,
 // even as root.
-TEST_F(errtrap_clean_up, a_removal_that_fails_still_counts_as_success) {
+TEST_F(ErrtrapCleanUp, ARemovalThatFailsStillCountsAsSuccess) {
   ASSERT_EQ(mkdir(dir.file("d").c_str(), 0755), 0);
   if (testsupport::run_program({"/usr/bin/chattr", "+a", "d"}, dir.path()).exit_status != 0) {
     GTEST_SKIP() << "cannot make a directory append-only here";
@@ -114,7 +171,7 @@ TEST_F(errtrap_clean_up, a_removal_that_fails_still_counts_as_success) {
 
 // A device node of the null device made in the test directory stands in for
 // /dev/null itself, so that a fault cannot harm the machine.
-TEST_F(errtrap_clean_up, keeps_a_device) {
+TEST_F(ErrtrapCleanUp, KeepsADevice) {
   if (mknod(dir.file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
     GTEST_SKIP() << "cannot make a device node here";
   }

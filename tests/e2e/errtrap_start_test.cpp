@@ -26,6 +26,11 @@ std::string report_handles(const std::string& fds, const std::string& to = ">&2"
   return "seen=$(readlink" + links + "); echo \"$seen\" " + to + "; exit 1";
 }
 
+// The line errtrap writes to the command's standard error when it cannot start it.
+std::string cannot_run(const std::string& program, const std::string& reason) {
+  return "errtrap: cannot run \"" + program + "\": " + reason + "\n";
+}
+
 // Runs in the child before errtrap starts: no core files, whatever signal ends a command.
 void no_core() {
   struct rlimit none = {0, 0};
@@ -62,13 +67,14 @@ class errtrap_start : public errtrap_fixture {
   }
 };
 
-using errtrap_lookup = errtrap_start;
-using errtrap_arguments = errtrap_start;
-using errtrap_signals = errtrap_start;
-using errtrap_handles = errtrap_start;
-using errtrap_environment = errtrap_start;
+using ErrtrapLookup = errtrap_start;
+using ErrtrapArguments = errtrap_start;
+using ErrtrapSignals = errtrap_start;
+using ErrtrapHandles = errtrap_start;
+using ErrtrapEnvironment = errtrap_start;
 
-TEST_F(errtrap_lookup, finds_the_program_as_execvp_does) {
+TEST_F(ErrtrapLookup, FindsTheProgramAsExecvpDoes) {
+  const std::string long_dir_path = "/" + std::string(5000, 'x') + ":@/bin";
   // clang-format off
   check({
       {"on PATH", pass_through({"tool"}), {}, 0, {}, "", "tool 0\n", with_path("@/bin")},
@@ -80,33 +86,37 @@ TEST_F(errtrap_lookup, finds_the_program_as_execvp_does) {
        with_path("/nonexistent:@/bin2:@/bin")},
       {"past a file that is not executable", pass_through({"noexec"}), {}, 0, {}, "", "bin2\n",
        with_path("@/bin:@/bin2")},
-      {"only a file that is not executable", pass_through({"noexec"}), {}, 255, {}, "", "",
+      {"only a file that is not executable", pass_through({"noexec"}), {}, 255, {}, "", cannot_run("noexec", "Permission denied"),
        with_path("@/bin")},
-      {"not on PATH", pass_through({"missing"}), {}, 255, {}, "", "", with_path("@/bin:@/bin2")},
+      {"not on PATH", pass_through({"missing"}), {}, 255, {}, "", cannot_run("missing", "No such file or directory"), with_path("@/bin:@/bin2")},
       {"without #! on PATH: through /bin/sh", pass_through({"plain", "a"}), {}, 0, {}, "",
        "plain @/bin/plain a\n", with_path("@/bin")},
       {"without #! with a directory part", pass_through({"./plain", "b"}), {}, 0, {}, "",
        "here ./plain b\n", with_path("@/bin")},
       {"empty PATH entry: current directory", pass_through({"plain"}), {}, 0, {}, "",
        "here plain \n", with_path("/nonexistent:")},
-      {"directory part: PATH not searched", pass_through({"sub/tool"}), {}, 255, {}, "", "",
+      {"directory part: PATH not searched", pass_through({"sub/tool"}), {}, 255, {}, "", cannot_run("sub/tool", "No such file or directory"),
        with_path("@/bin")},
       {"directory part: relative to the working directory", pass_through({"bin/sub/tool"}), {},
        0, {}, "", "sub\n", with_path("/nonexistent")},
       {"absolute name", pass_through({"@/bin/tool", "x"}), {}, 0, {}, "", "tool 1\n",
        with_path("/nonexistent")},
-      {"a directory on PATH", pass_through({"bin"}), {}, 255, {}, "", "", with_path("@")},
-      {"empty name", pass_through({""}), {}, 255, {}, "", "", with_path("@:@/bin")},
+      {"a directory on PATH", pass_through({"bin"}), {}, 255, {}, "", cannot_run("bin", "Permission denied"), with_path("@")},
+      {"empty name", pass_through({""}), {}, 255, {}, "", cannot_run("", "No such file or directory"), with_path("@:@/bin")},
       {"no PATH: /bin and /usr/bin", pass_through({"true"}), {}, 0, {}, "", "", with_path(nullptr)},
+      {"past a directory name too long for a path", pass_through({"tool"}), {}, 0, {}, "",
+       "tool 0\n", with_path(long_dir_path.c_str())},
+      {"past a directory that is a file", pass_through({"tool"}), {}, 0, {}, "", "tool 0\n",
+       with_path("@/plain:@/bin")},
       {"a failing script counts as failing", pass_through({"./failing"}), {}, 255, {}, "",
        "failing\n", with_path("@/bin")},
       {"redirected, not found: the files stay", {"e", "w", "o", "w", "sub/tool"}, {}, 255,
-       {{"e", ""}, {"o", ""}}, "", "", with_path("@/bin")},
+       {{"e", cannot_run("sub/tool", "No such file or directory")}, {"o", ""}}, "", "", with_path("@/bin")},
   });
   // clang-format on
 }
 
-TEST_F(errtrap_arguments, reach_the_command_unchanged) {
+TEST_F(ErrtrapArguments, ReachTheCommandUnchanged) {
   std::vector<std::string> many{"./count"};
   std::string expected_many = "100:";
   for (int i = 0; i < 100; i++) {
@@ -127,7 +137,7 @@ TEST_F(errtrap_arguments, reach_the_command_unchanged) {
   // clang-format on
 }
 
-TEST_F(errtrap_signals, interrupts_end_the_command_not_errtrap) {
+TEST_F(ErrtrapSignals, InterruptsEndTheCommandNotErrtrap) {
   auto in_own_group = [] {
     no_core();
     setpgid(0, 0);
@@ -158,15 +168,14 @@ TEST_F(errtrap_signals, interrupts_end_the_command_not_errtrap) {
        empty_files, "", "", in_own_group},
       {"SIGQUIT to the process group", sh_run("e", "w", "o", "w", "kill -QUIT 0; exit 0"), {},
        255, empty_files, "", "", in_own_group},
-      {"an ignored SIGINT is default for the command",
-       sh_run("e", "w", "o", "w", "kill -INT $$; exit 0"), {}, 255, empty_files, "", "",
-       ignoring(SIGINT)},
-      {"an ignored SIGQUIT is default for the command",
-       sh_run("e", "w", "o", "w", "kill -QUIT $$; exit 0"), {}, 255, empty_files, "", "",
+      {"an ignored SIGINT stays ignored for the command",
+       sh_run("e", "w", "o", "w", "kill -INT $$; exit 0"), {}, 0, {}, "", "", ignoring(SIGINT)},
+      {"an ignored SIGQUIT stays ignored for the command",
+       sh_run("e", "w", "o", "w", "kill -QUIT $$; exit 0"), {}, 0, {}, "", "",
        ignoring(SIGQUIT)},
-      {"a blocked signal is unblocked for the command",
-       sh_run("e", "w", "o", "w", "kill -TERM $$; exit 0"), {}, 255, empty_files, "", "",
-       blocking(SIGTERM)},
+      {"a blocked signal stays blocked for the command",
+       sh_run("e", "w", "o", "w", "kill -USR1 $$; exit 0"), {}, 0, {}, "", "",
+       blocking(SIGUSR1)},
       {"an ignored SIGCHLD: success is still seen", sh_run("e", "w", "o", "w", "exit 0"), {}, 0,
        {}, "", "", ignoring(SIGCHLD)},
       {"an ignored SIGCHLD: failure is still seen", sh_run("e", "w", "o", "w", "exit 4"), {}, 255,
@@ -175,7 +184,81 @@ TEST_F(errtrap_signals, interrupts_end_the_command_not_errtrap) {
   // clang-format on
 }
 
-TEST_F(errtrap_handles, missing_standard_handles_become_the_null_device) {
+// The command's dispositions and mask, as /proc shows them for /bin/grep (which
+// changes neither): SigBlk is the mask, SigIgn the ignored signals, as bit masks
+// in hexadecimal (bit n-1 for signal n).
+TEST_F(ErrtrapSignals, TheCommandGetsTheDispositionsAndMaskErrtrapWasStartedWith) {
+  // Starts errtrap from all defaults and an empty mask, then ignores and blocks
+  // the signals given.
+  auto starting_with = [](std::vector<int> ignored, std::vector<int> blocked) {
+    return [ignored, blocked] {
+      for (int sig = 1; sig < NSIG; sig++) signal(sig, SIG_DFL);
+      for (int sig : ignored) signal(sig, SIG_IGN);
+      sigset_t set;
+      sigemptyset(&set);
+      for (int sig : blocked) sigaddset(&set, sig);
+      sigprocmask(SIG_SETMASK, &set, nullptr);
+    };
+  };
+  const std::vector<std::string> show{
+      "e", "w", "o", "-", "/bin/grep", "-E", "^Sig(Blk|Ign)", "/proc/self/status"};
+  auto shown = [](const char* blocked, const char* ignored) {
+    return std::string("SigBlk:\t") + blocked + "\nSigIgn:\t" + ignored + "\n";
+  };
+  const char* none = "0000000000000000";
+  // clang-format off
+  check({
+      {"all default", show, {}, 0, {}, shown(none, none), "", starting_with({}, {})},
+      {"SIGINT and SIGQUIT ignored, as a shell starts a command with &", show, {}, 0, {},
+       shown(none, "0000000000000006"), "", starting_with({SIGINT, SIGQUIT}, {})},
+      {"only SIGQUIT ignored", show, {}, 0, {}, shown(none, "0000000000000004"), "",
+       starting_with({SIGQUIT}, {})},
+      {"SIGHUP ignored, as under nohup", show, {}, 0, {}, shown(none, "0000000000000001"), "",
+       starting_with({SIGHUP}, {})},
+      {"SIGTERM and SIGUSR2 ignored", show, {}, 0, {}, shown(none, "0000000000004800"), "",
+       starting_with({SIGTERM, SIGUSR2}, {})},
+      {"an ignored SIGCHLD is default", show, {}, 0, {}, shown(none, none), "",
+       starting_with({SIGCHLD}, {})},
+      {"the mask errtrap was started with", show, {}, 0, {}, shown("0000000000004201", none), "",
+       starting_with({}, {SIGHUP, SIGUSR1, SIGTERM})},
+      {"ignored and blocked", show, {}, 0, {}, shown("0000000000000202", "0000000000000002"), "",
+       starting_with({SIGINT}, {SIGINT, SIGUSR1})},
+  });
+  // clang-format on
+}
+
+// SIGTERM and SIGHUP sent to errtrap alone reach the command, which here ends
+// cleanly on them; errtrap waits for it, keeps its files and fails.
+TEST_F(ErrtrapSignals, TerminationSignalsArePassedOnToTheCommand) {
+  auto passing = [](const char* sig) {
+    return sh_run("e", "w", "o", "w",
+                  std::string("trap 'echo got ") + sig + " >&2; kill $! 2>/dev/null; exit 0' " +
+                      sig + "; kill -" + sig + " $PPID; sleep 10 & wait");
+  };
+  auto ignoring = [](int sig) {
+    return [sig] {
+      no_core();
+      signal(sig, SIG_IGN);
+    };
+  };
+  // clang-format off
+  check({
+      {"SIGTERM", passing("TERM"), {}, 255, {{"e", "got TERM\n"}, {"o", ""}}, "", "", no_core},
+      {"SIGHUP", passing("HUP"), {}, 255, {{"e", "got HUP\n"}, {"o", ""}}, "", "", no_core},
+      {"SIGTERM ignored at the start: neither caught nor passed on",
+       sh_run("e", "w", "o", "w", "kill -TERM $PPID; kill -TERM $$; exit 0"), {}, 0, {}, "", "",
+       ignoring(SIGTERM)},
+      {"SIGHUP ignored at the start: neither caught nor passed on",
+       sh_run("e", "w", "o", "w", "kill -HUP $PPID; kill -HUP $$; exit 0"), {}, 0, {}, "", "",
+       ignoring(SIGHUP)},
+      {"a command that ignores it: errtrap still waits and fails",
+       sh_run("e", "w", "o", "w", "trap '' TERM; kill -TERM $PPID; echo after >&2; exit 0"), {},
+       255, {{"e", "after\n"}, {"o", ""}}, "", "", no_core},
+  });
+  // clang-format on
+}
+
+TEST_F(ErrtrapHandles, MissingStandardHandlesBecomeTheNullDevice) {
   auto closing = [](std::vector<int> fds) {
     return [fds] {
       for (int fd : fds) close(fd);
@@ -198,7 +281,7 @@ TEST_F(errtrap_handles, missing_standard_handles_become_the_null_device) {
   // clang-format on
 }
 
-TEST_F(errtrap_handles, other_handles_pass_and_errtrap_keeps_its_own) {
+TEST_F(ErrtrapHandles, OtherHandlesPassAndErrtrapKeepsItsOwn) {
   std::string inherited = dir.file("inherited");
   auto with_handle_7 = [inherited] {
     close_from_3();
@@ -221,7 +304,7 @@ TEST_F(errtrap_handles, other_handles_pass_and_errtrap_keeps_its_own) {
   // clang-format on
 }
 
-TEST_F(errtrap_environment, passes_unchanged_but_for_c_file_info) {
+TEST_F(ErrtrapEnvironment, PassesUnchangedButForCFileInfo) {
   auto with_environment = [](std::vector<std::pair<const char*, const char*>> entries) {
     return [entries] {
       clearenv();

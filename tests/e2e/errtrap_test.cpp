@@ -1,21 +1,27 @@
 // errtrap as a user runs it: its command line, its exit status, which streams it
 // redirects, and how each mode opens a redirection file.
 #include "errtrap_fixture.h"
+#include "velt_version.h"
 
 namespace errtrap_test {
 namespace {
 
 const char USAGE[] = "usage: errtrap err_file err_mode out_file out_mode program [argument ...]\n";
 
+// The line errtrap writes to the command's standard error when it cannot start it.
+std::string cannot_run(const std::string& program, const std::string& reason) {
+  return "errtrap: cannot run \"" + program + "\": " + reason + "\n";
+}
+
 // The command writes one line to each stream; "-" modes let them through to errtrap's own.
 const char BOTH_LINES[] = "echo out; echo err >&2";
 
-using errtrap_command_line = errtrap_fixture;
-using errtrap_status = errtrap_fixture;
-using errtrap_streams = errtrap_fixture;
-using errtrap_modes = errtrap_fixture;
+using ErrtrapCommandLine = errtrap_fixture;
+using ErrtrapStatus = errtrap_fixture;
+using ErrtrapStreams = errtrap_fixture;
+using ErrtrapModes = errtrap_fixture;
 
-TEST_F(errtrap_command_line, fewer_than_five_arguments_print_usage_and_run_nothing) {
+TEST_F(ErrtrapCommandLine, FewerThanFiveArgumentsPrintUsageAndRunNothing) {
   // clang-format off
   check({
       {"none", {}, {}, 255, {}, "", USAGE},
@@ -30,7 +36,27 @@ TEST_F(errtrap_command_line, fewer_than_five_arguments_print_usage_and_run_nothi
   // clang-format on
 }
 
-TEST_F(errtrap_status, follows_the_command_alone_and_decides_the_files) {
+const char HELP[] =
+    "Usage: errtrap err_file err_mode out_file out_mode program [argument ...]\n"
+    "  --help     print this help and exit (as the only argument)\n"
+    "  --version  print the version and exit (as the only argument)\n";
+
+TEST_F(ErrtrapCommandLine, HelpAndVersionOnlyAsTheOnlyArgument) {
+  // clang-format off
+  check({
+      {"--help", {"--help"}, {}, 0, {}, HELP},
+      {"--version", {"--version"}, {}, 0, {}, "errtrap " VELT_VERSION "\n"},
+      {"with another argument", {"--help", "--version"}, {}, 255, {}, "", USAGE},
+      {"single dash", {"-help"}, {}, 255, {}, "", USAGE},
+      {"another long option", {"--helpme"}, {}, 255, {}, "", USAGE},
+      {"in a full command line: a file name",
+       {"--help", "w", "--version", "w", "/bin/sh", "-c", "ls; exit 1"}, {}, 255,
+       {{"--help", ""}, {"--version", "--help\n--version\n"}}},
+  });
+  // clang-format on
+}
+
+TEST_F(ErrtrapStatus, FollowsTheCommandAloneAndDecidesTheFiles) {
   // clang-format off
   check({
       {"success removes both files", sh_run("e", "w", "o", "w", BOTH_LINES), {}, 0, {}},
@@ -40,21 +66,27 @@ TEST_F(errtrap_status, follows_the_command_alone_and_decides_the_files) {
       {"exit 3 is not passed on", sh_run("e", "w", "o", "w", "exit 3"), {}, 255,
        {{"e", ""}, {"o", ""}}},
       {"exit 255", sh_run("e", "w", "o", "w", "exit 255"), {}, 255, {{"e", ""}, {"o", ""}}},
+      {"exit 127 is the command's own: no line", sh_run("e", "w", "o", "w", "exit 127"), {}, 255,
+       {{"e", ""}, {"o", ""}}},
       {"killed by SIGKILL", sh_run("e", "w", "o", "w", "echo x >&2; kill -9 $$"), {}, 255,
        {{"e", "x\n"}, {"o", ""}}},
       {"killed by SIGTERM", sh_run("e", "w", "o", "w", "echo y; kill -TERM $$"), {}, 255,
        {{"e", ""}, {"o", "y\n"}}},
       {"program that does not exist", {"e", "w", "o", "w", "./no-such-program"}, {}, 255,
-       {{"e", ""}, {"o", ""}}},
+       {{"e", cannot_run("./no-such-program", "No such file or directory")}, {"o", ""}}},
       {"program that is not executable", {"e", "w", "o", "w", "./data"}, {{"data", "x\n"}}, 255,
-       {{"data", "x\n"}, {"e", ""}, {"o", ""}}},
+       {{"data", "x\n"}, {"e", cannot_run("./data", "Permission denied")}, {"o", ""}}},
       {"program that is a directory", {"e", "w", "o", "w", "./d"}, {{"d/", ""}}, 255,
-       {{"d/", ""}, {"e", ""}, {"o", ""}}},
+       {{"d/", ""}, {"e", cannot_run("./d", "Permission denied")}, {"o", ""}}},
+      {"not started, standard error left alone", {"e", "-", "o", "w", "./no-such-program"}, {},
+       255, {{"o", ""}}, "", cannot_run("./no-such-program", "No such file or directory")},
+      {"not started, standard error on a failed re-open: lost", {"e", "x", "o", "w", "./nothing"},
+       {}, 255, {{"o", ""}}},
   });
   // clang-format on
 }
 
-TEST_F(errtrap_streams, a_mode_beginning_with_dash_leaves_its_stream_alone) {
+TEST_F(ErrtrapStreams, AModeBeginningWithDashLeavesItsStreamAlone) {
   // clang-format off
   check({
       {"both alone, success", sh_run("e", "-", "o", "-", BOTH_LINES), {}, 0, {}, "out\n",
@@ -87,7 +119,7 @@ std::vector<std::string> write_new(const std::string& mode) {
   return sh_run("e", mode, "o", "-", "printf new >&2; exit 1");
 }
 
-TEST_F(errtrap_modes, open_the_file_as_the_mode_says) {
+TEST_F(ErrtrapModes, OpenTheFileAsTheModeSays) {
   const file_map old{{"e", "old\n"}};
   // clang-format off
   check({
@@ -124,7 +156,7 @@ std::vector<std::string> show_err(const std::string& name, const std::string& mo
   return sh_run(name, mode, "o", "-", "readlink /proc/$$/fd/2");
 }
 
-TEST_F(errtrap_modes, a_failed_reopen_leaves_the_null_device_and_the_command_runs) {
+TEST_F(ErrtrapModes, AFailedReopenLeavesTheNullDeviceAndTheCommandRuns) {
   const file_map old{{"e", "old\n"}};
   // clang-format off
   check({

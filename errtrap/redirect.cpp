@@ -1,0 +1,273 @@
+// Re-opening the two standard handles onto the redirection files, and removing the
+// files again after a success. Every file is reached through a handle of the
+// directory that holds it, opened once at the start and held to the end, so that
+// renaming or swapping a parent directory cannot make the clean-up remove another
+// directory's file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+
+#include "launcher.h"
+
+namespace errtrap {
+namespace {
+
+const char NULL_DEVICE[] = "/dev/null";
+
+// What a mode asks of its file; valid is false for a mode that is not one of ours.
+struct request {
+  bool valid = false;
+  bool create = false;    // made when missing ("w", "a")
+  bool truncate = false;  // emptied ("w")
+  bool append = false;    // every write at the end ("a")
+  bool read = false;      // "r" or "+"
+  bool write = false;     // "w", "a" or "+"
+};
+
+// The request of a mode: a first letter "w" (create or empty, for writing), "a"
+// (create if missing, every write at the end) or "r" (existing file, read only),
+// then any of "+" (read and write), "t", "b", "c", "n" (accepted, no meaning
+// here). Any other mode, the empty one included, is not valid. The mode is decided
+// here rather than handed to fopen, whose own extra letters ("e", "x", ...) would
+// change its meaning.
+request parse_mode(const char* mode) {
+  request r;
+  switch (mode[0]) {
+    case 'w':
+      r.create = r.truncate = r.write = true;
+      break;
+    case 'a':
+      r.create = r.append = r.write = true;
+      break;
+    case 'r':
+      r.read = true;
+      break;
+    default:
+      return r;
+  }
+  for (const char* p = mode + 1; *p != '\0'; p++) {
+    if (*p == '+') {
+      r.read = r.write = true;
+    } else if (std::strchr("tbcn", *p) == nullptr) {
+      return r;
+    }
+  }
+  r.valid = true;
+  return r;
+}
+
+// What two modes of one file ask together: made if either makes it, emptied if
+// either empties it, appending if either appends, readable and writable as either
+// needs.
+request combine(const request& a, const request& b) {
+  request r;
+  r.valid = a.valid && b.valid;
+  r.create = a.create || b.create;
+  r.truncate = a.truncate || b.truncate;
+  r.append = a.append || b.append;
+  r.read = a.read || b.read;
+  r.write = a.write || b.write;
+  return r;
+}
+
+// The open(2) flags for a valid request.
+int open_flags(const request& r) {
+  int flags = (r.create ? O_CREAT : 0) | (r.truncate ? O_TRUNC : 0) | (r.append ? O_APPEND : 0);
+  if (r.read && r.write) return flags | O_RDWR;
+  return flags | (r.write ? O_WRONLY : O_RDONLY);
+}
+
+// A redirection file before it is opened: its held directory and last name part,
+// and what its mode asks. dir is -1 when the mode is not valid or the directory
+// cannot be opened.
+struct target {
+  int dir = -1;
+  const char* last = nullptr;
+  request mode;
+};
+
+// Puts the null device on handle. A standard handle left closed would be taken by
+// the next file the command opens, and its output would land in that file.
+// Should the null device itself fail, the handle stays as inherited: there is
+// nothing better to offer and no one to tell.
+void put_null_device(int handle) {
+  int fd = open(NULL_DEVICE, O_RDWR);
+  if (fd < 0 || fd == handle) return;  // on a closed handle, the open took it
+  dup2(fd, handle);
+  close(fd);
+}
+
+// No directory: a mode that is not valid, or a directory that cannot be opened.
+constexpr int NO_DIR = -1;
+
+// Opens the directory that holds name ("/" for a name directly under the root) as
+// a path handle, which needs no read permission on the directory, and points *last
+// at the name's last part. A name without "/" is in the working directory, which
+// the kernel holds for errtrap as it holds an open handle (renaming its parents
+// does not move it): AT_FDCWD serves, and saves an open and a close. NO_DIR when
+// the directory cannot be opened. A name ending in "/" has an empty last part,
+// which no open accepts.
+int open_directory(const char* name, const char** last) {
+  const char* slash = std::strrchr(name, '/');
+  if (slash == nullptr) {
+    *last = name;
+    return AT_FDCWD;
+  }
+  *last = slash + 1;
+  // A longer directory name is ENAMETOOLONG for open too.
+  char dir[PATH_MAX];
+  size_t length = slash == name ? 1 : slash - name;
+  if (length >= sizeof dir) return NO_DIR;
+  std::memcpy(dir, name, length);
+  dir[length] = '\0';
+  return open(dir, O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Closes dir unless it is NO_DIR or the working directory, and sets it to NO_DIR.
+void close_directory(int& dir) {
+  if (dir >= 0) close(dir);
+  dir = NO_DIR;
+}
+
+// The target of name with mode, its directory opened unless the mode is not valid.
+target find_target(const char* name, const char* mode) {
+  target result;
+  result.mode = parse_mode(mode);
+  if (result.mode.valid) result.dir = open_directory(name, &result.last);
+  return result;
+}
+
+// True when the two targets are one file: the same last name part in the same
+// directory (by handle, so that "f" and "./f" are one file before it exists), or
+// two names of one existing file.
+bool same_file(const target& a, const target& b) {
+  struct stat sa;
+  struct stat sb;
+  if (std::strcmp(a.last, b.last) == 0 &&
+      (a.dir == b.dir || (fstatat(a.dir, "", &sa, AT_EMPTY_PATH) == 0 &&
+                          fstatat(b.dir, "", &sb, AT_EMPTY_PATH) == 0 && sa.st_dev == sb.st_dev &&
+                          sa.st_ino == sb.st_ino))) {
+    return true;
+  }
+  return fstatat(a.dir, a.last, &sa, 0) == 0 && fstatat(b.dir, b.last, &sb, 0) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Re-opens `handle` onto the file of t as mode asks and returns the stream, which
+// takes over t's directory handle; a null stream when t has no directory or the
+// file cannot be opened, the handle then being left on the null device and the
+// directory closed. A directory is not a file to redirect to, even for reading.
+stream reopen(int handle, const target& t, const request& mode) {
+  stream result;
+  result.dir = t.dir;
+  result.last = t.last;
+  // Closed first, so that the open takes the handle itself when the lower ones
+  // are open, as they are when errtrap runs; moved there otherwise.
+  close(handle);
+  int fd = t.dir == NO_DIR ? -1 : openat(t.dir, t.last, open_flags(mode) | O_NOCTTY, 0666);
+  if (fd >= 0 && fd != handle) {
+    int moved = dup2(fd, handle);
+    close(fd);
+    fd = moved;
+  }
+  struct stat st;
+  if (fd == handle && fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode)) {
+    result.handle = handle;
+    result.dev = st.st_dev;
+    result.ino = st.st_ino;
+    return result;
+  }
+  close_directory(result.dir);
+  if (fd == handle) close(fd);
+  put_null_device(handle);
+  return result;
+}
+
+// Gives `handle` the open file of `first`, as 2>&1 would, so that the two outputs
+// share one position instead of overwriting each other; the stream keeps t's own
+// name for the clean-up. A null stream, as reopen leaves it, when first is null.
+stream share(int handle, const stream& first, const target& t) {
+  stream result;
+  if (first.is_open() && dup2(first.handle, handle) == handle) {
+    result = first;
+    result.handle = handle;
+    result.dir = t.dir;
+    result.last = t.last;
+    result.shared = true;
+    return result;
+  }
+  int dir = t.dir;
+  close_directory(dir);
+  put_null_device(handle);
+  return result;
+}
+
+// True when st is the regular file that s opened.
+bool is_opened_file(const struct stat& st, const stream& s) {
+  return S_ISREG(st.st_mode) && st.st_dev == s.dev && st.st_ino == s.ino;
+}
+
+// Removes the name of s from its held directory if it still names the regular file
+// that s opened, or is a symbolic link that still leads to it (the link goes, as
+// the name would; the file it leads to stays). A file that the command renamed,
+// replaced or deleted, a link it pointed elsewhere, and anything that is not a regular file
+// (a device, a FIFO, a socket, a directory) stay. Between the check and the
+// removal, whoever may write the held directory itself can still swap the entry:
+// no call removes a name only if it names a given file.
+void remove_if_same(const launcher& state, const stream& s) {
+  struct stat st;
+  if (fstatat(s.dir, s.last, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+  bool same = is_opened_file(st, s) ||
+              (S_ISLNK(st.st_mode) && fstatat(s.dir, s.last, &st, 0) == 0 && is_opened_file(st, s));
+  if (!same) return;
+  if (state.before_removal != nullptr) state.before_removal(state.removal_context);
+  unlinkat(s.dir, s.last, 0);  // a file that cannot be removed stays; the run still succeeded
+}
+
+// Closes the file of s and, when status is 0 and remove is set, removes it.
+void close_stream(launcher& state, stream& s, int status, bool remove) {
+  close(s.handle);
+  s.handle = -1;
+  if (status == 0 && remove) remove_if_same(state, s);
+}
+
+}  // namespace
+
+launcher redirect(char* const args[], int err_handle, int out_handle) {
+  launcher state;
+  state.err_name = args[0];
+  state.out_name = args[2];
+  bool use_err = args[1][0] != '-';
+  bool use_out = args[3][0] != '-';
+  target err = use_err ? find_target(args[0], args[1]) : target{};
+  target out = use_out ? find_target(args[2], args[3]) : target{};
+  // One file for both streams is opened once, with what both modes ask together.
+  if (err.dir != NO_DIR && out.dir != NO_DIR && same_file(err, out)) {
+    state.err_stream = reopen(err_handle, err, combine(err.mode, out.mode));
+    state.out_stream = share(out_handle, state.err_stream, out);
+    return state;
+  }
+  if (use_err) state.err_stream = reopen(err_handle, err, err.mode);
+  if (use_out) state.out_stream = reopen(out_handle, out, out.mode);
+  return state;
+}
+
+void clean_up(launcher& state, int status) {
+  // Closing and removing are not checked: the launcher reports nothing, and the
+  // status depends on the command alone.
+  stream& err = state.err_stream;
+  stream& out = state.out_stream;
+  // A file shared with standard output is still held open there; it goes below.
+  if (err.is_open()) close_stream(state, err, status, !out.shared);
+  if (out.is_open()) {
+    close_stream(state, out, status, true);
+    if (status == 0 && out.shared) remove_if_same(state, err);
+  }
+  close_directory(err.dir);
+  close_directory(out.dir);
+}
+
+}  // namespace errtrap
