@@ -73,6 +73,34 @@ TEST(NameList, FindsRepeatsAmongManyNames) {
   for (int i = 0; i < n; i++) ASSERT_EQ(names[i], "name_" + std::to_string(i * 7919 % n));
 }
 
+// A batch enters into each of its lists what calls of add would, in the same
+// order: across batch boundaries, with repeats, with the second list all or
+// holding names already, and with a name longer than any token.
+TEST(NameBatch, EntersWhatAddWould) {
+  std::vector<std::string> offered;
+  for (int i = 0; i < 40; i++) offered.push_back("n" + std::to_string(i * 7 % 23));
+  offered.insert(offered.begin() + 17, std::string(100, 'L'));
+  offered.push_back("");
+  for (int also_all = 0; also_all < 2; also_all++) {
+    SCOPED_TRACE(also_all);
+    veltc::name_list list, also, want_list, want_also;
+    also.all = want_also.all = also_all;
+    veltc::add(also, "n5");
+    veltc::add(want_also, "n5");
+    veltc::name_batch batch;
+    veltc::start_batch(batch, list, &also);
+    for (const std::string& name : offered) {
+      veltc::offer(batch, name);
+      veltc::add(want_list, name);
+      veltc::add(want_also, name);
+    }
+    veltc::finish_batch(batch);
+    EXPECT_EQ(strings_of(list), strings_of(want_list));
+    EXPECT_EQ(strings_of(also), strings_of(want_also));
+    EXPECT_EQ(strings_of(list).size(), 25u);
+  }
+}
+
 TEST(Settings, RunStartsFromDocumentedValues) {
   veltc::settings s;
   EXPECT_EQ(s.threshold, 0);

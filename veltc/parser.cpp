@@ -8,8 +8,6 @@ namespace veltc {
 
 namespace {
 
-constexpr size_t NAME_BATCH = 16;
-
 // After an error no further token is read.
 void next(scanner& sc) {
   if (!sc.error) advance(sc);
@@ -47,23 +45,13 @@ void parse_list(scanner& sc, const char* keyword, name_list& list, name_list* al
       next(sc);
       break;
     case TOK_NAME: {
-      // The names are entered in batches (each list in the order of the
-      // text), so that their lookups overlap.
-      char text[NAME_BATCH][MAX_LITERAL + 1];
-      std::string_view names[NAME_BATCH];
-      size_t n = 0;
-      auto flush = [&] {
-        add_names(list, names, n);
-        if (also_pre) add_names(*also_pre, names, n);
-        n = 0;
-      };
+      name_batch names;
+      start_batch(names, list, also_pre);
       while (sc.tok == TOK_NAME && !sc.error) {
-        std::memcpy(text[n], sc.tok_string, static_cast<size_t>(sc.tok_length));
-        names[n] = std::string_view(text[n], static_cast<size_t>(sc.tok_length));
-        if (++n == NAME_BATCH) flush();
-        advance(sc);
+        offer(names, std::string_view(sc.tok_string, static_cast<size_t>(sc.tok_length)));
+        next(sc);
       }
-      flush();
+      finish_batch(names);
       break;
     }
     default:
