@@ -7,10 +7,18 @@
 #include <string_view>
 #include <vector>
 
+#include "name_hash.h"
 #include "raw_array.h"
 #include "rcb_format.h"
 
 namespace veltc {
+
+/// A test seam on a list's index: counts the slots it probes and, when hash
+/// is set, hashes names with it in place of the list's keyed hash.
+struct index_seam {
+  uint32_t (*hash)(std::string_view name) = nullptr;
+  uint64_t probes = 0;
+};
 
 /// One list of names, in the order in which they were first entered, with no
 /// name twice. The names are kept back to back, each followed by a NUL byte,
@@ -22,6 +30,11 @@ struct name_list {
   int32_t all = 0;        // 1: the list stands for every name
   raw_array<uint64_t>
       index;  // hash set: a name's 32-bit hash << 32 | its offset in names + 1; 0: free
+  // The index hashes names under a key drawn at random at the list's first
+  // use, so that names cannot be chosen to collide.
+  name_hash_key key = {0, 0};
+  bool keyed = false;
+  index_seam* seam = nullptr;  // tests only
 };
 
 /// Enters name into list unless list.all is set or list holds name already
