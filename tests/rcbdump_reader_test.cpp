@@ -24,7 +24,7 @@ std::string describe(const veltc::settings& s) {
   for (int list = 0; list < rcb::RCB_LIST_COUNT; list++) {
     const veltc::name_list& names = s.lists[list];
     if (!names.all && names.count == 0) continue;
-    text += rcb::LIST_KEYWORDS[list];
+    text += veltc::LISTS[list].keyword;
     if (names.all) text += ":all";
     if (names.count > 0) {
       text += ":[";

@@ -146,11 +146,7 @@ std::string_view block(const name_list& list) {
 int32_t compute(const name_list& list) { return static_cast<int32_t>(list.names.size()); }
 
 void start_run(settings& s) {
-  s.threshold = -1;
-  s.cache = -1;
-  s.handles = -1;
-  s.collect = 1;
-  s.sysval = 0;
+  for (const scalar_row& row : SCALARS) s.*row.member = row.run_start;
 }
 
 }  // namespace veltc
