@@ -3,8 +3,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <new>
-#include <stdexcept>
 #include <string_view>
 
 namespace rcbdump {
@@ -52,7 +50,10 @@ bool read_block(std::string_view block, int list, int32_t count, veltc::name_lis
       return fail(why, "name %d of the %s list is %zu bytes long; RCL names have at most %d",
                   static_cast<int>(i), keyword, name.size(), rcb::MAX_NAME_LENGTH);
     int32_t before = names.count;
-    veltc::add(names, name);
+    if (!veltc::add(names, name))
+      return fail(why, names.failure == veltc::ADD_NO_MEMORY
+                           ? "out of memory"
+                           : "a name list is larger than an RCB file can hold");
     if (names.count == before)
       return fail(why, "name %d of the %s list repeats an earlier name of that list",
                   static_cast<int>(i), keyword);
@@ -124,15 +125,8 @@ bool read_image(const uint8_t* data, size_t size, veltc::settings& out, std::str
 }  // namespace
 
 bool read_rcb(const uint8_t* data, size_t size, veltc::settings& out, std::string& why) {
-  // add() reports running out of memory by throwing; no exception leaves here.
-  try {
-    out = veltc::settings{};
-    return read_image(data, size, out, why);
-  } catch (const std::bad_alloc&) {
-    return fail(why, "out of memory");
-  } catch (const std::length_error&) {
-    return fail(why, "a name list is larger than an RCB file can hold");
-  }
+  out = veltc::settings{};
+  return read_image(data, size, out, why);
 }
 
 }  // namespace rcbdump

@@ -48,10 +48,11 @@ void parse_list(scanner& sc, const char* keyword, name_list& list, name_list* al
       name_batch names;
       start_batch(names, list, also_pre);
       while (sc.tok == TOK_NAME && !sc.error) {
-        offer(names, std::string_view(sc.tok_string, static_cast<size_t>(sc.tok_length)));
+        if (!offer(names, std::string_view(sc.tok_string, static_cast<size_t>(sc.tok_length))))
+          sc.error = 1;  // the list could not take it: the run reports why
         next(sc);
       }
-      finish_batch(names);
+      if (!finish_batch(names)) sc.error = 1;
       break;
     }
     default:

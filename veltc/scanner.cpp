@@ -167,9 +167,10 @@ void start_scanner(scanner& sc, const char* text, FILE* out) {
   sc.out = out;
 }
 
-void start_scanner(scanner& sc, int fd, size_t piece, FILE* out) {
+bool start_scanner(scanner& sc, int fd, size_t piece, FILE* out) {
   start_scanner(sc, "", out);
   sc.inpptr = open_file(sc.input, fd, piece);
+  return sc.inpptr != nullptr;
 }
 
 int32_t keyword_token(const char* text, size_t length) {

@@ -35,8 +35,8 @@ void start_scanner(scanner& sc, const char* text, FILE* out);
 
 /// Sets sc up to read the file fd from its current offset in reads of at most
 /// piece bytes, messages to out. A failed read ends the input and sets
-/// sc.input.failed.
-void start_scanner(scanner& sc, int fd, size_t piece, FILE* out);
+/// sc.input.failed. Returns false when there is no memory for the window.
+bool start_scanner(scanner& sc, int fd, size_t piece, FILE* out);
 
 /// Reads the next token into sc: tok, tok_string, tok_length, tok_line and
 /// tok_column. On a lexical error prints the message to sc.out, sets sc.error

@@ -14,21 +14,30 @@
 
 namespace veltc {
 
-/// A test seam on a list's index: counts the slots it probes and, when hash
-/// is set, hashes names with it in place of the list's keyed hash.
+/// A test seam on a list's index: counts the slots it probes and the slots it
+/// sets free (when it is made, grown or emptied) and, when hash is set, hashes names
+/// with it in place of the list's keyed hash.
 struct index_seam {
   uint32_t (*hash)(std::string_view name) = nullptr;
   uint64_t probes = 0;
+  uint64_t slots_zeroed = 0;
+};
+
+/// Why a list could not take a name.
+enum add_result {
+  ADD_OK,
+  ADD_NO_MEMORY,  // memory ran out
+  ADD_TOO_LARGE,  // the name block would outgrow the 32-bit byte size of an RCB file
 };
 
 /// One list of names, in the order in which they were first entered, with no
 /// name twice. The names are kept back to back, each followed by a NUL byte,
 /// which is exactly the list's name block in the RCB file.
 struct name_list {
-  raw_array<char> names;  // the packed names: the RCB name block
-  int32_t count = 0;      // number of names
-  int32_t size = 0;       // capacity in entries: 0 until first use, then 8, 16, 32, ...
-  int32_t all = 0;        // 1: the list stands for every name
+  raw_array<char> names;        // the packed names: the RCB name block
+  int32_t count = 0;            // number of names
+  int32_t all = 0;              // 1: the list stands for every name
+  add_result failure = ADD_OK;  // why a name could not be entered; then no more are
   raw_array<uint64_t>
       index;  // hash set: a name's 32-bit hash << 32 | its offset in names + 1; 0: free
   // The index hashes names under a key drawn at random at the list's first
@@ -39,9 +48,10 @@ struct name_list {
 };
 
 /// Enters name into list unless list.all is set or list holds name already
-/// (exact byte comparison); copies name. Throws std::bad_alloc when memory runs
-/// out, and std::length_error when the list would outgrow what an RCB file can hold.
-void add(name_list& list, std::string_view name);
+/// (exact byte comparison); copies name. Returns false, with the reason in
+/// list.failure, when the list cannot take it; it then keeps the names it had
+/// and takes no more.
+bool add(name_list& list, std::string_view name);
 
 /// Names on their way into a list, and into a second one beside it (the
 /// precondition list takes the names of a postcondition statement too). Each
@@ -59,11 +69,13 @@ struct name_batch {
 /// Starts batch for list and, unless null, also.
 void start_batch(name_batch& batch, name_list& list, name_list* also);
 
-/// Offers name (copied) to the batch's lists.
-void offer(name_batch& batch, std::string_view name);
+/// Offers name (copied) to the batch's lists. Returns false when one of them
+/// has failed (see add).
+bool offer(name_batch& batch, std::string_view name);
 
-/// Enters the names the batch still holds.
-void finish_batch(name_batch& batch);
+/// Enters the names the batch still holds. Returns false when one of its
+/// lists has failed (see add).
+bool finish_batch(name_batch& batch);
 
 /// Empties list: count 0, no names. The capacity stays.
 void clear_names(name_list& list);
