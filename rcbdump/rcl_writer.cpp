@@ -59,7 +59,7 @@ void write_list(std::string& text, rcb_list list, const rcb_file* file) {
 }  // namespace
 
 bool is_identifier(std::string_view name) {
-  if (name.empty() || name.size() > static_cast<size_t>(veltc::MAX_IDENTIFIER)) return false;
+  if (name.empty() || name.size() > static_cast<size_t>(rcb::MAX_NAME_LENGTH)) return false;
   if (!is_lower(name[0])) return false;
   for (char c : name) {
     if (!is_lower(c) && !is_digit(c) && c != '_') return false;

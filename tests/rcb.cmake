@@ -9,7 +9,7 @@ add_executable(rcb_one_hash_tests rcb_one_hash_test.cpp ${PROJECT_SOURCE_DIR}/li
                                   ${PROJECT_SOURCE_DIR}/lib/rcb_read.c)
 target_include_directories(rcb_one_hash_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
 target_compile_definitions(rcb_one_hash_tests PRIVATE RCB_TEST_ONE_HASH)
-target_link_libraries(rcb_one_hash_tests PRIVATE velt_name_hash GTest::gtest_main)
+target_link_libraries(rcb_one_hash_tests PRIVATE velt_name_hash test_support GTest::gtest_main)
 gtest_discover_tests(rcb_one_hash_tests)
 
 # The header is clean C99: this object fails to build otherwise.
