@@ -3,9 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <new>
-#include <stdexcept>
-
 #include "parser.h"
 #include "rcb_writer.h"
 #include "scanner.h"
@@ -15,16 +12,21 @@ namespace veltc {
 namespace {
 
 // The first token, then the statements, if the first token was read.
-int compile(scanner& sc, settings& s) {
+compile_result compile(scanner& sc, settings& s) {
   start_run(s);
   advance(sc);
   if (!sc.error) parse(sc, s);
-  return sc.error ? -1 : 0;
+  if (sc.input.failed) return READ_FAILED;
+  for (const name_list& list : s.lists) {
+    if (list.failure == ADD_NO_MEMORY) return OUT_OF_MEMORY;
+    if (list.failure == ADD_TOO_LARGE) return TOO_MANY_NAMES;
+  }
+  return sc.error ? NOT_COMPILED : COMPILED;
 }
 
 }  // namespace
 
-int compile_text(const std::string& text, settings& s, FILE* out) {
+compile_result compile_text(const std::string& text, settings& s, FILE* out) {
   scanner sc;
   start_scanner(sc, text.c_str(), out);
   return compile(sc, s);
@@ -32,11 +34,9 @@ int compile_text(const std::string& text, settings& s, FILE* out) {
 
 compile_result compile_file(int fd, size_t piece, settings& s, FILE* out, const gnu_sink* gnu) {
   scanner sc;
-  start_scanner(sc, fd, piece, out);
+  if (!start_scanner(sc, fd, piece, out)) return OUT_OF_MEMORY;
   sc.gnu = gnu;
-  int result = compile(sc, s);
-  if (sc.input.failed) return READ_FAILED;
-  return result == 0 ? COMPILED : NOT_COMPILED;
+  return compile(sc, s);
 }
 
 int write_rcb_file(const std::string& path, const std::string& base_name, const settings& s,
@@ -67,28 +67,31 @@ int veltc(const run_files& files, FILE* out, const replace_context& ctx) {
   const std::string& base_name = files.base_name;
   gnu_sink sink{files.gnu, files.rcl_path};
   const gnu_sink* gnu = files.gnu ? &sink : nullptr;
-  try {
-    int fd = open(files.rcl_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      report_failure(out, gnu, "Error : ", "Cannot open RCL file \"%s\".", base_name.c_str());
-      return -1;
-    }
-    settings s;
-    compile_result result = compile_file(fd, 1 << 16, s, out, gnu);
-    close(fd);
-    if (result == READ_FAILED) {
-      report_failure(out, gnu, "Error : ", "Cannot read RCL file \"%s\".", base_name.c_str());
-      return -1;
-    }
-    if (result != COMPILED) return -1;
-    return write_rcb_file(files.rcb_path, base_name, s, out, gnu, ctx);
-  } catch (const std::bad_alloc&) {
-    report_failure(out, gnu, "Error : ", "Out of memory.");
-    return -1;
-  } catch (const std::length_error&) {
-    report_failure(out, gnu, "Error : ", "Too many names for RCB file \"%s\".", base_name.c_str());
+  int fd = open(files.rcl_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    report_failure(out, gnu, "Error : ", "Cannot open RCL file \"%s\".", base_name.c_str());
     return -1;
   }
+  settings s;
+  compile_result result = compile_file(fd, 1 << 16, s, out, gnu);
+  close(fd);
+  switch (result) {
+    case COMPILED:
+      return write_rcb_file(files.rcb_path, base_name, s, out, gnu, ctx);
+    case NOT_COMPILED:
+      return -1;
+    case READ_FAILED:
+      report_failure(out, gnu, "Error : ", "Cannot read RCL file \"%s\".", base_name.c_str());
+      return -1;
+    case OUT_OF_MEMORY:
+      report_failure(out, gnu, "Error : ", "Out of memory.");
+      return -1;
+    case TOO_MANY_NAMES:
+      report_failure(out, gnu, "Error : ", "Too many names for RCB file \"%s\".",
+                     base_name.c_str());
+      return -1;
+  }
+  return -1;
 }
 
 }  // namespace veltc

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "rcb_format.h"
+#include "settings.h"
 
 namespace veltc {
 
@@ -37,8 +38,8 @@ const char* closest_keyword(const char* word, size_t length) {
     }
   };
   // The statement keywords: the lists', then the scalar settings'.
-  for (const char* keyword : rcb::LIST_KEYWORDS) consider(keyword);
-  for (const rcb::scalar_word& scalar : rcb::SCALAR_WORDS) consider(scalar.keyword);
+  for (const list_row& list : LISTS) consider(list.keyword);
+  for (const scalar_row& scalar : SCALARS) consider(scalar.keyword);
   return best_distance == 0 ? nullptr : best;
 }
 

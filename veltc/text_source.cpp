@@ -9,7 +9,7 @@ namespace veltc {
 
 const unsigned char* open_text(text_source& src, const char* text) {
   src.fd = -1;
-  src.window.clear();
+  src.window = raw_array<unsigned char>();
   src.start = reinterpret_cast<const unsigned char*>(text);
   src.limit = nullptr;
   src.offset = 0;
@@ -21,7 +21,9 @@ const unsigned char* open_text(text_source& src, const char* text) {
 const unsigned char* open_file(text_source& src, int fd, size_t piece) {
   src.fd = fd;
   src.piece = piece ? piece : 1;
-  src.window.assign(src.piece + LOOKAHEAD + 1, '\0');
+  src.window = raw_array<unsigned char>();
+  if (!src.window.reserve(src.piece + LOOKAHEAD + 1)) return nullptr;
+  src.window.set_size(src.piece + LOOKAHEAD + 1);
   src.start = src.limit = src.window.data();
   src.offset = 0;
   src.at_end = false;
