@@ -64,12 +64,12 @@ run_files default_files(const std::string& base_name) {
 }
 
 int veltc(const run_files& files, FILE* out, const replace_context& ctx) {
-  const char* base_name = files.base_name.c_str();
+  const std::string& base_name = files.base_name;
   gnu_sink sink{files.gnu, files.rcl_path};
   const gnu_sink* gnu = files.gnu ? &sink : nullptr;
   int fd = open(files.rcl_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    report_failure(out, gnu, "Error : ", "Cannot open RCL file \"%s\".", base_name);
+    report_failure(out, gnu, "Error : ", "Cannot open RCL file \"%s\".", base_name.c_str());
     return -1;
   }
   settings s;
@@ -77,17 +77,18 @@ int veltc(const run_files& files, FILE* out, const replace_context& ctx) {
   close(fd);
   switch (result) {
     case COMPILED:
-      return write_rcb_file(files.rcb_path, files.base_name, s, out, gnu, ctx);
+      return write_rcb_file(files.rcb_path, base_name, s, out, gnu, ctx);
     case NOT_COMPILED:
       return -1;
     case READ_FAILED:
-      report_failure(out, gnu, "Error : ", "Cannot read RCL file \"%s\".", base_name);
+      report_failure(out, gnu, "Error : ", "Cannot read RCL file \"%s\".", base_name.c_str());
       return -1;
     case OUT_OF_MEMORY:
       report_failure(out, gnu, "Error : ", "Out of memory.");
       return -1;
     case TOO_MANY_NAMES:
-      report_failure(out, gnu, "Error : ", "Too many names for RCB file \"%s\".", base_name);
+      report_failure(out, gnu, "Error : ", "Too many names for RCB file \"%s\".",
+                     base_name.c_str());
       return -1;
   }
   return -1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "rcb_format.h"
 #include "settings.h"
 
 namespace veltc {

@@ -642,8 +642,11 @@ TEST_F(Veltc, UnwritableStandardOutputChangesNoFile) {
          std::signal(SIGPIPE, SIG_DFL);
        }},
   };
+  // A wrapper's own files would take a closed handle 1.
+  const bool wrapped = testsupport::programs_wrapped();
   for (const out_case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (wrapped && std::string(c.what).rfind("closed", 0) == 0) continue;
     clear();
     put("app.rcl", "debug : a\n");
     put("app.rcb", "old content");
@@ -655,6 +658,7 @@ TEST_F(Veltc, UnwritableStandardOutputChangesNoFile) {
     EXPECT_EQ(entries(), (std::vector<std::string>{"app.rcb", "app.rcl"}));
   }
   // Nor is a default file written.
+  if (wrapped) return;
   clear();
   auto r = run({"app"}, "y\n", [] { close(1); });
   EXPECT_EQ(r.exit_status, 255);
@@ -901,7 +905,9 @@ TEST_F(Veltc, GnuDiagnostics) {
   auto r = run({"--diagnostics=gnu", "app"}, "y\n", [gone] {
     if (chdir(gone.c_str()) != 0 || rmdir(gone.c_str()) != 0) _exit(99);
   });
-  EXPECT_EQ(r.err, "app.rcl: error: Cannot create RCL-file \"app\".\n");
+  // (A wrapper may complain of the missing directory first.)
+  const std::string line = "app.rcl: error: Cannot create RCL-file \"app\".\n";
+  EXPECT_EQ(r.err.substr(r.err.size() < line.size() ? 0 : r.err.size() - line.size()), line);
   EXPECT_EQ(r.exit_status, 255);
 }
 
