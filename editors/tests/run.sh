@@ -3,8 +3,7 @@
 # when the editor or tool it needs is missing; with VELT_EDITOR_TESTS_REQUIRED=1
 # a missing one fails instead.
 #   editors/tests/run.sh vim-syntax | vim-make VELTC | emacs | textmate | completion
-# vim-make runs :make with the given veltc when it prints diagnostics on
-# standard error, else with veltc_standin.sh, which prints the same lines.
+# vim-make runs :make with the given veltc.
 set -euo pipefail
 editors=$(cd "$(dirname "$0")/.." && pwd)
 export RCL_EDITORS=$editors
@@ -36,13 +35,7 @@ case $1 in
     mkdir "$work/bin" "$work/run"
     cp "$editors/tests/bad.rcl" "$work/run/"
     cd "$work/run"
-    if "$2" --batch --quiet --diagnostics=gnu --rcl=bad.rcl 2>&1 >/dev/null |
-        grep -q '^bad\.rcl:2:1: error: '; then
-      ln -s "$2" "$work/bin/veltc"
-    else
-      echo "$2 prints no diagnostics on standard error: :make runs veltc_standin.sh"
-      ln -s "$editors/tests/veltc_standin.sh" "$work/bin/veltc"
-    fi
+    ln -s "$2" "$work/bin/veltc"
     PATH=$work/bin:$PATH vim_run "$editors/tests/vim_make.vim"
     ;;
   emacs)
