@@ -1,12 +1,13 @@
-/* Times two commands in interleaved rounds: each round runs both, the first
- * one first in even rounds and second in odd ones, so that drift and
- * neighbours' load fall on both alike. Prints one line a round: the wall time
- * of each in seconds (from the start of the child to its end, as seen by
- * this process) and the peak resident size of each in KiB. Standard input,
- * output and error of the commands are /dev/null. Any command that fails
- * ends the run with status 1.
+/* Times commands in interleaved rounds: each round runs every command once,
+ * starting one command further on each round, so that drift and neighbours'
+ * load fall on all alike. Prints one line a round: the wall time of each
+ * command in seconds (from its start to its end, as seen by this process),
+ * then the peak resident size of each in KiB, in the order given. Standard
+ * input, output and error of the commands are /dev/null; a command written
+ * as "-C DIR PROGRAM ..." runs in DIR. A command that fails ends the run with
+ * status 1.
  *
- * usage: pair_runner ROUNDS WARMUP A [ARG ...] -- B [ARG ...] */
+ * usage: pair_runner ROUNDS WARMUP A [ARG ...] -- B [ARG ...] [-- C ...] */
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <spawn.h>
@@ -19,6 +20,8 @@
 #include <unistd.h>
 
 extern char** environ;
+
+enum { MAX_COMMANDS = 8 };
 
 static double now(void) {
   struct timespec t;
@@ -43,34 +46,42 @@ static int run(char** argv, const posix_spawn_file_actions_t* files, double* sec
 
 int main(int argc, char** argv) {
   if (argc < 6) {
-    fprintf(stderr, "usage: pair_runner ROUNDS WARMUP A [ARG ...] -- B [ARG ...]\n");
+    fprintf(stderr, "usage: pair_runner ROUNDS WARMUP A [ARG ...] -- B [ARG ...] [-- C ...]\n");
     return 2;
   }
   int rounds = atoi(argv[1]), warmup = atoi(argv[2]);
-  char** a = argv + 3;
-  char** b = NULL;
+  char** command[MAX_COMMANDS];
+  int commands = 0;
+  command[commands++] = argv + 3;
   for (int i = 3; i < argc; i++) {
-    if (strcmp(argv[i], "--") == 0) {
-      argv[i] = NULL;
-      b = argv + i + 1;
-      break;
+    if (strcmp(argv[i], "--") != 0) continue;
+    if (commands == MAX_COMMANDS || i + 1 == argc) return 2;
+    argv[i] = NULL;
+    command[commands++] = argv + i + 1;
+  }
+  posix_spawn_file_actions_t files[MAX_COMMANDS];
+  for (int c = 0; c < commands; c++) {
+    posix_spawn_file_actions_init(&files[c]);
+    for (int fd = 0; fd < 3; fd++)
+      posix_spawn_file_actions_addopen(&files[c], fd, "/dev/null", fd ? O_WRONLY : O_RDONLY, 0);
+    if (strcmp(command[c][0], "-C") == 0 && command[c][1] && command[c][2]) {
+      posix_spawn_file_actions_addchdir_np(&files[c], command[c][1]);
+      command[c] += 2;
     }
   }
-  if (!b || !b[0]) return 2;
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  for (int fd = 0; fd < 3; fd++)
-    posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd ? O_WRONLY : O_RDONLY, 0);
   for (int r = -warmup; r < rounds; r++) {
-    double ta, tb;
-    long ma, mb;
-    int failed = r % 2 == 0 ? run(a, &files, &ta, &ma) || run(b, &files, &tb, &mb)
-                            : run(b, &files, &tb, &mb) || run(a, &files, &ta, &ma);
-    if (failed) {
-      fprintf(stderr, "pair_runner: %s failed\n", r % 2 == 0 ? a[0] : b[0]);
-      return 1;
+    double seconds[MAX_COMMANDS];
+    long peak[MAX_COMMANDS];
+    for (int k = 0; k < commands; k++) {
+      int c = ((r + warmup) + k) % commands;
+      if (run(command[c], &files[c], &seconds[c], &peak[c]) != 0) {
+        fprintf(stderr, "pair_runner: %s failed\n", command[c][0]);
+        return 1;
+      }
     }
-    if (r >= 0) printf("%.9f %.9f %ld %ld\n", ta, tb, ma, mb);
+    if (r < 0) continue;
+    for (int c = 0; c < commands; c++) printf("%.9f ", seconds[c]);
+    for (int c = 0; c < commands; c++) printf(c + 1 < commands ? "%ld " : "%ld\n", peak[c]);
   }
   return fflush(stdout) == 0 ? 0 : 1;
 }

@@ -11,7 +11,7 @@
 #
 # usage: bench/run.sh [--build DIR] [--cpu N] [--rounds N] [--rounds-10m N]
 #                     [--rounds-startup N] [--sizes "100000 1000000 10000000"]
-#                     [--only veltc]
+#                     [--only veltc] [--before PATH]
 #   --build DIR        the build tree with veltc/veltc (default: build)
 #   --cpu N            the CPU to pin the runs to (default: the last one)
 #   --rounds N         rounds for the files of 100k and 1M names (default 20)
@@ -19,6 +19,8 @@
 #   --rounds-startup N rounds for start-up (default 1000)
 #   --sizes LIST       the numbers of names (default "100000 1000000 10000000")
 #   --only veltc       skip errtrap's and the library's benchmarks
+#   --before PATH      an earlier veltc, run in the same rounds: its ratio to the
+#                      floor is printed beside today's (a before/after figure)
 # The generated files are kept in DIR/bench-data for the next run.
 set -euo pipefail
 
@@ -31,6 +33,7 @@ rounds_10m=20
 rounds_startup=1000
 sizes="100000 1000000 10000000"
 only=""
+before=""
 while [ $# -gt 0 ]; do
   case $1 in
     --build) build=$(realpath "$2"); shift 2 ;;
@@ -40,6 +43,7 @@ while [ $# -gt 0 ]; do
     --rounds-startup) rounds_startup=$2; shift 2 ;;
     --sizes) sizes=$2; shift 2 ;;
     --only) only=$2; shift 2 ;;
+    --before) before=$(realpath "$2"); shift 2 ;;
     *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -81,39 +85,73 @@ cd "$work"
 echo "veltc $(git -C "$top" describe --always --dirty 2>/dev/null || echo '?'), pinned to CPU $cpu, $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo
 
-# One row: NAME ROUNDS FILE_SIZE GOAL, with the runner's lines on standard input.
+# One row: NAME ROUNDS FILE_SIZE GOAL, with the runner's lines on standard
+# input: veltc's time, the earlier veltc's (with --before), the floor's, then
+# their peak sizes in the same order.
 summary() {
   python3 -c '
 import statistics, sys
 name, rounds, size, goal = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4])
 rows = [[float(v) for v in line.split()] for line in sys.stdin]
-ratios = sorted(a / b for a, b, _, _ in rows)
-q1, med, q3 = statistics.quantiles(ratios, n=4) if len(ratios) > 1 else ratios * 3
-a = statistics.median(r[0] for r in rows)
-b = statistics.median(r[1] for r in rows)
-peak = max(r[2] for r in rows) * 1024
-mem = "%7.1f %5.2f %s" % (peak / 2**20, peak / size, "ok" if peak <= 3 * size else "OVER") if size >= 2**20 else "%7.1f %5s" % (peak / 2**20, "-")
-print("%-14s %5d %8.1f %9.3f %9.3f  %5.2f [%5.2f %5.2f] %s %s" % (name, len(rows), size / 2**20,
-      a * 1e3, b * 1e3, med, q1, q3, "ok  " if med <= goal else "OVER", mem))
+k = len(rows[0]) // 2
+def ratio(c):
+    ratios = sorted(r[c] / r[k - 1] for r in rows)
+    q1, med, q3 = statistics.quantiles(ratios, n=4, method="inclusive") if len(ratios) > 1 else ratios * 3
+    return med, "%5.2f [%5.2f %5.2f]" % (med, q1, q3)
+med, text = ratio(0)
+cells = [name, "%5d" % len(rows), "%8.1f" % (size / 2**20),
+         "%9.3f" % (statistics.median(r[0] for r in rows) * 1e3),
+         "%9.3f" % (statistics.median(r[k - 1] for r in rows) * 1e3), text, "ok  " if med <= goal else "OVER"]
+peak = max(r[k] for r in rows) * 1024
+cells.append("%8.1f" % (peak / 2**20))
+cells.append(("%5.2f %-4s" % (peak / size, "ok" if peak <= 3 * size else "OVER")) if size >= 2**20 else "%5s %-4s" % ("-", ""))
+if k == 3:
+    cells.append(ratio(1)[1])
+    cells.append("%8.1f" % (max(r[k + 1] for r in rows) / 1024))
+print("%-14s %s %s %s %s  %s %s %s %s" % tuple(cells[:9]) + ("  %s %s" % tuple(cells[9:]) if k == 3 else ""))
 ' "$@"
 }
 
-printf '%-14s %5s %8s %9s %9s  %-19s %4s %7s %5s\n' input rounds MiB "veltc ms" "floor ms" \
-  "veltc/floor [q1 q3]" goal "peak MiB" "/file"
+header=$(printf '%-14s %5s %8s %9s %9s  %-19s %4s %8s %-10s' input rounds MiB "veltc ms" "floor ms" \
+  "veltc/floor [q1 q3]" goal "peak MiB" " /file")
+[ -n "$before" ] && header+=$(printf '  %-19s %8s' "before/floor" "peak MiB")
+echo "$header"
+# The commands of a round for base name NAME: veltc, the earlier veltc in a
+# directory of its own, and the floor last.
+commands() {
+  local name=$1
+  echo "$veltc" "$name"
+  if [ -n "$before" ]; then
+    mkdir -p before
+    cp "$name.rcl" before/
+    echo -- -C before "$before" "$name"
+  fi
+  echo -- "$floor" "$name.rcl" "$name.floor.rcb"
+}
+# Checks that every veltc wrote the floor's bytes for NAME.
+same_bytes() {
+  local name=$1
+  cmp -s "$name.rcb" "$name.floor.rcb" && { [ -z "$before" ] || cmp -s "before/$name.rcb" "$name.floor.rcb"; } && return 0
+  echo "run.sh: veltc and the floor wrote different bytes for $name" >&2
+  exit 1
+}
+
 for input in "${inputs[@]}"; do
   cp "$data/$input.rcl" "$work/$input.rcl"
   n=${input##*-}
   r=$rounds
   [ "$n" -ge 10000000 ] && r=$rounds_10m
-  "${runner[@]}" "$r" 1 "$veltc" "$input" -- "$floor" "$input.rcl" "$input.floor.rcb" >times
-  cmp -s "$input.rcb" "$input.floor.rcb" || { echo "run.sh: veltc and the floor wrote different bytes for $input" >&2; exit 1; }
+  # shellcheck disable=SC2046  # the words of the commands, split on purpose
+  "${runner[@]}" "$r" 1 $(commands "$input") >times
+  same_bytes "$input"
   summary "$input" "$r" "$(stat -c %s "$input.rcl")" 1.2 <times
-  rm -f "$input.rcl" "$input.rcb" "$input.floor.rcb"
+  rm -rf "$input.rcl" "$input.rcb" "$input.floor.rcb" before
 done
 
 cp "$top/examples/app.rcl" app.rcl
-"${runner[@]}" "$rounds_startup" 20 "$veltc" app -- "$floor" app.rcl app.floor.rcb >times
-cmp -s app.rcb app.floor.rcb || { echo "run.sh: veltc and the floor wrote different bytes for app" >&2; exit 1; }
+# shellcheck disable=SC2046
+"${runner[@]}" "$rounds_startup" 20 $(commands app) >times
+same_bytes app
 summary "start-up (app)" "$rounds_startup" "$(stat -c %s app.rcl)" 1.05 <times
 echo
 echo "goals: veltc/floor <= 1.2 on every file, <= 1.05 at start-up; peak memory <= 3x the file"

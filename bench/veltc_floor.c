@@ -95,7 +95,7 @@ struct set {
 enum { QUEUE = 16 };
 struct waiting {
   uint64_t hash;
-  size_t at, n;
+  size_t n;
   int list;
 };
 struct queue {
@@ -117,9 +117,11 @@ static inline uint32_t tag_of(uint64_t hash, int list) {
 
 /* Zeroed pages on first touch; from 1 MiB on on 2 MiB pages (one fault where
  * there would be 512, and few TLB misses), which the block must be aligned to. */
+static void* small_reserve(size_t bytes);
 static void* reserve(size_t bytes) {
   size_t huge = (size_t)2 << 20;
   int big = bytes >= huge / 2;
+  if (!big) return small_reserve(bytes);
   size_t length = big ? (bytes + huge - 1) / huge * huge + huge : bytes;
   char* p = mmap(NULL, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                  -1, 0);
@@ -131,7 +133,16 @@ static void* reserve(size_t bytes) {
   return p;
 }
 
+/* Zeroed pages on first touch, from a static pool while it lasts: a small
+ * file then costs no system call for memory at all. */
 static void* small_reserve(size_t bytes) {
+  static char pool[256 << 10] __attribute__((aligned(64)));
+  static size_t pool_used;
+  bytes = (bytes + 63) / 64 * 64;
+  if (bytes <= sizeof pool - pool_used) {
+    pool_used += bytes;
+    return pool + pool_used - bytes;
+  }
   void* p =
       mmap(NULL, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (p == MAP_FAILED) exit(1);
@@ -157,7 +168,7 @@ static void rebuild(struct set* s, int drop) {
     put(s, e, (size_t)(e >> 36) & s->mask);
     s->used++;
   }
-  munmap(from, old * sizeof *from);
+  (void)from; /* left mapped: it may come from the pool */
 }
 
 /* Decides the oldest waiting name: enters it into the set, or, when its list
@@ -168,7 +179,9 @@ static void decide(struct set* s, struct list* lists, struct queue* q) {
   q->first = (q->first + 1) % QUEUE;
   q->count--;
   struct list* l = &lists[w->list];
-  const char* name = l->names + w->at;
+  /* The oldest waiting name of a list stands right behind its decided ones. */
+  size_t at = l->committed;
+  const char* name = l->names + at;
   uint32_t tag = tag_of(w->hash, w->list);
   size_t slot = home(s, w->hash);
   for (uint64_t e; (e = s->slots[slot]) != 0; slot = (slot + 1) & s->mask) {
@@ -176,15 +189,13 @@ static void decide(struct set* s, struct list* lists, struct queue* q) {
     const char* other = l->names + (uint32_t)e - 1;
     if (other[w->n] == '\0' && memcmp(other, name, w->n) == 0) {
       size_t gap = w->n + 1;
-      memmove(l->names + w->at, l->names + w->at + gap, l->used - w->at - gap);
+      memmove(l->names + at, l->names + at + gap, l->used - at - gap);
       l->used -= gap;
-      for (int i = 0, k = q->first; i < q->count; i++, k = (k + 1) % QUEUE)
-        if (q->w[k].list == w->list) q->w[k].at -= gap;
       return;
     }
   }
-  s->slots[slot] = (uint64_t)tag << 32 | (w->at + 1);
-  l->committed = w->at + w->n + 1;
+  s->slots[slot] = (uint64_t)tag << 32 | (at + 1);
+  l->committed = at + w->n + 1;
   l->count++;
   if (++s->used * 4 > (s->mask + 1) * 3) rebuild(s, -1);
 }
@@ -201,7 +212,6 @@ static inline void offer(struct set* s, struct list* lists, struct queue* q, int
   __builtin_prefetch(&s->slots[home(s, hash)]);
   struct waiting* w = &q->w[(q->first + q->count++) % QUEUE];
   w->hash = hash;
-  w->at = lists[list].used;
   w->n = n;
   w->list = list;
   lists[list].used += n + 1;
@@ -243,12 +253,19 @@ int main(int argc, char** argv) {
   struct stat st;
   if (fd < 0 || fstat(fd, &st) != 0) return 1;
   size_t size = (size_t)st.st_size;
-  /* The file over zeroed pages: the text ends in NUL bytes, and a 16-byte
-   * load may run past its end. */
+  /* The text ends in NUL bytes, and a 16-byte load may run past its end: a
+   * small file is read into zeroed memory, a large one mapped over zeroed
+   * pages. */
   size_t page = 4096, mapped = (size + page - 1) / page * page;
   char* text = small_reserve(mapped + page);
-  if (size &&
-      mmap(text, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, 0) == MAP_FAILED)
+  if (size <= (64 << 10)) {
+    for (size_t got = 0; got < size;) {
+      ssize_t n = read(fd, text + got, size - got);
+      if (n <= 0) return 1;
+      got += (size_t)n;
+    }
+  } else if (mmap(text, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, 0) ==
+             MAP_FAILED)
     return 1;
   close(fd);
 
