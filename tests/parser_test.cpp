@@ -32,7 +32,8 @@ TEST(Parser, Statements) {
       {"  \n\n ;, \n", 0, "", ""},
       {"precondition : all\npostcondition : none", 0, "pre=all", ""},
       {"invariant: a b loop_invariant: c loop_variant: d", 0, "inv=[a,b] linv=[c] lvar=[d]", ""},
-      {"debug: a, b; check: \"X Y\" trace: t debug_key: k", 0, "db=[a,b] chk=[X Y] trace=[t] key=[k]", ""},
+      {"debug: a, b; check: \"X Y\" trace: t debug_key: k", 0,
+       "db=[a,b] chk=[X Y] trace=[t] key=[k]", ""},
       {"debug : a b\ndebug : b c", 0, "db=[a,b,c]", ""},
       {"debug : all debug : x", 0, "db=all", ""},
       {"debug : none debug : x", 0, "db=[x]", ""},
@@ -64,11 +65,16 @@ TEST(Parser, Statements) {
 
 TEST(Parser, WarningsAndErrors) {
   const parse_case cases[] = {
-      {"threshold 5", 0, "threshold=5", "Warning in line 1 : \":\" expected after \"threshold\" - inserted.\n"},
-      {"threshold\n\n5", 0, "threshold=5", "Warning in line 3 : \":\" expected after \"threshold\" - inserted.\n"},
-      {"debug a b", 0, "db=[a,b]", "Warning in line 1 : \":\" expected after \"debug\" - inserted.\n"},
-      {"collect\noff", 0, "collect=0", "Warning in line 2 : \":\" expected after \"collect\" - inserted.\n"},
-      {"sys_val_chk on", 0, "sysval=1", "Warning in line 1 : \":\" expected after \"sys_val_chk\" - inserted.\n"},
+      {"threshold 5", 0, "threshold=5",
+       "Warning in line 1 : \":\" expected after \"threshold\" - inserted.\n"},
+      {"threshold\n\n5", 0, "threshold=5",
+       "Warning in line 3 : \":\" expected after \"threshold\" - inserted.\n"},
+      {"debug a b", 0, "db=[a,b]",
+       "Warning in line 1 : \":\" expected after \"debug\" - inserted.\n"},
+      {"collect\noff", 0, "collect=0",
+       "Warning in line 2 : \":\" expected after \"collect\" - inserted.\n"},
+      {"sys_val_chk on", 0, "sysval=1",
+       "Warning in line 1 : \":\" expected after \"sys_val_chk\" - inserted.\n"},
       {"debug", -1, "",
        "Warning in line 1 : \":\" expected after \"debug\" - inserted.\n"
        "Error in line 1 : Unexpected token \"\".\n"},
@@ -106,10 +112,27 @@ TEST(Parser, WarningsAndErrors) {
        "Warning in line 1 : \":\" expected after \"collect\" - inserted.\n"
        "Error in line 1 : \"on\" or \"off\" expected after \"collect\".\n"
        "Error in line 1 : Unexpected token \"open\".\n"},
-      {"threshold : -1", -1, "", "Lexical error in line 1 : Unrecognized symbol.\n"
-                                 "Error in line 1 : Number expected after \"threshold\".\n"},
+      {"threshold : -1", -1, "",
+       "Lexical error in line 1 : Unrecognized symbol.\n"
+       "Error in line 1 : Number expected after \"threshold\".\n"},
   };
   for (const parse_case& c : cases) check(c);
+}
+
+// Statement messages print the whole line number, past 2^31 lines too.
+TEST(Parser, MessagesNameLinesBeyondThirtyTwoBits) {
+  testsupport::captured_output out;
+  veltc::settings s;
+  veltc::start_run(s);
+  veltc::scanner sc;
+  veltc::start_scanner(sc, "threshold 5\nabc", out.file());
+  sc.tok_line = int64_t{1} << 31;
+  veltc::advance(sc);
+  veltc::parse(sc, s);
+  EXPECT_EQ(out.text(),
+            "Warning in line 2147483648 : \":\" expected after \"threshold\" - inserted.\n"
+            "Error in line 2147483649 : Unexpected token \"abc\".\n");
+  EXPECT_EQ(s.threshold, 5);
 }
 
 // Two compilations in one process see nothing of each other.

@@ -1,20 +1,22 @@
 #include "scanner.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "captured_output.h"
+#include "run_program.h"
 
 namespace {
 
-// Renders the token stream of text as "[line:code text]..." up to TOK_END,
-// or up to a lexical error, which is rendered as "!message" followed by the
-// state the error left: "(tok consumed 'tok_string')".
-std::string render_tokens(const std::string& text) {
-  testsupport::captured_output out;
-  veltc::scanner sc;
-  veltc::start_scanner(sc, text.c_str(), out.file());
+// Renders the token stream of a started scanner as "[line:code text]..." up
+// to TOK_END, or up to a lexical error, which is rendered as "!message"
+// followed by the state the error left: "(tok consumed 'tok_string')". With
+// columns, each token's column follows its line: "[line.column:code text]".
+std::string render_tokens(veltc::scanner& sc, testsupport::captured_output& out,
+                          bool columns = false) {
   std::string rendered;
   for (int guard = 0; guard < 100; guard++) {
     int32_t before_tok = sc.tok;
@@ -26,7 +28,9 @@ std::string render_tokens(const std::string& text) {
       bool kept = sc.tok == before_tok && sc.consumed == 0;
       return rendered + "!" + message + (kept ? "" : " (tok changed)") + " '" + sc.tok_string + "'";
     }
-    rendered += "[" + std::to_string(sc.tok_line) + ":" + std::to_string(sc.tok);
+    rendered += "[" + std::to_string(sc.tok_line);
+    if (columns) rendered += "." + std::to_string(sc.tok_column);
+    rendered += ":" + std::to_string(sc.tok);
     if (sc.tok_string[0]) rendered += std::string(" ") + sc.tok_string;
     rendered += "]";
     if (sc.tok == veltc::TOK_END) {
@@ -35,6 +39,27 @@ std::string render_tokens(const std::string& text) {
     }
   }
   return rendered + "...";
+}
+
+std::string render_tokens(const std::string& text, bool columns = false) {
+  testsupport::captured_output out;
+  veltc::scanner sc;
+  veltc::start_scanner(sc, text.c_str(), out.file());
+  return render_tokens(sc, out, columns);
+}
+
+// The same, with text read from a file in reads of piece bytes.
+std::string render_file_tokens(const std::string& text, size_t piece, bool columns = false) {
+  testsupport::temp_dir dir;
+  EXPECT_TRUE(testsupport::write_file(dir.file("t.rcl"), text));
+  int fd = open(dir.file("t.rcl").c_str(), O_RDONLY);
+  EXPECT_GE(fd, 0);
+  testsupport::captured_output out;
+  veltc::scanner sc;
+  veltc::start_scanner(sc, fd, piece, out.file());
+  std::string rendered = render_tokens(sc, out, columns);
+  close(fd);
+  return rendered;
 }
 
 struct lex_case {
@@ -57,15 +82,20 @@ TEST(Scanner, TokenStreams) {
        "[1:9 threshold][1:10 max_handles][1:11 cache_size][1:14 check][1:16 collect][1:17 on]"
        "[1:18 off][1:19 none][1:21 sys_val_chk][1:22 trace][1:1]"},
       // Only whole keywords count; other identifiers are names, folded to lower case.
-      {"debugx Debug_Key2 prec all_ Abc_9", "[1:12 debugx][1:12 debug_key2][1:12 prec][1:12 all_][1:12 abc_9][1:1]"},
+      {"debugx Debug_Key2 prec all_ Abc_9",
+       "[1:12 debugx][1:12 debug_key2][1:12 prec][1:12 all_][1:12 abc_9][1:1]"},
       {"\"Mixed Case\" \"all\" \"\"", "[1:12 Mixed Case][1:12 all][1:12][1:1]"},
       {"\"a\\n,;:\x80\" x", "[1:12 a\\n,;:\x80][1:12 x][1:1]"},
       {"\"two\nlines\" next", "[1:12 two\nlines][1:12 next][1:1]"},
       {"000123 123456789012345", "[1:15 000123][1:15 123456789012345][1:1]"},
       {"12abc", "[1:15 12][1:12 abc][1:1]"},
       {"a\r\nb\r\n\nc", "[1:12 a][2:12 b][4:12 c][4:1]"},
-      {"a\x80\xff" "b", "[1:12 a][1:12 b][1:1]"},
-      {"\x1a" "end", "[1:12 end][1:1]"},
+      {"a\x80\xff"
+       "b",
+       "[1:12 a][1:12 b][1:1]"},
+      {"\x1a"
+       "end",
+       "[1:12 end][1:1]"},
       {std::string("a\0b", 3), "[1:12 a][1:1]"},
       {d63, "[1:12 " + d63 + "][1:1]"},
       {"\"" + d63 + "\"", "[1:12 " + d63 + "][1:1]"},
@@ -87,7 +117,55 @@ TEST(Scanner, TokenStreams) {
   for (const lex_case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(render_tokens(c.text), c.tokens);
+    // A file read in pieces, however small, gives the same tokens.
+    for (size_t piece : {1, 3, 128})
+      EXPECT_EQ(render_file_tokens(c.text, piece), c.tokens) << piece;
   }
+}
+
+// The column of a token is its first byte's place in its line, from 1; a line
+// begins behind a line feed that the scanner counts, not inside a literal.
+TEST(Scanner, TokenColumns) {
+  const std::string blanks(300, ' ');
+  const lex_case cases[] = {
+      {"", "[1.1:1]"},
+      {"debug:a", "[1.1:7 debug][1.6:13][1.7:12 a][1.8:1]"},
+      {"  a\n\tbb ,c\r\n:", "[1.3:12 a][2.2:12 bb][2.6:12 c][3.1:13][3.2:1]"},
+      {"\"x\ny\" z\nw", "[1.1:12 x\ny][1.7:12 z][2.1:12 w][2.2:1]"},
+      {"\x80\xff"
+       "12 \"q\"",
+       "[1.3:15 12][1.6:12 q][1.9:1]"},
+      {blanks + "a\n" + blanks + blanks + "b", "[1.301:12 a][2.601:12 b][2.602:1]"},
+      {"a\n  !", "[1.1:12 a]!Lexical error in line 2 : Unrecognized symbol. ''"},
+  };
+  for (const lex_case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(render_tokens(c.text, true), c.tokens);
+    for (size_t piece : {1, 7, 128})
+      EXPECT_EQ(render_file_tokens(c.text, piece, true), c.tokens) << piece;
+  }
+  // A lexical error names the column where the failing token begins.
+  testsupport::captured_output out;
+  veltc::scanner sc;
+  veltc::start_scanner(sc, "ab\n   \"open", out.file());
+  veltc::advance(sc);
+  veltc::advance(sc);
+  EXPECT_EQ(sc.error, 1);
+  EXPECT_EQ(sc.tok_line, 2);
+  EXPECT_EQ(sc.tok_column, 4);
+}
+
+// Lines are counted in 64 bits: past 2^31 and 2^32 lines the whole number is printed.
+TEST(Scanner, LineNumbersBeyondThirtyTwoBits) {
+  testsupport::captured_output out;
+  veltc::scanner sc;
+  veltc::start_scanner(sc, "a\n\n\n!", out.file());
+  sc.tok_line = (int64_t{1} << 32) - 2;
+  veltc::advance(sc);
+  EXPECT_EQ(sc.tok_line, 4294967294);
+  veltc::advance(sc);
+  EXPECT_EQ(sc.tok_line, 4294967297);
+  EXPECT_EQ(out.text(), "Lexical error in line 4294967297 : Unrecognized symbol.\n");
 }
 
 TEST(Scanner, EndOfInputIsFinalAndLeavesConsumed) {
@@ -103,7 +181,7 @@ TEST(Scanner, EndOfInputIsFinalAndLeavesConsumed) {
     EXPECT_EQ(sc.tok, veltc::TOK_END);
     EXPECT_EQ(sc.tok_line, 2);
     EXPECT_EQ(sc.consumed, 0);
-    EXPECT_EQ(sc.inpptr, text + 2);
+    EXPECT_EQ(sc.inpptr, reinterpret_cast<const unsigned char*>(text) + 2);
   }
   EXPECT_EQ(out.text(), "");
 }
@@ -128,7 +206,9 @@ TEST(Scanner, ErrorLeavesReadPositionAsDocumented) {
     veltc::advance(sc);
     EXPECT_EQ(sc.error, 1);
     EXPECT_EQ(sc.tok, veltc::TOK_END);
-    EXPECT_EQ(static_cast<size_t>(sc.inpptr - c.text.c_str()), c.position);
+    EXPECT_EQ(
+        static_cast<size_t>(sc.inpptr - reinterpret_cast<const unsigned char*>(c.text.c_str())),
+        c.position);
   }
 }
 

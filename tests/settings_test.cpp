@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,133 @@ TEST(NameList, FindsRepeatsAmongManyNames) {
   ASSERT_EQ(list.count, n);
   std::vector<std::string> names = strings_of(list);
   for (int i = 0; i < n; i++) ASSERT_EQ(names[i], "name_" + std::to_string(i * 7919 % n));
+}
+
+// A batch enters into each of its lists what calls of add would, in the same
+// order: across batch boundaries, with repeats, with the second list all or
+// holding names already, and with a name longer than any token.
+TEST(NameBatch, EntersWhatAddWould) {
+  std::vector<std::string> offered;
+  for (int i = 0; i < 40; i++) offered.push_back("n" + std::to_string(i * 7 % 23));
+  offered.insert(offered.begin() + 17, std::string(100, 'L'));
+  offered.push_back("");
+  for (int also_all = 0; also_all < 2; also_all++) {
+    SCOPED_TRACE(also_all);
+    veltc::name_list list, also, want_list, want_also;
+    also.all = want_also.all = also_all;
+    veltc::add(also, "n5");
+    veltc::add(want_also, "n5");
+    veltc::name_batch batch;
+    veltc::start_batch(batch, list, &also);
+    for (const std::string& name : offered) {
+      veltc::offer(batch, name);
+      veltc::add(want_list, name);
+      veltc::add(want_also, name);
+    }
+    veltc::finish_batch(batch);
+    EXPECT_EQ(strings_of(list), strings_of(want_list));
+    EXPECT_EQ(strings_of(also), strings_of(want_also));
+    EXPECT_EQ(strings_of(list).size(), 25u);
+  }
+}
+
+uint32_t one_hash(std::string_view) { return 0x5eed; }
+
+// The unkeyed hash the index once used, which anyone could aim names at.
+uint32_t unkeyed_hash(std::string_view name) {
+  const char* p = name.data();
+  size_t n = name.size();
+  uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * 0xff51afd7ed558ccdull;
+    h ^= h >> 29;
+  }
+  uint64_t w = 0;
+  std::memcpy(&w, p, n);
+  h = (h ^ w) * 0xc4ceb9fe1a85ec53ull;
+  return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+uint64_t inverse(uint64_t odd) {
+  uint64_t x = odd;
+  for (int i = 0; i < 6; i++) x *= 2 - odd * x;
+  return x;
+}
+
+// n distinct names of 8 bytes that unkeyed_hash maps to one value, found by
+// running that hash backwards from chosen results.
+std::vector<std::string> crafted_names(size_t n) {
+  std::vector<std::string> names;
+  const uint32_t target = 0x12345678;
+  for (uint64_t high = 1; names.size() < n; high++) {
+    uint64_t h = (high * 0x9e3779b97f4a7c15ull) << 32;
+    h |= static_cast<uint32_t>(h >> 32) ^ target;
+    h *= inverse(0xc4ceb9fe1a85ec53ull);
+    h ^= h >> 29 ^ h >> 58;  // undoes h ^= h >> 29
+    uint64_t w = h * inverse(0xff51afd7ed558ccdull) ^ (0x9e3779b97f4a7c15ull ^ 8);
+    std::string name(8, ' ');
+    std::memcpy(name.data(), &w, 8);
+    if (name.find('\0') == std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
+// With every name on one hash value, each lookup compares the names
+// themselves: only the same bytes are the same name, whatever the prefixes,
+// lengths and neighbours.
+TEST(NameList, OneHashForAllNamesComparesTheBytes) {
+  std::vector<std::string> distinct;
+  for (int i = 0; i < 3000; i++) {
+    std::string name = std::string(static_cast<size_t>(i % 9), 'a') + std::to_string(i / 9);
+    distinct.push_back(name);
+  }
+  distinct.push_back("");
+  distinct.push_back(std::string("a\xff", 2));
+  veltc::index_seam seam;
+  seam.hash = one_hash;
+  veltc::name_list list;
+  list.seam = &seam;
+  for (const std::string& name : distinct) veltc::add(list, name);
+  // Every name again, then prefixes and extensions of names that are there.
+  for (const std::string& name : distinct) veltc::add(list, name);
+  std::vector<std::string> want = distinct;
+  for (std::string extra : {"a", "aaaaaaaaa0", "1", "aa0x", "a\xfe"}) {
+    veltc::add(list, extra);
+    if (std::find(want.begin(), want.end(), extra) == want.end()) want.push_back(extra);
+  }
+  EXPECT_EQ(strings_of(list), want);
+  // Each lookup probed every name before it: the seam held.
+  EXPECT_GE(seam.probes, uint64_t{3000} * 2999 / 2);
+}
+
+// Names aimed at a hash collide under it alone: through the keyed hash they
+// probe the index no more than plain names do, where the unkeyed hash makes
+// them quadratic.
+TEST(NameList, CraftedNamesProbeNoMoreThanPlainOnes) {
+  const size_t n = 3000;
+  std::vector<std::string> crafted = crafted_names(n);
+  ASSERT_EQ(crafted.size(), n);
+  std::vector<std::string> plain;
+  for (size_t i = 0; i < n; i++) plain.push_back("name" + std::to_string(i * 7919 % 100000));
+
+  auto probes = [](const std::vector<std::string>& names, uint32_t (*hash)(std::string_view)) {
+    veltc::index_seam seam;
+    seam.hash = hash;
+    veltc::name_list list;
+    list.seam = &seam;
+    for (const std::string& name : names) veltc::add(list, name);
+    EXPECT_EQ(list.count, static_cast<int32_t>(names.size()));
+    return seam.probes;
+  };
+  uint64_t plain_keyed = probes(plain, nullptr);
+  uint64_t crafted_keyed = probes(crafted, nullptr);
+  uint64_t crafted_unkeyed = probes(crafted, unkeyed_hash);
+  EXPECT_LE(crafted_keyed, 2 * plain_keyed + n) << plain_keyed;
+  EXPECT_LE(crafted_keyed, 4 * n);
+  // The names are truly aimed: under the unkeyed hash every one collides.
+  EXPECT_GE(crafted_unkeyed, n * (n - 1) / 2);
 }
 
 TEST(Settings, RunStartsFromDocumentedValues) {

@@ -9,7 +9,6 @@
 #include "parser.h"
 #include "rcb_writer.h"
 #include "scanner.h"
-#include "text_source.h"
 
 namespace veltc {
 
@@ -32,12 +31,10 @@ int compile_text(const std::string& text, settings& s, FILE* out) {
 }
 
 compile_result compile_file(int fd, size_t piece, settings& s, FILE* out) {
-  text_source src;
-  open_source(src, fd, piece);
   scanner sc;
-  start_scanner(sc, src, out);
+  start_scanner(sc, fd, piece, out);
   int result = compile(sc, s);
-  if (src.failed) return READ_FAILED;
+  if (sc.input.failed) return READ_FAILED;
   return result == 0 ? COMPILED : NOT_COMPILED;
 }
 

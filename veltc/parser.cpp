@@ -1,13 +1,12 @@
 #include "parser.h"
 
+#include <cinttypes>
 #include <cstdint>
 #include <cstring>
 
 namespace veltc {
 
 namespace {
-
-constexpr size_t NAME_BATCH = 16;
 
 // After an error no further token is read.
 void next(scanner& sc) {
@@ -21,8 +20,8 @@ void parse_colon(scanner& sc, const char* keyword) {
     next(sc);
     return;
   }
-  std::fprintf(sc.out, "Warning in line %d : \":\" expected after \"%s\" - inserted.\n", sc.tok_line,
-               keyword);
+  std::fprintf(sc.out, "Warning in line %" PRId64 " : \":\" expected after \"%s\" - inserted.\n",
+               sc.tok_line, keyword);
 }
 
 void set_list(name_list& list, int32_t all) {
@@ -46,23 +45,13 @@ void parse_list(scanner& sc, const char* keyword, name_list& list, name_list* al
       next(sc);
       break;
     case TOK_NAME: {
-      // The names are entered in batches (each list in the order of the
-      // text), so that their lookups overlap.
-      char text[NAME_BATCH][MAX_LITERAL + 1];
-      std::string_view names[NAME_BATCH];
-      size_t n = 0;
-      auto flush = [&] {
-        add_names(list, names, n);
-        if (also_pre) add_names(*also_pre, names, n);
-        n = 0;
-      };
+      name_batch names;
+      start_batch(names, list, also_pre);
       while (sc.tok == TOK_NAME && !sc.error) {
-        std::memcpy(text[n], sc.tok_string, static_cast<size_t>(sc.tok_length));
-        names[n] = std::string_view(text[n], static_cast<size_t>(sc.tok_length));
-        if (++n == NAME_BATCH) flush();
-        advance(sc);
+        offer(names, std::string_view(sc.tok_string, static_cast<size_t>(sc.tok_length)));
+        next(sc);
       }
-      flush();
+      finish_batch(names);
       break;
     }
     default:
@@ -76,7 +65,8 @@ void parse_list(scanner& sc, const char* keyword, name_list& list, name_list* al
 void parse_num(scanner& sc, const char* keyword, int32_t& setting) {
   parse_colon(sc, keyword);
   if (sc.tok != TOK_NUMBER) {
-    std::fprintf(sc.out, "Error in line %d : Number expected after \"%s\".\n", sc.tok_line, keyword);
+    std::fprintf(sc.out, "Error in line %" PRId64 " : Number expected after \"%s\".\n", sc.tok_line,
+                 keyword);
     sc.error = 1;
     return;
   }
@@ -84,7 +74,8 @@ void parse_num(scanner& sc, const char* keyword, int32_t& setting) {
   int64_t value = 0;
   for (const char* d = sc.tok_string; *d; d++) value = value * 10 + (*d - '0');
   if (value > INT32_MAX) {
-    std::fprintf(sc.out, "Error in line %d : Number too large after \"%s\".\n", sc.tok_line, keyword);
+    std::fprintf(sc.out, "Error in line %" PRId64 " : Number too large after \"%s\".\n",
+                 sc.tok_line, keyword);
     sc.error = 1;
     return;
   }
@@ -100,8 +91,8 @@ void parse_switch(scanner& sc, const char* keyword, int32_t& setting) {
     next(sc);
     return;
   }
-  std::fprintf(sc.out, "Error in line %d : \"on\" or \"off\" expected after \"%s\".\n", sc.tok_line,
-               keyword);
+  std::fprintf(sc.out, "Error in line %" PRId64 " : \"on\" or \"off\" expected after \"%s\".\n",
+               sc.tok_line, keyword);
   sc.error = 1;
 }
 
@@ -111,16 +102,26 @@ void parse_sysval(scanner& sc, settings& s) { parse_switch(sc, "sys_val_chk", s.
 // The list a list keyword writes, or -1.
 int list_of(int32_t tok) {
   switch (tok) {
-    case TOK_PRECONDITION: return rcb::LIST_PRE;
-    case TOK_POSTCONDITION: return rcb::LIST_POST;
-    case TOK_INVARIANT: return rcb::LIST_INV;
-    case TOK_LOOP_INVARIANT: return rcb::LIST_LINV;
-    case TOK_LOOP_VARIANT: return rcb::LIST_LVAR;
-    case TOK_DEBUG: return rcb::LIST_DB;
-    case TOK_CHECK: return rcb::LIST_CHK;
-    case TOK_TRACE: return rcb::LIST_TRACE;
-    case TOK_DEBUG_KEY: return rcb::LIST_KEY;
-    default: return -1;
+    case TOK_PRECONDITION:
+      return rcb::LIST_PRE;
+    case TOK_POSTCONDITION:
+      return rcb::LIST_POST;
+    case TOK_INVARIANT:
+      return rcb::LIST_INV;
+    case TOK_LOOP_INVARIANT:
+      return rcb::LIST_LINV;
+    case TOK_LOOP_VARIANT:
+      return rcb::LIST_LVAR;
+    case TOK_DEBUG:
+      return rcb::LIST_DB;
+    case TOK_CHECK:
+      return rcb::LIST_CHK;
+    case TOK_TRACE:
+      return rcb::LIST_TRACE;
+    case TOK_DEBUG_KEY:
+      return rcb::LIST_KEY;
+    default:
+      return -1;
   }
 }
 
@@ -133,12 +134,23 @@ void parse_statement(scanner& sc, settings& s) {
     return;
   }
   switch (sc.tok) {
-    case TOK_THRESHOLD: parse_num(sc, "threshold", s.threshold); break;
-    case TOK_MAX_HANDLES: parse_num(sc, "max_handles", s.handles); break;
-    case TOK_CACHE_SIZE: parse_num(sc, "cache_size", s.cache); break;
-    case TOK_COLLECT: parse_collect(sc, s); break;
-    case TOK_SYS_VAL_CHK: parse_sysval(sc, s); break;
-    default: break;  // no statement begins here: reported by the caller
+    case TOK_THRESHOLD:
+      parse_num(sc, "threshold", s.threshold);
+      break;
+    case TOK_MAX_HANDLES:
+      parse_num(sc, "max_handles", s.handles);
+      break;
+    case TOK_CACHE_SIZE:
+      parse_num(sc, "cache_size", s.cache);
+      break;
+    case TOK_COLLECT:
+      parse_collect(sc, s);
+      break;
+    case TOK_SYS_VAL_CHK:
+      parse_sysval(sc, s);
+      break;
+    default:
+      break;  // no statement begins here: reported by the caller
   }
 }
 
@@ -154,7 +166,8 @@ void parse(scanner& sc, settings& s) {
     // at the token where it stands.
     if (!sc.consumed) {
       sc.error = 1;
-      std::fprintf(sc.out, "Error in line %d : Unexpected token \"%s\".\n", sc.tok_line, sc.tok_string);
+      std::fprintf(sc.out, "Error in line %" PRId64 " : Unexpected token \"%s\".\n", sc.tok_line,
+                   sc.tok_string);
       return;
     }
   }

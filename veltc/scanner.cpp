@@ -1,5 +1,6 @@
 #include "scanner.h"
 
+#include <cinttypes>
 #include <cstring>
 
 namespace veltc {
@@ -15,12 +16,18 @@ struct class_table {
   constexpr class_table() : of(), ident(), lower() {
     for (int b = 0; b < 256; b++) {
       uint8_t c = C_OTHER;
-      if (b == 0) c = C_END;
-      else if (b <= 0x20 || b >= 0x80 || b == ',' || b == ';') c = C_BLANK;
-      else if (b == ':') c = C_COLON;
-      else if (b >= '0' && b <= '9') c = C_DIGIT;
-      else if (b == '"') c = C_QUOTE;
-      else if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) c = C_LETTER;
+      if (b == 0)
+        c = C_END;
+      else if (b <= 0x20 || b >= 0x80 || b == ',' || b == ';')
+        c = C_BLANK;
+      else if (b == ':')
+        c = C_COLON;
+      else if (b >= '0' && b <= '9')
+        c = C_DIGIT;
+      else if (b == '"')
+        c = C_QUOTE;
+      else if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'))
+        c = C_LETTER;
       of[b] = c;
       ident[b] = c == C_LETTER || c == C_DIGIT || b == '_';
       lower[b] = static_cast<uint8_t>(b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
@@ -34,15 +41,24 @@ struct keyword {
   int32_t tok;
 };
 constexpr keyword KEYWORDS[] = {
-    {"precondition", TOK_PRECONDITION},   {"postcondition", TOK_POSTCONDITION},
-    {"invariant", TOK_INVARIANT},         {"loop_invariant", TOK_LOOP_INVARIANT},
-    {"loop_variant", TOK_LOOP_VARIANT},   {"debug", TOK_DEBUG},
-    {"debug_key", TOK_DEBUG_KEY},         {"threshold", TOK_THRESHOLD},
-    {"max_handles", TOK_MAX_HANDLES},     {"cache_size", TOK_CACHE_SIZE},
-    {"check", TOK_CHECK},                 {"collect", TOK_COLLECT},
-    {"on", TOK_ON},                       {"off", TOK_OFF},
-    {"none", TOK_NONE},                   {"all", TOK_ALL},
-    {"sys_val_chk", TOK_SYS_VAL_CHK},     {"trace", TOK_TRACE},
+    {"precondition", TOK_PRECONDITION},
+    {"postcondition", TOK_POSTCONDITION},
+    {"invariant", TOK_INVARIANT},
+    {"loop_invariant", TOK_LOOP_INVARIANT},
+    {"loop_variant", TOK_LOOP_VARIANT},
+    {"debug", TOK_DEBUG},
+    {"debug_key", TOK_DEBUG_KEY},
+    {"threshold", TOK_THRESHOLD},
+    {"max_handles", TOK_MAX_HANDLES},
+    {"cache_size", TOK_CACHE_SIZE},
+    {"check", TOK_CHECK},
+    {"collect", TOK_COLLECT},
+    {"on", TOK_ON},
+    {"off", TOK_OFF},
+    {"none", TOK_NONE},
+    {"all", TOK_ALL},
+    {"sys_val_chk", TOK_SYS_VAL_CHK},
+    {"trace", TOK_TRACE},
 };
 constexpr size_t LONGEST_KEYWORD = 14;  // "loop_invariant"
 constexpr int KEYWORD_COUNT = sizeof KEYWORDS / sizeof KEYWORDS[0];
@@ -66,92 +82,92 @@ struct keyword_table {
 };
 constexpr keyword_table KEYWORD_TABLE;
 
-void lexical_error(scanner& sc, const char* message) {
-  std::fprintf(sc.out, "Lexical error in line %d : %s\n", sc.tok_line, message);
+// Every token ends here, errors included: its text is the n bytes taken into
+// tok_string, and the next token begins at end.
+void end_text(scanner& sc, const unsigned char* end, int n) {
+  sc.tok_string[n] = '\0';
+  sc.tok_length = n;
+  sc.inpptr = end;
+}
+
+void make_token(scanner& sc, const unsigned char* end, int n, int32_t tok) {
+  end_text(sc, end, n);
+  sc.tok = tok;
+  sc.consumed = 1;
+}
+
+// A lexical error leaves tok and consumed as they were.
+void error_token(scanner& sc, const unsigned char* end, int n, const char* message) {
+  end_text(sc, end, n);
+  std::fprintf(sc.out, "Lexical error in line %" PRId64 " : %s\n", sc.tok_line, message);
   sc.error = 1;
 }
 
-void scan_number(scanner& sc) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(sc.inpptr);
+void scan_number(scanner& sc, const unsigned char* p) {
   int n = 0;
   while (CLASSES.of[*p] == C_DIGIT) {
     sc.tok_string[n++] = static_cast<char>(*p++);
-    if (n > MAX_DIGITS) {
-      sc.tok_string[n] = '\0';
-      sc.tok_length = n;
-      sc.inpptr = reinterpret_cast<const char*>(p);
-      lexical_error(sc, "Number too long.");
-      return;
-    }
+    if (n > MAX_DIGITS) return error_token(sc, p, n, "Number too long.");
   }
-  sc.tok_string[n] = '\0';
-  sc.tok_length = n;
-  sc.inpptr = reinterpret_cast<const char*>(p);
-  sc.tok = TOK_NUMBER;
-  sc.consumed = 1;
+  make_token(sc, p, n, TOK_NUMBER);
 }
 
-void scan_literal(scanner& sc) {
-  const char* p = sc.inpptr + 1;  // behind the opening quote
+void scan_literal(scanner& sc, const unsigned char* p) {
+  p++;  // the opening quote
   int n = 0;
   while (*p != '\0' && *p != '"') {
-    sc.tok_string[n++] = *p++;
-    if (n > MAX_LITERAL) {
-      sc.tok_string[n] = '\0';
-      sc.tok_length = n;
-      sc.inpptr = p;
-      lexical_error(sc, "Literal string too long.");
-      return;
-    }
+    sc.tok_string[n++] = static_cast<char>(*p++);
+    if (n > MAX_LITERAL) return error_token(sc, p, n, "Literal string too long.");
   }
-  sc.tok_string[n] = '\0';
-  sc.tok_length = n;
-  sc.inpptr = p;
-  if (*p == '\0') {
-    lexical_error(sc, "\"\"\" expected.");
-    return;
-  }
-  sc.inpptr++;  // the closing quote
-  sc.tok = TOK_NAME;
-  sc.consumed = 1;
+  if (*p == '\0') return error_token(sc, p, n, "\"\"\" expected.");
+  make_token(sc, p + 1, n, TOK_NAME);  // behind the closing quote
 }
 
-void scan_identifier(scanner& sc) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(sc.inpptr);
-  char* out = sc.tok_string;
+void scan_identifier(scanner& sc, const unsigned char* p) {
   // Taken folded to lower case, up to one byte past the longest identifier.
   int n = 0;
-  for (unsigned char c; n <= MAX_IDENTIFIER && CLASSES.ident[c = *p]; p++) out[n++] = static_cast<char>(CLASSES.lower[c]);
-  out[n] = '\0';
-  sc.tok_length = n;
-  sc.inpptr = reinterpret_cast<const char*>(p);
-  if (n > MAX_IDENTIFIER) {
-    lexical_error(sc, "Identifier too long.");
-    return;
-  }
-  sc.tok = keyword_token(out, static_cast<size_t>(n));
-  sc.consumed = 1;
+  for (; n <= MAX_IDENTIFIER && CLASSES.ident[*p]; p++)
+    sc.tok_string[n++] = static_cast<char>(CLASSES.lower[*p]);
+  if (n > MAX_IDENTIFIER) return error_token(sc, p, n, "Identifier too long.");
+  make_token(sc, p, n, keyword_token(sc.tok_string, static_cast<size_t>(n)));
+}
+
+// Steps over blanks, counting the line feeds among them, to the first byte of
+// a token, with the bytes of that token in hand.
+void skip_blanks(scanner& sc) {
+  const unsigned char* p = sc.inpptr;
+  do {
+    for (; CLASSES.of[*p] == C_BLANK; p++) {
+      if (*p == '\n') {
+        sc.tok_line++;
+        sc.line_start = position(sc.input, p + 1);
+      }
+    }
+    // At the end of the bytes in hand the blanks may go on in the next ones.
+    ensure_lookahead(sc.input, p);
+  } while (CLASSES.of[*p] == C_BLANK);
+  sc.inpptr = p;
+  sc.tok_column = position(sc.input, p) - sc.line_start + 1;
 }
 
 }  // namespace
 
 void start_scanner(scanner& sc, const char* text, FILE* out) {
-  sc.inpptr = text;
-  sc.limit = nullptr;
-  sc.source = nullptr;
+  sc.inpptr = open_text(sc.input, text);
   sc.consumed = 0;
   sc.tok = TOK_END;
   sc.tok_line = 1;
+  sc.tok_column = 1;
+  sc.line_start = 0;
   sc.tok_string[0] = '\0';
+  sc.tok_length = 0;
   sc.error = 0;
   sc.out = out;
 }
 
-void start_scanner(scanner& sc, text_source& src, FILE* out) {
+void start_scanner(scanner& sc, int fd, size_t piece, FILE* out) {
   start_scanner(sc, "", out);
-  sc.source = &src;
-  sc.inpptr = nullptr;
-  refill(src, sc.inpptr, sc.limit);
+  sc.inpptr = open_file(sc.input, fd, piece);
 }
 
 int32_t keyword_token(const char* text, size_t length) {
@@ -165,41 +181,26 @@ int32_t keyword_token(const char* text, size_t length) {
 void advance(scanner& sc) {
   sc.tok_string[0] = '\0';
   sc.tok_length = 0;
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(sc.inpptr);
-  for (;;) {
-    while (CLASSES.of[*p] == C_BLANK) {
-      if (*p == '\n') sc.tok_line++;
-      p++;
-    }
-    sc.inpptr = reinterpret_cast<const char*>(p);
-    // Only the NUL behind the bytes in hand asks for more; a NUL byte of the
-    // text itself ends it. A token starts with its bytes in hand.
-    if (!sc.source || sc.source->at_end || sc.limit - sc.inpptr >= static_cast<ptrdiff_t>(LOOKAHEAD)) break;
-    bool window_end = sc.inpptr == sc.limit;
-    refill(*sc.source, sc.inpptr, sc.limit);
-    p = reinterpret_cast<const unsigned char*>(sc.inpptr);
-    if (!window_end) break;
-  }
+  skip_blanks(sc);
+  const unsigned char* p = sc.inpptr;
   switch (CLASSES.of[*p]) {
     case C_END:
       sc.tok = TOK_END;
       break;
     case C_COLON:
-      sc.inpptr++;
-      sc.tok = TOK_COLON;
-      sc.consumed = 1;
+      make_token(sc, p + 1, 0, TOK_COLON);
       break;
     case C_DIGIT:
-      scan_number(sc);
+      scan_number(sc, p);
       break;
     case C_QUOTE:
-      scan_literal(sc);
+      scan_literal(sc, p);
       break;
     case C_LETTER:
-      scan_identifier(sc);
+      scan_identifier(sc, p);
       break;
     default:
-      lexical_error(sc, "Unrecognized symbol.");
+      error_token(sc, p, 0, "Unrecognized symbol.");
       break;
   }
 }

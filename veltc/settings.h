@@ -7,20 +7,34 @@
 #include <string_view>
 #include <vector>
 
+#include "name_hash.h"
 #include "raw_array.h"
 #include "rcb_format.h"
 
 namespace veltc {
 
+/// A test seam on a list's index: counts the slots it probes and, when hash
+/// is set, hashes names with it in place of the list's keyed hash.
+struct index_seam {
+  uint32_t (*hash)(std::string_view name) = nullptr;
+  uint64_t probes = 0;
+};
+
 /// One list of names, in the order in which they were first entered, with no
 /// name twice. The names are kept back to back, each followed by a NUL byte,
 /// which is exactly the list's name block in the RCB file.
 struct name_list {
-  raw_array<char> names;        // the packed names: the RCB name block
-  int32_t count = 0;            // number of names
-  int32_t size = 0;             // capacity in entries: 0 until first use, then 8, 16, 32, ...
-  int32_t all = 0;              // 1: the list stands for every name
-  raw_array<uint64_t> index;    // hash set: a name's 32-bit hash << 32 | its offset in names + 1; 0: free
+  raw_array<char> names;  // the packed names: the RCB name block
+  int32_t count = 0;      // number of names
+  int32_t size = 0;       // capacity in entries: 0 until first use, then 8, 16, 32, ...
+  int32_t all = 0;        // 1: the list stands for every name
+  raw_array<uint64_t>
+      index;  // hash set: a name's 32-bit hash << 32 | its offset in names + 1; 0: free
+  // The index hashes names under a key drawn at random at the list's first
+  // use, so that names cannot be chosen to collide.
+  name_hash_key key = {0, 0};
+  bool keyed = false;
+  index_seam* seam = nullptr;  // tests only
 };
 
 /// Enters name into list unless list.all is set or list holds name already
@@ -28,9 +42,27 @@ struct name_list {
 /// out, and std::length_error when the list would outgrow what an RCB file can hold.
 void add(name_list& list, std::string_view name);
 
-/// Enters the n names one after the other, as n calls of add would. Faster
-/// than single calls: the lookups of a batch overlap.
-void add_names(name_list& list, const std::string_view* names, size_t n);
+/// Names on their way into a list, and into a second one beside it (the
+/// precondition list takes the names of a postcondition statement too). Each
+/// list gets the names in the order they are offered, as calls of add would
+/// give them, but in batches, which is faster.
+struct name_batch {
+  static constexpr size_t SIZE = 16;
+  name_list* list = nullptr;
+  name_list* also = nullptr;
+  size_t n = 0;                               // names held
+  char text[SIZE][rcb::MAX_NAME_LENGTH + 1];  // their copies
+  std::string_view names[SIZE];
+};
+
+/// Starts batch for list and, unless null, also.
+void start_batch(name_batch& batch, name_list& list, name_list* also);
+
+/// Offers name (copied) to the batch's lists.
+void offer(name_batch& batch, std::string_view name);
+
+/// Enters the names the batch still holds.
+void finish_batch(name_batch& batch);
 
 /// Empties list: count 0, no names. The capacity stays.
 void clear_names(name_list& list);

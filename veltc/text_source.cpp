@@ -7,20 +7,37 @@
 
 namespace veltc {
 
-void open_source(text_source& src, int fd, size_t piece) {
+const unsigned char* open_text(text_source& src, const char* text) {
+  src.fd = -1;
+  src.window.clear();
+  src.start = reinterpret_cast<const unsigned char*>(text);
+  src.limit = nullptr;
+  src.offset = 0;
+  src.at_end = true;
+  src.failed = false;
+  return src.start;
+}
+
+const unsigned char* open_file(text_source& src, int fd, size_t piece) {
   src.fd = fd;
   src.piece = piece ? piece : 1;
   src.window.assign(src.piece + LOOKAHEAD + 1, '\0');
+  src.start = src.limit = src.window.data();
+  src.offset = 0;
   src.at_end = false;
   src.failed = false;
+  const unsigned char* p = src.start;
+  refill(src, p);
+  return p;
 }
 
-void refill(text_source& src, const char*& inpptr, const char*& limit) {
-  char* start = src.window.data();
-  size_t used = inpptr && limit ? static_cast<size_t>(limit - inpptr) : 0;
-  if (used) std::memmove(start, inpptr, used);
+void refill(text_source& src, const unsigned char*& p) {
+  unsigned char* start = src.window.data();
+  size_t used = static_cast<size_t>(src.limit - p);
+  src.offset += p - src.start;
+  if (used) std::memmove(start, p, used);
   size_t capacity = src.window.size() - 1;
-  while (!src.at_end && used < LOOKAHEAD) {
+  while (!src.at_end && used < static_cast<size_t>(LOOKAHEAD)) {
     size_t want = capacity - used < src.piece ? capacity - used : src.piece;
     ssize_t n = read(src.fd, start + used, want);
     if (n < 0 && errno == EINTR) continue;
@@ -32,8 +49,8 @@ void refill(text_source& src, const char*& inpptr, const char*& limit) {
     used += static_cast<size_t>(n);
   }
   start[used] = '\0';
-  inpptr = start;
-  limit = start + used;
+  src.start = p = start;
+  src.limit = start + used;
 }
 
 }  // namespace veltc
