@@ -17,6 +17,10 @@ namespace veltc {
 /// byte, always fit this many bytes (a literal string stops at 64 characters).
 constexpr ptrdiff_t LOOKAHEAD = 128;
 
+/// A file's window may be read this many bytes past its NUL (limit), so that
+/// the scanner can take bytes 16 at a time; a text in memory may not.
+constexpr ptrdiff_t OVERREAD = 16;
+
 struct text_source {
   int fd = -1;                           // the file being read, or -1 for a text in memory
   size_t piece = 1 << 16;                // bytes asked of one read
@@ -31,8 +35,8 @@ struct text_source {
 /// Makes src the NUL-terminated text, whole in hand; returns its first byte.
 const unsigned char* open_text(text_source& src, const char* text);
 
-/// Makes src read fd in pieces of piece bytes (at least 1) and reads the
-/// first ones; returns the first byte in hand.
+/// Makes src read fd in pieces of piece bytes (at least 1; fewer for a
+/// smaller regular file) and reads the first ones; returns the first byte in hand.
 const unsigned char* open_file(text_source& src, int fd, size_t piece);
 
 /// Moves the bytes from p on to the window's start and reads behind them
