@@ -29,7 +29,7 @@ void compile_in_memory(const std::string& text, compiled& c) {
 void check_settings(const veltc::settings& s) {
   for (int i = 0; i < rcb::RCB_LIST_COUNT; i++) {
     const veltc::name_list& list = s.lists[i];
-    std::string which = rcb::LIST_KEYWORDS[i];
+    std::string which = veltc::LISTS[i].keyword;
     check(list.all == 0 || list.all == 1, "an all-flag is 0 or 1", which);
     check(list.count >= 0, "a count is not negative", which);
     std::vector<std::string_view> names = veltc::names_of(list);
@@ -69,7 +69,7 @@ void check_image(const veltc::settings& s, const std::vector<uint8_t>& image) {
     check(word(rcb::word_all(i)) == list.all && word(rcb::word_count(i)) == list.count &&
               word(rcb::word_bytes(i)) == veltc::compute(list),
           "the header words of a list are its all-flag, count and byte size",
-          rcb::LIST_KEYWORDS[i]);
+          veltc::LISTS[i].keyword);
     blocks += veltc::block(list);
   }
   check(word(rcb::WORD_THRESHOLD) == s.threshold && word(rcb::WORD_HANDLES) == s.handles &&

@@ -3,8 +3,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <new>
-#include <stdexcept>
 #include <string_view>
 
 namespace rcbdump {
@@ -31,7 +29,7 @@ int32_t word(const uint8_t* data, int index) {
 // words of the list have been checked against each other.
 bool read_block(std::string_view block, int list, int32_t count, veltc::name_list& names,
                 std::string& why) {
-  const char* keyword = rcb::LIST_KEYWORDS[list];
+  const char* keyword = veltc::LISTS[list].keyword;
   if (!block.empty() && block.back() != '\0')
     return fail(why, "the %s name block does not end with a NUL byte", keyword);
   size_t nuls = 0;
@@ -52,7 +50,10 @@ bool read_block(std::string_view block, int list, int32_t count, veltc::name_lis
       return fail(why, "name %d of the %s list is %zu bytes long; RCL names have at most %d",
                   static_cast<int>(i), keyword, name.size(), rcb::MAX_NAME_LENGTH);
     int32_t before = names.count;
-    veltc::add(names, name);
+    if (!veltc::add(names, name))
+      return fail(why, names.failure == veltc::ADD_NO_MEMORY
+                           ? "out of memory"
+                           : "a name list is larger than an RCB file can hold");
     if (names.count == before)
       return fail(why, "name %d of the %s list repeats an earlier name of that list",
                   static_cast<int>(i), keyword);
@@ -73,7 +74,7 @@ bool read_image(const uint8_t* data, size_t size, veltc::settings& out, std::str
   // must be sound before any block is looked at.
   int64_t total = rcb::RCB_HEADER_BYTES;
   for (int list = 0; list < rcb::RCB_LIST_COUNT; list++) {
-    const char* keyword = rcb::LIST_KEYWORDS[list];
+    const char* keyword = veltc::LISTS[list].keyword;
     int32_t count = word(data, rcb::word_count(list));
     int32_t bytes = word(data, rcb::word_bytes(list));
     if (count < 0)
@@ -92,7 +93,7 @@ bool read_image(const uint8_t* data, size_t size, veltc::settings& out, std::str
 
   size_t offset = rcb::RCB_HEADER_BYTES;
   for (int list = 0; list < rcb::RCB_LIST_COUNT; list++) {
-    const char* keyword = rcb::LIST_KEYWORDS[list];
+    const char* keyword = veltc::LISTS[list].keyword;
     int32_t all = word(data, rcb::word_all(list));
     int32_t count = word(data, rcb::word_count(list));
     size_t bytes = static_cast<size_t>(word(data, rcb::word_bytes(list)));
@@ -108,34 +109,24 @@ bool read_image(const uint8_t* data, size_t size, veltc::settings& out, std::str
     out.lists[list].all = all;
   }
 
-  for (const rcb::scalar_word& scalar : rcb::SCALAR_WORDS) {
+  for (const veltc::scalar_row& scalar : veltc::SCALARS) {
     int32_t value = word(data, scalar.word);
-    if (scalar.is_switch && value != 0 && value != 1)
+    if (scalar.kind == veltc::SCALAR_SWITCH && value != 0 && value != 1)
       return fail(why, "%s is %d, not 0 (off) or 1 (on)", scalar.keyword, static_cast<int>(value));
-    if (!scalar.is_switch && value < -1)
+    if (scalar.kind == veltc::SCALAR_NUMBER && value < -1)
       return fail(why, "%s is %d; RCL numbers are 0 to 2147483647, or -1 for not set",
                   scalar.keyword, static_cast<int>(value));
   }
-  out.threshold = word(data, rcb::WORD_THRESHOLD);
-  out.handles = word(data, rcb::WORD_HANDLES);
-  out.cache = word(data, rcb::WORD_CACHE);
-  out.collect = word(data, rcb::WORD_COLLECT);
-  out.sysval = word(data, rcb::WORD_SYSVAL);
+  for (const veltc::scalar_row& scalar : veltc::SCALARS)
+    out.*scalar.member = word(data, scalar.word);
   return true;
 }
 
 }  // namespace
 
 bool read_rcb(const uint8_t* data, size_t size, veltc::settings& out, std::string& why) {
-  // add() reports running out of memory by throwing; no exception leaves here.
-  try {
-    out = veltc::settings{};
-    return read_image(data, size, out, why);
-  } catch (const std::bad_alloc&) {
-    return fail(why, "out of memory");
-  } catch (const std::length_error&) {
-    return fail(why, "a name list is larger than an RCB file can hold");
-  }
+  out = veltc::settings{};
+  return read_image(data, size, out, why);
 }
 
 }  // namespace rcbdump

@@ -24,7 +24,7 @@ void start_statement(std::string& text, const char* keyword) {
 
 // list_statement -> LIST_KEYWORD ":" ("none" | "all" | NAME {NAME})
 void write_list(std::string& text, int list, const veltc::name_list& names) {
-  start_statement(text, rcb::LIST_KEYWORDS[list]);
+  start_statement(text, veltc::LISTS[list].keyword);
   if (names.all) {
     text += "all\n";
     return;
@@ -56,7 +56,7 @@ void write_list(std::string& text, int list, const veltc::name_list& names) {
 }  // namespace
 
 bool is_identifier(std::string_view name) {
-  if (name.empty() || name.size() > static_cast<size_t>(veltc::MAX_IDENTIFIER)) return false;
+  if (name.empty() || name.size() > static_cast<size_t>(rcb::MAX_NAME_LENGTH)) return false;
   if (!is_lower(name[0])) return false;
   for (char c : name) {
     if (!is_lower(c) && !is_digit(c) && c != '_') return false;
@@ -84,9 +84,9 @@ std::string rcl_text(const veltc::settings& s) {
 
   // The header words say which scalar setting each keyword stands for.
   std::array<int32_t, rcb::RCB_HEADER_WORDS> header = veltc::rcb_header(s);
-  for (const rcb::scalar_word& scalar : rcb::SCALAR_WORDS) {
+  for (const veltc::scalar_row& scalar : veltc::SCALARS) {
     int32_t value = header[scalar.word];
-    if (scalar.is_switch) {
+    if (scalar.kind == veltc::SCALAR_SWITCH) {
       start_statement(text, scalar.keyword);
       text += value ? "on\n" : "off\n";
     } else if (value != -1) {

@@ -7,28 +7,16 @@
 
 #include "captured_output.h"
 #include "compile.h"
+#include "le_words.h"
 #include "run_program.h"
 
 namespace {
 
-// The little-endian bytes of the given words.
-std::vector<uint8_t> words(std::initializer_list<int32_t> values) {
-  std::vector<uint8_t> bytes;
-  for (int32_t v : values) {
-    uint32_t u = static_cast<uint32_t>(v);
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(u >> shift));
-  }
-  return bytes;
-}
-
-std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::string& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
+using testsupport::le_words;
 
 struct image_case {
   std::string rcl;
-  std::vector<uint8_t> rcb;
+  std::string rcb;
 };
 
 TEST(RcbWriter, ImagesOfRclFiles) {
@@ -37,34 +25,34 @@ TEST(RcbWriter, ImagesOfRclFiles) {
       "loop_variant   : all\ndebug          : all\ncheck          : all\ndebug_key      : all\n"
       "trace          : none\ncollect        : on\n";
   const image_case cases[] = {
-      {"", words({823, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                  0, -1, -1, -1, 1, 0})},
-      {full_default, words({823, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0,
-                            0, 1, 0, 0, -1, -1, -1, 1, 0})},
+      {"", le_words({823, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  0, 0, 0,
+                     0,   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, 1, 0})},
+      {full_default, le_words({823, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0,  0,  1,  0, 0, 1,
+                               0,   0, 1, 0, 0, 0, 0, 0, 1, 0, 0, -1, -1, -1, 1, 0})},
       {"precondition : all postcondition : none",
-       words({823, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-              -1, -1, -1, 1, 0})},
-      {"debug : alpha beta",
-       words({823, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-              -1, -1, -1, 1, 0}) +
-           std::string("alpha\0beta\0", 11)},
+       le_words({823, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  0, 0, 0,
+                 0,   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, 1, 0})},
+      {"debug : alpha beta", le_words({823, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  0, 0, 0,
+                                       2,   11, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, 1, 0}) +
+                                 std::string("alpha\0beta\0", 11)},
       // Blocks follow the list order, whatever the order of the statements.
       {"debug_key : k debug : d precondition : p",
-       words({823, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 1, 2,
-              -1, -1, -1, 1, 0}) +
+       le_words({823, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  0, 0, 0,
+                 1,   2, 0, 0, 0, 0, 0, 0, 0, 1, 2, -1, -1, -1, 1, 0}) +
            std::string("p\0d\0k\0", 6)},
       // handles is written before cache.
       {"threshold : 1 cache_size : 3 max_handles : 2 collect : off sys_val_chk : on",
-       words({823, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-              1, 2, 3, 0, 1})},
+       le_words({823, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                 0,   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 0, 1})},
   };
   for (const image_case& c : cases) {
     SCOPED_TRACE(c.rcl);
     testsupport::captured_output out;
     veltc::settings s;
     ASSERT_EQ(veltc::compile_text(c.rcl, s, out.file()), 0);
-    std::vector<uint8_t> image = veltc::rcb_image(s);
-    EXPECT_EQ(image, c.rcb) << testsupport::hex_dump(std::string(image.begin(), image.end()));
+    std::vector<uint8_t> bytes = veltc::rcb_image(s);
+    std::string image(bytes.begin(), bytes.end());
+    EXPECT_EQ(image, c.rcb) << testsupport::hex_dump(image);
   }
 }
 

@@ -11,34 +11,12 @@
 #include "rcb_reader.h"
 #include "rcb_writer.h"
 #include "rcbdump_image.h"
+#include "render_settings.h"
 #include "run_program.h"
 
 namespace {
 
 using namespace rcbtest;
-
-// Renders the lists that are not "none" and the five scalars, for example
-// "debug:[alpha|beta] threshold=-1 max_handles=-1 cache_size=-1 collect=1 sys_val_chk=0".
-std::string describe(const veltc::settings& s) {
-  std::string text;
-  for (int list = 0; list < rcb::RCB_LIST_COUNT; list++) {
-    const veltc::name_list& names = s.lists[list];
-    if (!names.all && names.count == 0) continue;
-    text += rcb::LIST_KEYWORDS[list];
-    if (names.all) text += ":all";
-    if (names.count > 0) {
-      text += ":[";
-      for (std::string_view name : veltc::names_of(names)) text += std::string(name) + '|';
-      text.pop_back();
-      text += ']';
-    }
-    text += ' ';
-  }
-  text += "threshold=" + std::to_string(s.threshold) + " max_handles=" + std::to_string(s.handles) +
-          " cache_size=" + std::to_string(s.cache) + " collect=" + std::to_string(s.collect) +
-          " sys_val_chk=" + std::to_string(s.sysval);
-  return text;
-}
 
 // Reads bytes from a heap block of exactly their size, so that a read past the
 // end is caught by the address sanitizer.
@@ -51,15 +29,14 @@ bool read_exact(const std::string& bytes, veltc::settings& s, std::string& why) 
 struct read_case {
   const char* what;
   std::string bytes;
-  std::string settings;
+  std::string settings;  // rendered by render_settings
 };
 
-TEST(rcbdump_reader, reads_the_header_words_and_blocks_in_place) {
-  const std::string SCALARS = "threshold=-1 max_handles=-1 cache_size=-1 collect=1 sys_val_chk=0";
+TEST(RcbdumpReader, ReadsTheHeaderWordsAndBlocksInPlace) {
   const read_case cases[] = {
-      {"an empty RCL file's image", image().bytes(), SCALARS},
+      {"an empty RCL file's image", image().bytes(), ""},
       {"a debug list of two names", image().names(L_DB, {"alpha", "beta"}).bytes(),
-       "debug:[alpha|beta] " + SCALARS},
+       "db=[alpha,beta]"},
       {"one name in each list, blocks in list order",
        image()
            .names(L_PRE, {"n0"})
@@ -72,9 +49,7 @@ TEST(rcbdump_reader, reads_the_header_words_and_blocks_in_place) {
            .names(L_TRACE, {"n7"})
            .names(L_KEY, {"n8"})
            .bytes(),
-       "precondition:[n0] postcondition:[n1] invariant:[n2] loop_invariant:[n3] "
-       "loop_variant:[n4] debug:[n5] check:[n6] trace:[n7] debug_key:[n8] " +
-           SCALARS},
+       "pre=[n0] post=[n1] inv=[n2] linv=[n3] lvar=[n4] db=[n5] chk=[n6] trace=[n7] key=[n8]"},
       {"all-flags and every scalar",
        image()
            .set(w_all(L_POST), 1)
@@ -85,15 +60,14 @@ TEST(rcbdump_reader, reads_the_header_words_and_blocks_in_place) {
            .set(W_COLLECT, 0)
            .set(W_SYSVAL, 1)
            .bytes(),
-       "postcondition:all debug_key:all threshold=100 max_handles=20 cache_size=4096 collect=0 "
-       "sys_val_chk=1"},
+       "post=all key=all threshold=100 handles=20 cache=4096 collect=0 sysval=1"},
       {"the extreme numbers", image().set(W_THRESHOLD, 0).set(W_CACHE, 2147483647).bytes(),
-       "threshold=0 max_handles=-1 cache_size=2147483647 collect=1 sys_val_chk=0"},
+       "threshold=0 cache=2147483647"},
       {"names at the edges of what RCL can write",
        image()
            .names(L_CHK, {"", std::string(63, 'x'), "Tab\there", "l\nf", "\xff\x80", "a b"})
            .bytes(),
-       "check:[|" + std::string(63, 'x') + "|Tab\there|l\nf|\xff\x80|a b] " + SCALARS},
+       "chk=[," + std::string(63, 'x') + ",Tab\there,l\nf,\xff\x80,a b]"},
   };
   for (const read_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -102,13 +76,13 @@ TEST(rcbdump_reader, reads_the_header_words_and_blocks_in_place) {
     s.lists[L_PRE].all = 1;
     std::string why;
     ASSERT_TRUE(read_exact(c.bytes, s, why)) << why;
-    EXPECT_EQ(describe(s), c.settings);
+    EXPECT_EQ(testsupport::render_settings(s), c.settings);
   }
 }
 
 // A prefix of a good image, and any one byte changed: the reader either refuses
 // it or reads settings that veltc writes back as exactly those bytes.
-TEST(rcbdump_reader, takes_no_damaged_image_for_another) {
+TEST(RcbdumpReader, TakesNoDamagedImageForAnother) {
   veltc::settings start;
   veltc::start_run(start);
   for (const char* name : {"p", "q"}) veltc::add(start.lists[L_PRE], name);

@@ -143,7 +143,7 @@ std::string as_string(const std::vector<uint8_t>& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-TEST(rcbdump_round_trip, holds_for_generated_rcl_files) {
+TEST(RcbdumpRoundTrip, HoldsForGeneratedRclFiles) {
   rcl_generator generator(20240611);
   // How often the final lists met the cases that the statement order is for.
   int pre_names_post_names = 0, pre_all_post_names = 0, pre_names_post_all = 0, long_lists = 0;

@@ -25,7 +25,7 @@ struct identifier_case {
   bool bare;
 };
 
-TEST(rcbdump_writer, writes_bare_only_names_that_scan_back_to_themselves) {
+TEST(RcbdumpWriter, WritesBareOnlyNamesThatScanBackToThemselves) {
   const identifier_case cases[] = {
       {"abc", true},
       {"a", true},
@@ -88,7 +88,7 @@ struct text_case {
   std::string text;
 };
 
-TEST(rcbdump_writer, writes_one_statement_a_line) {
+TEST(RcbdumpWriter, WritesOneStatementALine) {
   const text_case cases[] = {
       {"nothing set", [](veltc::settings&) {}, EMPTY_TEXT},
       {"every list and scalar",
@@ -141,7 +141,7 @@ TEST(rcbdump_writer, writes_one_statement_a_line) {
 
 // The postcondition statement also sets the precondition list, so when it
 // would, it comes first and the precondition list is set again after it.
-TEST(rcbdump_writer, puts_a_postcondition_that_reaches_the_preconditions_first) {
+TEST(RcbdumpWriter, PutsAPostconditionThatReachesThePreconditionsFirst) {
   const text_case cases[] = {
       {"pre names, post none",
        [](veltc::settings& s) {
@@ -187,7 +187,7 @@ TEST(rcbdump_writer, puts_a_postcondition_that_reaches_the_preconditions_first) 
   }
 }
 
-TEST(rcbdump_writer, wraps_a_long_list_onto_continuation_lines) {
+TEST(RcbdumpWriter, WrapsALongListOntoContinuationLines) {
   const text_case cases[] = {
       // 17 columns of keyword, then names of 8: seven fit in 79 columns.
       {"twenty names of eight letters",

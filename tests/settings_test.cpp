@@ -25,21 +25,6 @@ TEST(NameList, KeepsFirstEntriesInOrderAndDropsRepeats) {
   EXPECT_EQ(veltc::block(list), std::string_view("b\0a\0B\0\0", 7));
 }
 
-TEST(NameList, CapacityGrowsByDoubling) {
-  veltc::name_list list;
-  EXPECT_EQ(list.size, 0);
-  struct step {
-    int names;
-    int32_t size;
-  };
-  for (step st : {step{1, 8}, step{8, 8}, step{9, 16}, step{16, 16}, step{17, 32}, step{33, 64}}) {
-    while (list.count < st.names) veltc::add(list, "n" + std::to_string(list.count));
-    EXPECT_EQ(list.size, st.size) << st.names << " names";
-  }
-  EXPECT_EQ(strings_of(list)[0], "n0");
-  EXPECT_EQ(strings_of(list)[32], "n32");
-}
-
 TEST(NameList, AllFlagTakesNoNames) {
   veltc::name_list list;
   list.all = 1;
@@ -54,13 +39,31 @@ TEST(NameList, ClearedListTakesItsOldNamesAgain) {
   veltc::add(list, "y");
   veltc::clear_names(list);
   EXPECT_EQ(list.count, 0);
-  EXPECT_EQ(list.size, 8);
-  // Emptying costs nothing however large the list was: its index goes.
-  EXPECT_TRUE(list.index.empty());
+  EXPECT_EQ(veltc::compute(list), 0);
+  EXPECT_TRUE(veltc::names_of(list).empty());
   veltc::add(list, "y");
   veltc::add(list, "x");
   veltc::add(list, "y");
   EXPECT_EQ(strings_of(list), (std::vector<std::string>{"y", "x"}));
+}
+
+// Emptying a list costs nothing however large it was, so that a file of many
+// "none" statements after a long list is still read in linear time: the index
+// sets free only the slots of the small lists that follow.
+TEST(NameList, EmptyingABigListStaysCheap) {
+  veltc::index_seam seam;
+  veltc::name_list list;
+  list.seam = &seam;
+  for (int i = 0; i < 100000; i++) veltc::add(list, "name_" + std::to_string(i));
+  ASSERT_GE(seam.slots_zeroed, uint64_t{100000});
+  seam.slots_zeroed = 0;
+  for (int round = 0; round < 1000; round++) {
+    veltc::clear_names(list);
+    veltc::add(list, "again");
+    veltc::add(list, "name_7");
+  }
+  EXPECT_EQ(strings_of(list), (std::vector<std::string>{"again", "name_7"}));
+  EXPECT_LE(seam.slots_zeroed, uint64_t{1000} * 16);
 }
 
 // Many names, so that the index grows several times; every repeat is found.

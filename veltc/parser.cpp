@@ -48,10 +48,11 @@ void parse_list(scanner& sc, const char* keyword, name_list& list, name_list* al
       name_batch names;
       start_batch(names, list, also_pre);
       while (sc.tok == TOK_NAME && !sc.error) {
-        offer(names, std::string_view(sc.tok_string, static_cast<size_t>(sc.tok_length)));
+        if (!offer(names, std::string_view(sc.tok_string, static_cast<size_t>(sc.tok_length))))
+          sc.error = 1;  // the list could not take it: the run reports why
         next(sc);
       }
-      finish_batch(names);
+      if (!finish_batch(names)) sc.error = 1;
       break;
     }
     default:
@@ -96,62 +97,19 @@ void parse_switch(scanner& sc, const char* keyword, int32_t& setting) {
   sc.error = 1;
 }
 
-void parse_collect(scanner& sc, settings& s) { parse_switch(sc, "collect", s.collect); }
-void parse_sysval(scanner& sc, settings& s) { parse_switch(sc, "sys_val_chk", s.sysval); }
-
-// The list a list keyword writes, or -1.
-int list_of(int32_t tok) {
-  switch (tok) {
-    case TOK_PRECONDITION:
-      return rcb::LIST_PRE;
-    case TOK_POSTCONDITION:
-      return rcb::LIST_POST;
-    case TOK_INVARIANT:
-      return rcb::LIST_INV;
-    case TOK_LOOP_INVARIANT:
-      return rcb::LIST_LINV;
-    case TOK_LOOP_VARIANT:
-      return rcb::LIST_LVAR;
-    case TOK_DEBUG:
-      return rcb::LIST_DB;
-    case TOK_CHECK:
-      return rcb::LIST_CHK;
-    case TOK_TRACE:
-      return rcb::LIST_TRACE;
-    case TOK_DEBUG_KEY:
-      return rcb::LIST_KEY;
-    default:
-      return -1;
-  }
-}
-
 // statement -> list_statement | numeric_statement | switch_statement
 void parse_statement(scanner& sc, settings& s) {
-  int list = list_of(sc.tok);
-  if (list >= 0) {
+  for (int list = 0; list < rcb::RCB_LIST_COUNT; list++) {
+    if (sc.tok != LISTS[list].tok) continue;
     name_list* also_pre = list == rcb::LIST_POST ? &s.lists[rcb::LIST_PRE] : nullptr;
-    parse_list(sc, rcb::LIST_KEYWORDS[list], s.lists[list], also_pre);
-    return;
+    return parse_list(sc, LISTS[list].keyword, s.lists[list], also_pre);
   }
-  switch (sc.tok) {
-    case TOK_THRESHOLD:
-      parse_num(sc, "threshold", s.threshold);
-      break;
-    case TOK_MAX_HANDLES:
-      parse_num(sc, "max_handles", s.handles);
-      break;
-    case TOK_CACHE_SIZE:
-      parse_num(sc, "cache_size", s.cache);
-      break;
-    case TOK_COLLECT:
-      parse_collect(sc, s);
-      break;
-    case TOK_SYS_VAL_CHK:
-      parse_sysval(sc, s);
-      break;
-    default:
-      break;  // no statement begins here: reported by the caller
+  for (const scalar_row& row : SCALARS) {
+    if (sc.tok != row.tok) continue;
+    if (row.kind == SCALAR_NUMBER) return parse_num(sc, row.keyword, s.*row.member);
+    return parse_switch(sc, row.keyword, s.*row.member);
   }
+  // No statement begins here: reported by the caller.
 }
 
 }  // namespace

@@ -29,8 +29,18 @@ constexpr int RCB_HEADER_WORDS = 33;
 constexpr int RCB_HEADER_BYTES = 4 * RCB_HEADER_WORDS;
 constexpr int RCB_LIST_COUNT = 9;
 
-// same order as the RCB header
-enum rcb_list { LIST_PRE, LIST_POST, LIST_INV, LIST_LINV, LIST_LVAR, LIST_DB, LIST_CHK, LIST_TRACE, LIST_KEY };
+// ORDER: the RCB header's list order; veltc::LISTS follows it.
+enum rcb_list {
+  LIST_PRE,
+  LIST_POST,
+  LIST_INV,
+  LIST_LINV,
+  LIST_LVAR,
+  LIST_DB,
+  LIST_CHK,
+  LIST_TRACE,
+  LIST_KEY
+};
 
 /// Word offsets of list i's three header words.
 constexpr int word_all(int list) { return 1 + 3 * list; }
@@ -44,23 +54,8 @@ constexpr int WORD_CACHE = 30;
 constexpr int WORD_COLLECT = 31;
 constexpr int WORD_SYSVAL = 32;
 
-/// The RCL keyword of each list; same order as the RCB header.
-constexpr const char* LIST_KEYWORDS[RCB_LIST_COUNT] = {
-    "precondition", "postcondition", "invariant", "loop_invariant", "loop_variant",
-    "debug",        "check",         "trace",     "debug_key"};
-
-/// The RCL keyword of each scalar setting, by its word offset.
-struct scalar_word {
-  int word;
-  const char* keyword;
-  bool is_switch;  // "on"/"off" rather than a number
-};
-constexpr scalar_word SCALAR_WORDS[] = {
-    {WORD_THRESHOLD, "threshold", false}, {WORD_HANDLES, "max_handles", false},
-    {WORD_CACHE, "cache_size", false},    {WORD_COLLECT, "collect", true},
-    {WORD_SYSVAL, "sys_val_chk", true}};
-
-/// The longest name that an RCL file can give (an identifier or a literal string).
+/// The longest name that an RCL file can give (an identifier or a literal
+/// string), and so the longest in an RCB file.
 constexpr int MAX_NAME_LENGTH = 63;
 
 /// Stores value at p as a 32-bit little-endian word.

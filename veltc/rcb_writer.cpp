@@ -19,11 +19,7 @@ std::array<int32_t, rcb::RCB_HEADER_WORDS> rcb_header(const settings& s) {
     table[rcb::word_count(i)] = s.lists[i].count;
     table[rcb::word_bytes(i)] = compute(s.lists[i]);
   }
-  table[rcb::WORD_THRESHOLD] = s.threshold;
-  table[rcb::WORD_HANDLES] = s.handles;
-  table[rcb::WORD_CACHE] = s.cache;
-  table[rcb::WORD_COLLECT] = s.collect;
-  table[rcb::WORD_SYSVAL] = s.sysval;
+  for (const scalar_row& row : SCALARS) table[row.word] = s.*row.member;
   return table;
 }
 
@@ -80,13 +76,15 @@ std::string final_target(const std::string& path) {
 
 }  // namespace
 
-int write_rcb_file(const std::string& path, const std::string& base_name, const settings& s, FILE* out) {
+int write_rcb_file(const std::string& path, const std::string& base_name, const settings& s,
+                   FILE* out) {
   std::string target = final_target(path);
   struct stat old;
   bool exists = stat(target.c_str(), &old) == 0;
   // An existing file must be one we may write: renaming over a read-only file
   // or a directory would bypass what its owner set.
-  if (exists && (!S_ISREG(old.st_mode) || faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)) {
+  if (exists &&
+      (!S_ISREG(old.st_mode) || faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)) {
     std::fprintf(out, "Error : Cannot create RCB file \"%s\".\n", base_name.c_str());
     return -1;
   }
@@ -94,7 +92,8 @@ int write_rcb_file(const std::string& path, const std::string& base_name, const 
   // The temporary file lies in the target's directory, so that rename replaces
   // the target in one step.
   size_t slash = target.rfind('/');
-  std::string temp = (slash == std::string::npos ? "" : target.substr(0, slash + 1)) + ".veltc-XXXXXX";
+  std::string temp =
+      (slash == std::string::npos ? "" : target.substr(0, slash + 1)) + ".veltc-XXXXXX";
   int fd = mkstemp(temp.data());  // created with mode 0600
   if (fd < 0) {
     std::fprintf(out, "Error : Cannot create RCB file \"%s\".\n", base_name.c_str());

@@ -29,6 +29,7 @@ std::vector<uint8_t> rcb_image(const settings& s);
 /// An existing file keeps its permission bits, a new one gets 0600. On failure
 /// prints "Cannot create" or "Cannot write" with base_name to out, leaves any
 /// earlier file as it was, and returns -1; else returns 0.
-int write_rcb_file(const std::string& path, const std::string& base_name, const settings& s, FILE* out);
+int write_rcb_file(const std::string& path, const std::string& base_name, const settings& s,
+                   FILE* out);
 
 }  // namespace veltc

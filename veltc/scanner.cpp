@@ -2,6 +2,9 @@
 
 #include <cinttypes>
 #include <cstring>
+#include <iterator>
+
+#include "settings.h"
 
 namespace veltc {
 
@@ -40,28 +43,12 @@ struct keyword {
   const char* text;
   int32_t tok;
 };
-constexpr keyword KEYWORDS[] = {
-    {"precondition", TOK_PRECONDITION},
-    {"postcondition", TOK_POSTCONDITION},
-    {"invariant", TOK_INVARIANT},
-    {"loop_invariant", TOK_LOOP_INVARIANT},
-    {"loop_variant", TOK_LOOP_VARIANT},
-    {"debug", TOK_DEBUG},
-    {"debug_key", TOK_DEBUG_KEY},
-    {"threshold", TOK_THRESHOLD},
-    {"max_handles", TOK_MAX_HANDLES},
-    {"cache_size", TOK_CACHE_SIZE},
-    {"check", TOK_CHECK},
-    {"collect", TOK_COLLECT},
-    {"on", TOK_ON},
-    {"off", TOK_OFF},
-    {"none", TOK_NONE},
-    {"all", TOK_ALL},
-    {"sys_val_chk", TOK_SYS_VAL_CHK},
-    {"trace", TOK_TRACE},
-};
+// The words that are values rather than statements; the statements' keywords
+// are those of the settings' tables.
+constexpr keyword VALUE_WORDS[] = {
+    {"on", TOK_ON}, {"off", TOK_OFF}, {"none", TOK_NONE}, {"all", TOK_ALL}};
+constexpr int KEYWORD_COUNT = rcb::RCB_LIST_COUNT + std::size(SCALARS) + std::size(VALUE_WORDS);
 constexpr size_t LONGEST_KEYWORD = 14;  // "loop_invariant"
-constexpr int KEYWORD_COUNT = sizeof KEYWORDS / sizeof KEYWORDS[0];
 
 constexpr size_t text_length(const char* text) {
   size_t n = 0;
@@ -72,15 +59,30 @@ constexpr size_t text_length(const char* text) {
 // The keywords by their first letter and length: at most one keyword has a
 // given first letter and length, so a lookup compares one keyword at most.
 struct keyword_table {
-  int8_t at[26][LONGEST_KEYWORD + 1];  // index into KEYWORDS, or -1
-  constexpr keyword_table() : at() {
+  keyword words[KEYWORD_COUNT];
+  int8_t at[26][LONGEST_KEYWORD + 1];  // index into words, or -1
+  bool sound = true;                   // every keyword lower case, fits, and alone at its place
+  constexpr keyword_table() : words(), at() {
+    int n = 0;
+    for (const list_row& row : LISTS) words[n++] = {row.keyword, row.tok};
+    for (const scalar_row& row : SCALARS) words[n++] = {row.keyword, row.tok};
+    for (const keyword& word : VALUE_WORDS) words[n++] = word;
     for (auto& row : at)
       for (int8_t& k : row) k = -1;
-    for (int k = 0; k < KEYWORD_COUNT; k++)
-      at[KEYWORDS[k].text[0] - 'a'][text_length(KEYWORDS[k].text)] = static_cast<int8_t>(k);
+    for (int k = 0; k < KEYWORD_COUNT; k++) {
+      int first = words[k].text[0] - 'a';
+      size_t length = text_length(words[k].text);
+      if (first < 0 || first >= 26 || length > LONGEST_KEYWORD || at[first][length] >= 0) {
+        sound = false;
+        continue;
+      }
+      at[first][length] = static_cast<int8_t>(k);
+    }
   }
 };
-constexpr keyword_table KEYWORD_TABLE;
+constexpr keyword_table KEYWORDS;
+static_assert(KEYWORDS.sound,
+              "keywords must be lower case, at most 14 bytes, one per first letter and length");
 
 // Every token ends here, errors included: its text is the n bytes taken into
 // tok_string, and the next token begins at end.
@@ -164,16 +166,16 @@ void scan_literal(scanner& sc, const unsigned char* p) {
 #ifdef VELTC_WIDE_SCAN
   if (sc.input.limit) {
     n = take16(
-        p, sc.tok_string, MAX_LITERAL,
+        p, sc.tok_string, rcb::MAX_NAME_LENGTH,
         [](bytes16 v) { return reinterpret_cast<mask16>((v != '"') & (v != 0)); },
         [](bytes16 v) { return v; });
     p += n;
-    if (n > MAX_LITERAL) return error_token(sc, p, n, "Literal string too long.");
+    if (n > rcb::MAX_NAME_LENGTH) return error_token(sc, p, n, "Literal string too long.");
   }
 #endif
   while (*p != '\0' && *p != '"') {
     sc.tok_string[n++] = static_cast<char>(*p++);
-    if (n > MAX_LITERAL) return error_token(sc, p, n, "Literal string too long.");
+    if (n > rcb::MAX_NAME_LENGTH) return error_token(sc, p, n, "Literal string too long.");
   }
   if (*p == '\0') return error_token(sc, p, n, "\"\"\" expected.");
   make_token(sc, p + 1, n, TOK_NAME);  // behind the closing quote
@@ -185,7 +187,7 @@ void scan_identifier(scanner& sc, const unsigned char* p) {
 #ifdef VELTC_WIDE_SCAN
   if (sc.input.limit) {
     n = take16(
-        p, sc.tok_string, MAX_IDENTIFIER,
+        p, sc.tok_string, rcb::MAX_NAME_LENGTH,
         [](bytes16 v) {
           return in_range(v | 0x20, 'a', 'z') | in_range(v, '0', '9') |
                  reinterpret_cast<mask16>(v == '_');
@@ -194,9 +196,9 @@ void scan_identifier(scanner& sc, const unsigned char* p) {
     p += n;
   } else
 #endif
-    for (; n <= MAX_IDENTIFIER && CLASSES.ident[*p]; p++)
+    for (; n <= rcb::MAX_NAME_LENGTH && CLASSES.ident[*p]; p++)
       sc.tok_string[n++] = static_cast<char>(CLASSES.lower[*p]);
-  if (n > MAX_IDENTIFIER) return error_token(sc, p, n, "Identifier too long.");
+  if (n > rcb::MAX_NAME_LENGTH) return error_token(sc, p, n, "Identifier too long.");
   make_token(sc, p, n, keyword_token(sc.tok_string, static_cast<size_t>(n)));
 }
 
@@ -233,15 +235,17 @@ void start_scanner(scanner& sc, const char* text, FILE* out) {
   sc.out = out;
 }
 
-void start_scanner(scanner& sc, int fd, size_t piece, FILE* out) {
+bool start_scanner(scanner& sc, int fd, size_t piece, FILE* out) {
   start_scanner(sc, "", out);
   sc.inpptr = open_file(sc.input, fd, piece);
+  return sc.inpptr != nullptr;
 }
 
 int32_t keyword_token(const char* text, size_t length) {
   if (length < 2 || length > LONGEST_KEYWORD || text[0] < 'a' || text[0] > 'z') return TOK_NAME;
-  int k = KEYWORD_TABLE.at[text[0] - 'a'][length];
-  return k >= 0 && std::memcmp(KEYWORDS[k].text, text, length) == 0 ? KEYWORDS[k].tok : TOK_NAME;
+  int k = KEYWORDS.at[text[0] - 'a'][length];
+  return k >= 0 && std::memcmp(KEYWORDS.words[k].text, text, length) == 0 ? KEYWORDS.words[k].tok
+                                                                          : TOK_NAME;
 }
 
 // The first byte of a token decides its kind; blanks (control bytes, space,

@@ -4,40 +4,15 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "rcb_format.h"
 #include "text_source.h"
+#include "tokens.h"
 
 namespace veltc {
 
-// Token codes; the numbers are fixed.
-enum token : int32_t {
-  TOK_END = 1,
-  TOK_PRECONDITION = 2,
-  TOK_POSTCONDITION = 3,
-  TOK_INVARIANT = 4,
-  TOK_LOOP_INVARIANT = 5,
-  TOK_LOOP_VARIANT = 6,
-  TOK_DEBUG = 7,
-  TOK_DEBUG_KEY = 8,
-  TOK_THRESHOLD = 9,
-  TOK_MAX_HANDLES = 10,
-  TOK_CACHE_SIZE = 11,
-  TOK_NAME = 12,
-  TOK_COLON = 13,
-  TOK_CHECK = 14,
-  TOK_NUMBER = 15,
-  TOK_COLLECT = 16,
-  TOK_ON = 17,
-  TOK_OFF = 18,
-  TOK_NONE = 19,
-  TOK_ALL = 20,
-  TOK_SYS_VAL_CHK = 21,
-  TOK_TRACE = 22,
-};
-
-/// The longest number, identifier and literal string the scanner accepts.
+/// The longest number the scanner accepts; identifiers and literal strings
+/// have at most rcb::MAX_NAME_LENGTH bytes.
 constexpr int MAX_DIGITS = 15;
-constexpr int MAX_IDENTIFIER = 63;
-constexpr int MAX_LITERAL = 63;
 
 /// The scanner's state, shared with the parser: the current token and the
 /// read position in the input.
@@ -60,8 +35,8 @@ void start_scanner(scanner& sc, const char* text, FILE* out);
 
 /// Sets sc up to read the file fd from its current offset in reads of at most
 /// piece bytes, messages to out. A failed read ends the input and sets
-/// sc.input.failed.
-void start_scanner(scanner& sc, int fd, size_t piece, FILE* out);
+/// sc.input.failed. Returns false when there is no memory for the window.
+bool start_scanner(scanner& sc, int fd, size_t piece, FILE* out);
 
 /// Reads the next token into sc: tok, tok_string, tok_length, tok_line and
 /// tok_column. On a lexical error prints the message to sc.out, sets sc.error

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <stdexcept>
 
 namespace veltc {
 
@@ -17,10 +16,11 @@ uint32_t hash_name(const name_list& list, std::string_view name) {
 // The index is a power-of-two table, at most three quarters full, probed
 // linearly. Each slot keeps the name's hash beside where the name is, so that
 // a probe rarely has to look at the name itself, and growing needs no name.
-void grow_index(name_list& list) {
+bool grow_index(name_list& list) {
   size_t capacity = list.index.empty() ? 16 : list.index.size() * 2;
   raw_array<uint64_t> index;
-  if (!index.assign_zeroed(capacity)) throw std::bad_alloc();
+  if (!index.assign_zeroed(capacity)) return false;
+  if (list.seam) list.seam->slots_zeroed += capacity;
   size_t mask = capacity - 1;
   for (size_t i = 0; i < list.index.size(); i++) {
     uint64_t entry = list.index[i];
@@ -30,11 +30,12 @@ void grow_index(name_list& list) {
     index[slot] = entry;
   }
   list.index.swap(index);
+  return true;
 }
 
 // Looks name up in list, and enters it when it is not there. The index has
 // room for it.
-void enter(name_list& list, std::string_view name, uint32_t hash) {
+add_result enter(name_list& list, std::string_view name, uint32_t hash) {
   size_t mask = list.index.size() - 1;
   size_t slot = hash & mask;
   for (; list.index[slot] != 0; slot = (slot + 1) & mask) {
@@ -44,24 +45,23 @@ void enter(name_list& list, std::string_view name, uint32_t hash) {
     size_t at = (entry & 0xffffffffu) - 1;
     if (at + name.size() < list.names.size() && list.names[at + name.size()] == '\0' &&
         std::memcmp(list.names.data() + at, name.data(), name.size()) == 0)
-      return;
+      return ADD_OK;
   }
 
   // The block's byte size and the count are 32-bit signed words in the RCB file.
   constexpr size_t limit = std::numeric_limits<int32_t>::max();
-  if (list.names.size() + name.size() + 1 > limit) throw std::length_error("name list too large");
-
-  if (list.count >= list.size) list.size *= 2;
-  list.index[slot] = static_cast<uint64_t>(hash) << 32 | (list.names.size() + 1);
-  // Growing by half rather than doubling keeps less room unused.
   size_t at = list.names.size();
   size_t needed = at + name.size() + 1;
+  if (needed > limit) return ADD_TOO_LARGE;
+  // Growing by half rather than doubling keeps less room unused.
   if (needed > list.names.capacity() && !list.names.reserve(needed + needed / 2))
-    throw std::bad_alloc();
+    return ADD_NO_MEMORY;
+  list.index[slot] = static_cast<uint64_t>(hash) << 32 | (at + 1);
   std::memcpy(list.names.data() + at, name.data(), name.size());
   list.names[at + name.size()] = '\0';
   list.names.set_size(needed);
   list.count++;
+  return ADD_OK;
 }
 
 // Enters the n names one after the other, as n calls of add would, but a
@@ -70,9 +70,10 @@ void enter(name_list& list, std::string_view name, uint32_t hash) {
 // before any is looked at, so that the cache misses of the batch overlap. At a
 // million names, against entering them one by one, batching makes the whole
 // run 15-20% faster, and of that the prefetch 10% (more with the keyed hash).
-void add_names(name_list& list, const std::string_view* names, size_t n) {
-  if (list.all) return;
-  if (list.size == 0) list.size = 8;
+// A failure stays with the list: it takes no name after it.
+bool add_names(name_list& list, const std::string_view* names, size_t n) {
+  if (list.failure != ADD_OK) return false;
+  if (list.all) return true;
   if (!list.keyed) {
     list.key = name_hash_new_key();
     list.keyed = true;
@@ -81,15 +82,24 @@ void add_names(name_list& list, const std::string_view* names, size_t n) {
   for (size_t start = 0; start < n; start += BATCH) {
     size_t k = n - start < BATCH ? n - start : BATCH;
     // Grown first, so that no slot moves while the batch is entered.
-    while ((static_cast<size_t>(list.count) + k) * 4 > list.index.size() * 3) grow_index(list);
+    while ((static_cast<size_t>(list.count) + k) * 4 > list.index.size() * 3) {
+      if (!grow_index(list)) {
+        list.failure = ADD_NO_MEMORY;
+        return false;
+      }
+    }
     uint32_t hash[BATCH];
     size_t mask = list.index.size() - 1;
     for (size_t i = 0; i < k; i++) {
       hash[i] = hash_name(list, names[start + i]);
       __builtin_prefetch(&list.index[hash[i] & mask]);
     }
-    for (size_t i = 0; i < k; i++) enter(list, names[start + i], hash[i]);
+    for (size_t i = 0; i < k; i++) {
+      list.failure = enter(list, names[start + i], hash[i]);
+      if (list.failure != ADD_OK) return false;
+    }
   }
+  return true;
 }
 
 }  // namespace
@@ -100,26 +110,25 @@ void start_batch(name_batch& batch, name_list& list, name_list* also) {
   batch.n = 0;
 }
 
-void finish_batch(name_batch& batch) {
-  add_names(*batch.list, batch.names, batch.n);
-  if (batch.also) add_names(*batch.also, batch.names, batch.n);
+bool finish_batch(name_batch& batch) {
+  size_t n = batch.n;
   batch.n = 0;
+  bool ok = add_names(*batch.list, batch.names, n);
+  return (!batch.also || add_names(*batch.also, batch.names, n)) && ok;
 }
 
-void offer(name_batch& batch, std::string_view name) {
+bool offer(name_batch& batch, std::string_view name) {
   if (name.size() > rcb::MAX_NAME_LENGTH) {
     // Longer than any token: entered at once, after the names before it.
-    finish_batch(batch);
-    add_names(*batch.list, &name, 1);
-    if (batch.also) add_names(*batch.also, &name, 1);
-    return;
+    bool ok = finish_batch(batch) && add_names(*batch.list, &name, 1);
+    return (!batch.also || add_names(*batch.also, &name, 1)) && ok;
   }
   std::memcpy(batch.text[batch.n], name.data(), name.size());
   batch.names[batch.n] = std::string_view(batch.text[batch.n], name.size());
-  if (++batch.n == name_batch::SIZE) finish_batch(batch);
+  return ++batch.n < name_batch::SIZE || finish_batch(batch);
 }
 
-void add(name_list& list, std::string_view name) { add_names(list, &name, 1); }
+bool add(name_list& list, std::string_view name) { return add_names(list, &name, 1); }
 
 std::vector<std::string_view> names_of(const name_list& list) {
   std::vector<std::string_view> names;
@@ -146,11 +155,7 @@ std::string_view block(const name_list& list) {
 int32_t compute(const name_list& list) { return static_cast<int32_t>(list.names.size()); }
 
 void start_run(settings& s) {
-  s.threshold = -1;
-  s.cache = -1;
-  s.handles = -1;
-  s.collect = 1;
-  s.sysval = 0;
+  for (const scalar_row& row : SCALARS) s.*row.member = row.run_start;
 }
 
 }  // namespace veltc

@@ -10,24 +10,34 @@
 #include "name_hash.h"
 #include "raw_array.h"
 #include "rcb_format.h"
+#include "tokens.h"
 
 namespace veltc {
 
-/// A test seam on a list's index: counts the slots it probes and, when hash
-/// is set, hashes names with it in place of the list's keyed hash.
+/// A test seam on a list's index: counts the slots it probes and the slots it
+/// sets free (when it is made, grown or emptied) and, when hash is set, hashes names
+/// with it in place of the list's keyed hash.
 struct index_seam {
   uint32_t (*hash)(std::string_view name) = nullptr;
   uint64_t probes = 0;
+  uint64_t slots_zeroed = 0;
+};
+
+/// Why a list could not take a name.
+enum add_result {
+  ADD_OK,
+  ADD_NO_MEMORY,  // memory ran out
+  ADD_TOO_LARGE,  // the name block would outgrow the 32-bit byte size of an RCB file
 };
 
 /// One list of names, in the order in which they were first entered, with no
 /// name twice. The names are kept back to back, each followed by a NUL byte,
 /// which is exactly the list's name block in the RCB file.
 struct name_list {
-  raw_array<char> names;  // the packed names: the RCB name block
-  int32_t count = 0;      // number of names
-  int32_t size = 0;       // capacity in entries: 0 until first use, then 8, 16, 32, ...
-  int32_t all = 0;        // 1: the list stands for every name
+  raw_array<char> names;        // the packed names: the RCB name block
+  int32_t count = 0;            // number of names
+  int32_t all = 0;              // 1: the list stands for every name
+  add_result failure = ADD_OK;  // why a name could not be entered; then no more are
   raw_array<uint64_t>
       index;  // hash set: a name's 32-bit hash << 32 | its offset in names + 1; 0: free
   // The index hashes names under a key drawn at random at the list's first
@@ -38,9 +48,10 @@ struct name_list {
 };
 
 /// Enters name into list unless list.all is set or list holds name already
-/// (exact byte comparison); copies name. Throws std::bad_alloc when memory runs
-/// out, and std::length_error when the list would outgrow what an RCB file can hold.
-void add(name_list& list, std::string_view name);
+/// (exact byte comparison); copies name. Returns false, with the reason in
+/// list.failure, when the list cannot take it; it then keeps the names it had
+/// and takes no more.
+bool add(name_list& list, std::string_view name);
 
 /// Names on their way into a list, and into a second one beside it (the
 /// precondition list takes the names of a postcondition statement too). Each
@@ -58,11 +69,13 @@ struct name_batch {
 /// Starts batch for list and, unless null, also.
 void start_batch(name_batch& batch, name_list& list, name_list* also);
 
-/// Offers name (copied) to the batch's lists.
-void offer(name_batch& batch, std::string_view name);
+/// Offers name (copied) to the batch's lists. Returns false when one of them
+/// has failed (see add).
+bool offer(name_batch& batch, std::string_view name);
 
-/// Enters the names the batch still holds.
-void finish_batch(name_batch& batch);
+/// Enters the names the batch still holds. Returns false when one of its
+/// lists has failed (see add).
+bool finish_batch(name_batch& batch);
 
 /// Empties list: count 0, no names. The capacity stays.
 void clear_names(name_list& list);
@@ -78,7 +91,7 @@ int32_t compute(const name_list& list);
 
 /// Everything an RCL file can say.
 struct settings {
-  name_list lists[rcb::RCB_LIST_COUNT];  // same order as the RCB header
+  name_list lists[rcb::RCB_LIST_COUNT];  // ORDER: rcb::rcb_list
   int32_t threshold = 0;
   int32_t cache = 0;
   int32_t handles = 0;
@@ -86,8 +99,51 @@ struct settings {
   int32_t sysval = 0;
 };
 
-/// Gives the scalar settings their values for the start of a compilation run:
-/// threshold, cache and handles -1, collect 1, sysval 0. The lists are left alone.
+/// A list statement: its keyword and token; the list is the row's place.
+struct list_row {
+  const char* keyword;
+  int32_t tok;
+};
+
+/// ORDER: rcb::rcb_list, the RCB header's list order.
+constexpr list_row LISTS[rcb::RCB_LIST_COUNT] = {
+    {"precondition", TOK_PRECONDITION},
+    {"postcondition", TOK_POSTCONDITION},
+    {"invariant", TOK_INVARIANT},
+    {"loop_invariant", TOK_LOOP_INVARIANT},
+    {"loop_variant", TOK_LOOP_VARIANT},
+    {"debug", TOK_DEBUG},
+    {"check", TOK_CHECK},
+    {"trace", TOK_TRACE},
+    {"debug_key", TOK_DEBUG_KEY},
+};
+
+enum scalar_kind { SCALAR_NUMBER, SCALAR_SWITCH };
+
+/// A scalar setting: its statement's keyword and token, its kind (a number,
+/// -1 when not given, or a switch, 1 on and 0 off), its RCB header word, the
+/// member of settings that holds it, and its value at the start of a run.
+struct scalar_row {
+  const char* keyword;
+  int32_t tok;
+  scalar_kind kind;
+  int word;
+  int32_t settings::*member;
+  int32_t run_start;
+};
+
+/// The five scalar settings, in the order of their header words.
+constexpr scalar_row SCALARS[] = {
+    {"threshold", TOK_THRESHOLD, SCALAR_NUMBER, rcb::WORD_THRESHOLD, &settings::threshold, -1},
+    {"max_handles", TOK_MAX_HANDLES, SCALAR_NUMBER, rcb::WORD_HANDLES, &settings::handles, -1},
+    {"cache_size", TOK_CACHE_SIZE, SCALAR_NUMBER, rcb::WORD_CACHE, &settings::cache, -1},
+    {"collect", TOK_COLLECT, SCALAR_SWITCH, rcb::WORD_COLLECT, &settings::collect, 1},
+    {"sys_val_chk", TOK_SYS_VAL_CHK, SCALAR_SWITCH, rcb::WORD_SYSVAL, &settings::sysval, 0},
+};
+
+/// Gives the scalar settings their values for the start of a compilation run
+/// (SCALARS: threshold, cache and handles -1, collect 1, sysval 0). The lists
+/// are left alone.
 void start_run(settings& s);
 
 }  // namespace veltc

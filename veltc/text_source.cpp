@@ -1,6 +1,5 @@
 #include "text_source.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,7 +9,7 @@ namespace veltc {
 
 const unsigned char* open_text(text_source& src, const char* text) {
   src.fd = -1;
-  src.window.clear();
+  src.window = raw_array<unsigned char>();
   src.start = reinterpret_cast<const unsigned char*>(text);
   src.limit = nullptr;
   src.offset = 0;
@@ -22,15 +21,9 @@ const unsigned char* open_text(text_source& src, const char* text) {
 const unsigned char* open_file(text_source& src, int fd, size_t piece) {
   src.fd = fd;
   src.piece = piece ? piece : 1;
-  // The window is zeroed, so a small file gets one of its own size: for the
-  // shipped example's 344 bytes a window of 64 KiB took 45 page faults
-  // against 28, and 1.08 times the start-up time. A file that grows while it
-  // is read is still read whole, in more pieces.
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-      static_cast<uint64_t>(st.st_size) < src.piece)
-    src.piece = static_cast<size_t>(st.st_size) + 1;
-  src.window.assign(src.piece + LOOKAHEAD + 1 + OVERREAD, '\0');
+  src.window = raw_array<unsigned char>();
+  if (!src.window.reserve(src.piece + LOOKAHEAD + 1 + OVERREAD)) return nullptr;
+  src.window.set_size(src.piece + LOOKAHEAD + 1 + OVERREAD);
   src.start = src.limit = src.window.data();
   src.offset = 0;
   src.at_end = false;
@@ -57,7 +50,8 @@ void refill(text_source& src, const unsigned char*& p) {
     }
     used += static_cast<size_t>(n);
   }
-  start[used] = '\0';
+  // The NUL, and zeros behind it for the scanner's wide reads.
+  std::memset(start + used, 0, 1 + OVERREAD);
   src.start = p = start;
   src.limit = start + used;
 }

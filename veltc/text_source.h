@@ -9,7 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "raw_array.h"
 
 namespace veltc {
 
@@ -18,13 +19,14 @@ namespace veltc {
 constexpr ptrdiff_t LOOKAHEAD = 128;
 
 /// A file's window may be read this many bytes past its NUL (limit), so that
-/// the scanner can take bytes 16 at a time; a text in memory may not.
+/// the scanner can take bytes 16 at a time; a text in memory may not. Those
+/// bytes are zeros.
 constexpr ptrdiff_t OVERREAD = 16;
 
 struct text_source {
   int fd = -1;                           // the file being read, or -1 for a text in memory
   size_t piece = 1 << 16;                // bytes asked of one read
-  std::vector<unsigned char> window;     // a file's bytes in hand, then a NUL
+  raw_array<unsigned char> window;       // a file's bytes in hand, then a NUL
   const unsigned char* start = nullptr;  // the first byte in hand
   const unsigned char* limit = nullptr;  // a file: the NUL behind the bytes in hand
   int64_t offset = 0;                    // the position in the input of the byte at start
@@ -35,8 +37,9 @@ struct text_source {
 /// Makes src the NUL-terminated text, whole in hand; returns its first byte.
 const unsigned char* open_text(text_source& src, const char* text);
 
-/// Makes src read fd in pieces of piece bytes (at least 1; fewer for a
-/// smaller regular file) and reads the first ones; returns the first byte in hand.
+/// Makes src read fd in pieces of piece bytes (at least 1) and reads the
+/// first ones; returns the first byte in hand, or nullptr when there is no
+/// memory for the window.
 const unsigned char* open_file(text_source& src, int fd, size_t piece);
 
 /// Moves the bytes from p on to the window's start and reads behind them

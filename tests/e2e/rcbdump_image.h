@@ -4,7 +4,11 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <string>
+#include <vector>
+
+#include "le_words.h"
 
 namespace rcbtest {
 
@@ -51,12 +55,7 @@ struct image {
   }
   /// The file's bytes: each word little-endian, then the blocks.
   std::string bytes() const {
-    std::string out;
-    for (int32_t w : words) {
-      uint32_t u = static_cast<uint32_t>(w);
-      for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((u >> shift) & 0xff);
-    }
-    return out + blocks;
+    return testsupport::le_words(std::vector<int32_t>(std::begin(words), std::end(words))) + blocks;
   }
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "le_words.h"
 #include "run_program.h"
 
 namespace {
@@ -53,12 +54,7 @@ const std::string PLAIN_DEFAULT =
 
 // The RCB bytes of the given header words followed by tail.
 std::string rcb(const std::vector<int32_t>& words, const std::string& tail = "") {
-  std::string bytes;
-  for (int32_t v : words) {
-    uint32_t u = static_cast<uint32_t>(v);
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>(u >> shift));
-  }
-  return bytes + tail;
+  return testsupport::le_words(words) + tail;
 }
 const std::string EMPTY_RCB = rcb({823, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                    0, 0, 0, 0, 0, -1, -1, -1, 1, 0});

@@ -10,7 +10,9 @@ namespace testsupport {
 /// "pre=all db=[a,b] threshold=5 ..." naming only what differs from the
 /// starting values of a run (flag 0 and no names; -1, -1, -1, collect 1, sysval 0).
 inline std::string render_settings(const veltc::settings& s) {
-  static const char* const stems[] = {"pre", "post", "inv", "linv", "lvar", "db", "chk", "trace", "key"};
+  // ORDER: rcb::rcb_list
+  static const char* const stems[] = {"pre", "post", "inv",   "linv", "lvar",
+                                      "db",  "chk",  "trace", "key"};
   std::string text;
   auto item = [&text](const std::string& part) { text += (text.empty() ? "" : " ") + part; };
   for (int i = 0; i < rcb::RCB_LIST_COUNT; i++) {

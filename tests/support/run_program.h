@@ -28,10 +28,10 @@ class temp_dir {
 
 /// What a finished program left behind.
 struct run_result {
-  int exit_status = -1;   // the exit code, or -1 when it did not exit normally
-  int term_signal = 0;    // the signal that ended it, or 0
-  std::string out;        // everything it wrote to standard output
-  std::string err;        // everything it wrote to standard error
+  int exit_status = -1;  // the exit code, or -1 when it did not exit normally
+  int term_signal = 0;   // the signal that ended it, or 0
+  std::string out;       // everything it wrote to standard output
+  std::string err;       // everything it wrote to standard error
 };
 
 /// Runs argv[0] (a path) with argv in directory cwd, standard input read from the
