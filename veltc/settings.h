@@ -15,8 +15,8 @@
 namespace veltc {
 
 /// A test seam on a list's index: counts the slots it probes and the slots it
-/// sets free (when it is made, grown or emptied) and, when hash is set, hashes names
-/// with it in place of the list's keyed hash.
+/// sets free (when it is made, grown or emptied) and, when hash is set, hashes
+/// names with it in place of the list's keyed hash.
 struct index_seam {
   uint32_t (*hash)(std::string_view name) = nullptr;
   uint64_t probes = 0;
@@ -38,10 +38,10 @@ struct name_list {
   int32_t count = 0;            // number of names
   int32_t all = 0;              // 1: the list stands for every name
   add_result failure = ADD_OK;  // why a name could not be entered; then no more are
-  raw_array<uint64_t>
-      index;  // hash set: a name's 32-bit hash << 32 | its offset in names + 1; 0: free
-  // The index hashes names under a key drawn at random at the list's first
-  // use, so that names cannot be chosen to collide.
+  // The index: a hash set of slots, each a name's 32-bit hash << 32 | its
+  // offset in names + 1, or 0 when free. It hashes names under a key drawn at
+  // random at the list's first use, so that names cannot be chosen to collide.
+  raw_array<uint64_t> index;
   name_hash_key key = {0, 0};
   bool keyed = false;
   index_seam* seam = nullptr;  // tests only
