@@ -85,13 +85,13 @@ cd "$work"
 echo "veltc $(git -C "$top" describe --always --dirty 2>/dev/null || echo '?'), pinned to CPU $cpu, $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo
 
-# One row: NAME ROUNDS FILE_SIZE GOAL, with the runner's lines on standard
+# One row: NAME ROUNDS FILE_SIZE GOAL MEMORY_GOAL (1: peak <= 3x the file), with the runner's lines on standard
 # input: veltc's time, the earlier veltc's (with --before), the floor's, then
 # their peak sizes in the same order.
 summary() {
   python3 -c '
 import statistics, sys
-name, rounds, size, goal = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4])
+name, rounds, size, goal, memory_goal = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4]), sys.argv[5] == "1"
 rows = [[float(v) for v in line.split()] for line in sys.stdin]
 k = len(rows[0]) // 2
 def ratio(c):
@@ -104,7 +104,7 @@ cells = [name, "%5d" % len(rows), "%8.1f" % (size / 2**20),
          "%9.3f" % (statistics.median(r[k - 1] for r in rows) * 1e3), text, "ok  " if med <= goal else "OVER"]
 peak = max(r[k] for r in rows) * 1024
 cells.append("%8.1f" % (peak / 2**20))
-cells.append(("%5.2f %-4s" % (peak / size, "ok" if peak <= 3 * size else "OVER")) if size >= 2**20 else "%5s %-4s" % ("-", ""))
+cells.append(("%5.2f %-4s" % (peak / size, "ok" if peak <= 3 * size else "OVER")) if memory_goal else "%5s %-4s" % ("-", ""))
 if k == 3:
     cells.append(ratio(1)[1])
     cells.append("%8.1f" % (max(r[k + 1] for r in rows) / 1024))
@@ -144,7 +144,7 @@ for input in "${inputs[@]}"; do
   # shellcheck disable=SC2046  # the words of the commands, split on purpose
   "${runner[@]}" "$r" 1 $(commands "$input") >times
   same_bytes "$input"
-  summary "$input" "$r" "$(stat -c %s "$input.rcl")" 1.2 <times
+  summary "$input" "$r" "$(stat -c %s "$input.rcl")" 1.2 1 <times
   rm -rf "$input.rcl" "$input.rcb" "$input.floor.rcb" before
 done
 
@@ -152,7 +152,7 @@ cp "$top/examples/app.rcl" app.rcl
 # shellcheck disable=SC2046
 "${runner[@]}" "$rounds_startup" 20 $(commands app) >times
 same_bytes app
-summary "start-up (app)" "$rounds_startup" "$(stat -c %s app.rcl)" 1.05 <times
+summary "start-up (app)" "$rounds_startup" "$(stat -c %s app.rcl)" 1.05 0 <times
 echo
 echo "goals: veltc/floor <= 1.2 on every file, <= 1.05 at start-up; peak memory <= 3x the file"
 
