@@ -225,8 +225,10 @@ TEST(Scanner, SixteenAtATimeMatchesByteAtATime) {
     std::string identifier = "Q";
     while (identifier.size() < length) identifier += letters[identifier.size() % 7];  // no enders
     std::string literal;
-    for (size_t i = 0; i < length; i++)
-      literal += letters[i % letters.size()] + (i % 5 == 0 ? "," : "");
+    for (size_t i = 0; literal.size() < length; i++) {
+      literal += letters[i % letters.size()];
+      if (i % 5 == 0) literal += ',';
+    }
     literal.resize(length);
     std::string texts[] = {"\"" + literal + "\" y", "\"" + literal, "\"" + literal + "\x80\"z"};
     for (const std::string& text : texts) {
