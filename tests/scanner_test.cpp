@@ -213,3 +213,32 @@ TEST(Scanner, ErrorLeavesReadPositionAsDocumented) {
 }
 
 }  // namespace
+
+// A file's window is scanned 16 bytes at a time, a text in memory a byte at a
+// time: both give the same tokens and errors for identifiers and literals of
+// every length around the limit, with the byte that ends them at every place
+// of a 16-byte piece and letters at the edges of the folded range.
+TEST(Scanner, SixteenAtATimeMatchesByteAtATime) {
+  const std::string letters = "AZaz09_@[`{Mm";  // '@', '[', '`', '{' end an identifier
+  const std::string enders[] = {" ", "@", "[", "`", "{", "\x80", ".", "\"", std::string(1, '\0')};
+  for (size_t length = 1; length <= 66; length++) {
+    std::string identifier = "Q";
+    while (identifier.size() < length) identifier += letters[identifier.size() % 7];  // no enders
+    std::string literal;
+    for (size_t i = 0; literal.size() < length; i++) {
+      literal += letters[i % letters.size()];
+      if (i % 5 == 0) literal += ',';
+    }
+    literal.resize(length);
+    std::string texts[] = {"\"" + literal + "\" y", "\"" + literal, "\"" + literal + "\x80\"z"};
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(text);
+      EXPECT_EQ(render_file_tokens(text, 1 << 16), render_tokens(text));
+    }
+    for (const std::string& ender : enders) {
+      std::string text = identifier + ender + "x";
+      SCOPED_TRACE(text);
+      EXPECT_EQ(render_file_tokens(text, 1 << 16), render_tokens(text));
+    }
+  }
+}

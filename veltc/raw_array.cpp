@@ -10,8 +10,10 @@ namespace {
 
 constexpr size_t HUGE_PAGE = size_t{2} << 20;
 // From this size on a zeroed table is mapped on its own; smaller ones would
-// leave too much of a huge page unused.
-constexpr size_t MAPPED_FROM = HUGE_PAGE / 4;
+// leave too much of a huge page unused. From 1 MiB rather than 512 KiB: nine
+// lists of 10-30 thousand names (a file of 1.8 MB) peaked at 6.2 MB against
+// 4.8 MB, for 1-5% more time on the benchmark files.
+constexpr size_t MAPPED_FROM = HUGE_PAGE / 2;
 
 size_t mapped_length(size_t bytes) { return (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE; }
 

@@ -22,8 +22,8 @@ const unsigned char* open_file(text_source& src, int fd, size_t piece) {
   src.fd = fd;
   src.piece = piece ? piece : 1;
   src.window = raw_array<unsigned char>();
-  if (!src.window.reserve(src.piece + LOOKAHEAD + 1)) return nullptr;
-  src.window.set_size(src.piece + LOOKAHEAD + 1);
+  if (!src.window.reserve(src.piece + LOOKAHEAD + 1 + OVERREAD)) return nullptr;
+  src.window.set_size(src.piece + LOOKAHEAD + 1 + OVERREAD);
   src.start = src.limit = src.window.data();
   src.offset = 0;
   src.at_end = false;
@@ -38,7 +38,7 @@ void refill(text_source& src, const unsigned char*& p) {
   size_t used = static_cast<size_t>(src.limit - p);
   src.offset += p - src.start;
   if (used) std::memmove(start, p, used);
-  size_t capacity = src.window.size() - 1;
+  size_t capacity = src.window.size() - 1 - OVERREAD;
   while (!src.at_end && used < static_cast<size_t>(LOOKAHEAD)) {
     size_t want = capacity - used < src.piece ? capacity - used : src.piece;
     ssize_t n = read(src.fd, start + used, want);
@@ -50,7 +50,8 @@ void refill(text_source& src, const unsigned char*& p) {
     }
     used += static_cast<size_t>(n);
   }
-  start[used] = '\0';
+  // The NUL, and zeros behind it for the scanner's wide reads.
+  std::memset(start + used, 0, 1 + OVERREAD);
   src.start = p = start;
   src.limit = start + used;
 }

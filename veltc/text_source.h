@@ -18,6 +18,11 @@ namespace veltc {
 /// byte, always fit this many bytes (a literal string stops at 64 characters).
 constexpr ptrdiff_t LOOKAHEAD = 128;
 
+/// A file's window may be read this many bytes past its NUL (limit), so that
+/// the scanner can take bytes 16 at a time; a text in memory may not. Those
+/// bytes are zeros.
+constexpr ptrdiff_t OVERREAD = 16;
+
 struct text_source {
   int fd = -1;                           // the file being read, or -1 for a text in memory
   size_t piece = 1 << 16;                // bytes asked of one read

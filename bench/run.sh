@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# Every benchmark of the project in one run, each beside its floor:
+#   veltc on generated files of 100k, 1M and 10M names (plain names, and a
+#   realistic mix with 0%, 50% and 90% repeats) beside bench/veltc_floor.c,
+#   which does the same job as plainly fast as it can and must write the same
+#   bytes; veltc's peak memory beside the file size;
+#   veltc's start-up on the shipped example beside the same floor;
+#   then bench/errtrap_bench.sh and the RCB library's benchmark, where present.
+# The figure is the median of the per-round ratios veltc/floor over interleaved
+# rounds on one CPU, with its quartiles.
+#
+# usage: bench/run.sh [--build DIR] [--cpu N] [--rounds N] [--rounds-10m N]
+#                     [--rounds-startup N] [--sizes "100000 1000000 10000000"]
+#                     [--only veltc] [--before PATH]
+#   --build DIR        the build tree with veltc/veltc (default: build)
+#   --cpu N            the CPU to pin the runs to (default: the last one)
+#   --rounds N         rounds for the files of 100k and 1M names (default 20)
+#   --rounds-10m N     rounds for the files of 10M names (default 20)
+#   --rounds-startup N rounds for start-up (default 1000)
+#   --sizes LIST       the numbers of names (default "100000 1000000 10000000")
+#   --only veltc       skip errtrap's and the library's benchmarks
+#   --before PATH      an earlier veltc, run in the same rounds: its ratio to the
+#                      floor is printed beside today's (a before/after figure)
+# The generated files are kept in DIR/bench-data for the next run.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/.." && pwd)
+build=$top/build
+cpu=$(($(nproc) - 1))
+rounds=20
+rounds_10m=20
+rounds_startup=1000
+sizes="100000 1000000 10000000"
+only=""
+before=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --build) build=$(realpath "$2"); shift 2 ;;
+    --cpu) cpu=$2; shift 2 ;;
+    --rounds) rounds=$2; shift 2 ;;
+    --rounds-10m) rounds_10m=$2; shift 2 ;;
+    --rounds-startup) rounds_startup=$2; shift 2 ;;
+    --sizes) sizes=$2; shift 2 ;;
+    --only) only=$2; shift 2 ;;
+    --before) before=$(realpath "$2"); shift 2 ;;
+    *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+
+veltc=$build/veltc/veltc
+[ -x "$veltc" ] || { echo "run.sh: no veltc at $veltc (build it first)" >&2; exit 2; }
+
+# The floor and the runner, built as veltc is: optimised and static.
+tools=$build/bench
+mkdir -p "$tools"
+cc=${CC:-cc}
+$cc -std=c11 -O2 -Wall -Wextra -Wshadow -Wpedantic -Werror -static -I"$top/lib" \
+  -o "$tools/veltc_floor" "$here/veltc_floor.c" "$top/lib/name_hash.c"
+$cc -std=c11 -O2 -Wall -Wextra -Wshadow -Wpedantic -Werror -o "$tools/pair_runner" "$here/pair_runner.c"
+floor=$tools/veltc_floor
+runner=(taskset -c "$cpu" "$tools/pair_runner")
+
+# The inputs: made once for each version of the generator.
+data=$build/bench-data/$(sha1sum "$here/gen_rcl.py" | cut -c1-12)
+mkdir -p "$data"
+inputs=()
+for n in $sizes; do
+  for kind in plain mix0 mix50 mix90; do
+    file=$data/$kind-$n.rcl
+    if [ ! -s "$file" ]; then
+      case $kind in
+        plain) python3 "$here/gen_rcl.py" "$n" "$file.part" --kind plain ;;
+        mix*) python3 "$here/gen_rcl.py" "$n" "$file.part" --kind mix --repeats "0.${kind#mix}" ;;
+      esac
+      mv "$file.part" "$file"
+    fi
+    inputs+=("$kind-$n")
+  done
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+echo "veltc $(git -C "$top" describe --always --dirty 2>/dev/null || echo '?'), pinned to CPU $cpu, $(date -u '+%Y-%m-%d %H:%M UTC')"
+echo
+
+# One row: NAME ROUNDS FILE_SIZE GOAL MEMORY_GOAL (1: peak <= 3x the file), with the runner's lines on standard
+# input: veltc's time, the earlier veltc's (with --before), the floor's, then
+# their peak sizes in the same order.
+summary() {
+  python3 -c '
+import statistics, sys
+name, rounds, size, goal, memory_goal = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4]), sys.argv[5] == "1"
+rows = [[float(v) for v in line.split()] for line in sys.stdin]
+k = len(rows[0]) // 2
+def ratio(c):
+    ratios = sorted(r[c] / r[k - 1] for r in rows)
+    q1, med, q3 = statistics.quantiles(ratios, n=4, method="inclusive") if len(ratios) > 1 else ratios * 3
+    return med, "%5.2f [%5.2f %5.2f]" % (med, q1, q3)
+med, text = ratio(0)
+cells = [name, "%5d" % len(rows), "%8.1f" % (size / 2**20),
+         "%9.3f" % (statistics.median(r[0] for r in rows) * 1e3),
+         "%9.3f" % (statistics.median(r[k - 1] for r in rows) * 1e3), text, "ok  " if med <= goal else "OVER"]
+peak = max(r[k] for r in rows) * 1024
+cells.append("%8.1f" % (peak / 2**20))
+cells.append(("%5.2f %-4s" % (peak / size, "ok" if peak <= 3 * size else "OVER")) if memory_goal else "%5s %-4s" % ("-", ""))
+if k == 3:
+    cells.append(ratio(1)[1])
+    cells.append("%8.1f" % (max(r[k + 1] for r in rows) / 1024))
+print("%-14s %s %s %s %s  %s %s %s %s" % tuple(cells[:9]) + ("  %s %s" % tuple(cells[9:]) if k == 3 else ""))
+' "$@"
+}
+
+header=$(printf '%-14s %5s %8s %9s %9s  %-19s %4s %8s %-10s' input rounds MiB "veltc ms" "floor ms" \
+  "veltc/floor [q1 q3]" goal "peak MiB" " /file")
+[ -n "$before" ] && header+=$(printf '  %-19s %8s' "before/floor" "peak MiB")
+echo "$header"
+# The commands of a round for base name NAME: veltc, the earlier veltc in a
+# directory of its own, and the floor last.
+commands() {
+  local name=$1
+  echo "$veltc" "$name"
+  if [ -n "$before" ]; then
+    mkdir -p before
+    cp "$name.rcl" before/
+    echo -- -C before "$before" "$name"
+  fi
+  echo -- "$floor" "$name.rcl" "$name.floor.rcb"
+}
+# Checks that every veltc wrote the floor's bytes for NAME.
+same_bytes() {
+  local name=$1
+  cmp -s "$name.rcb" "$name.floor.rcb" && { [ -z "$before" ] || cmp -s "before/$name.rcb" "$name.floor.rcb"; } && return 0
+  echo "run.sh: veltc and the floor wrote different bytes for $name" >&2
+  exit 1
+}
+
+for input in "${inputs[@]}"; do
+  cp "$data/$input.rcl" "$work/$input.rcl"
+  n=${input##*-}
+  r=$rounds
+  [ "$n" -ge 10000000 ] && r=$rounds_10m
+  # shellcheck disable=SC2046  # the words of the commands, split on purpose
+  "${runner[@]}" "$r" 1 $(commands "$input") >times
+  same_bytes "$input"
+  summary "$input" "$r" "$(stat -c %s "$input.rcl")" 1.2 1 <times
+  rm -rf "$input.rcl" "$input.rcb" "$input.floor.rcb" before
+done
+
+cp "$top/examples/app.rcl" app.rcl
+# shellcheck disable=SC2046
+"${runner[@]}" "$rounds_startup" 20 $(commands app) >times
+same_bytes app
+summary "start-up (app)" "$rounds_startup" "$(stat -c %s app.rcl)" 1.05 0 <times
+echo
+echo "goals: veltc/floor <= 1.2 on every file, <= 1.05 at start-up; peak memory <= 3x the file"
+
+[ "$only" = veltc ] && exit 0
+if [ -x "$here/errtrap_bench.sh" ] && [ -x "$build/errtrap/errtrap" ]; then
+  echo
+  ERRTRAP_BENCH_CPU=$cpu "$here/errtrap_bench.sh" "$build/errtrap/errtrap" || echo "run.sh: errtrap_bench.sh failed" >&2
+fi
+for lib_bench in "$here"/rcb_bench*; do
+  [ -e "$lib_bench" ] || continue
+  echo
+  case $lib_bench in
+    *.sh) bash "$lib_bench" "$build" ;;
+    *.py) python3 "$lib_bench" "$build" ;;
+    *) [ -x "$lib_bench" ] && "$lib_bench" "$build" ;;
+  esac || echo "run.sh: $lib_bench failed" >&2
+done
