@@ -65,13 +65,33 @@ static inline uint64_t name_hash_tail(const unsigned char* p, size_t n, uint64_t
   return b;
 }
 
+/* The state of a hash under key at its start. */
+#define NAME_HASH_START(key)                      \
+  uint64_t v0 = (key).k0 ^ 0x736f6d6570736575ull; \
+  uint64_t v1 = (key).k1 ^ 0x646f72616e646f6dull; \
+  uint64_t v2 = (key).k0 ^ 0x6c7967656e657261ull; \
+  uint64_t v3 = (key).k1 ^ 0x7465646279746573ull
+
+/* Takes the word m into the state. */
+#define NAME_HASH_TAKE(m)            \
+  do {                               \
+    v3 ^= (m);                       \
+    NAME_HASH_ROUND(v0, v1, v2, v3); \
+    v0 ^= (m);                       \
+  } while (0)
+
+/* The hash from the state, all words taken. */
+#define NAME_HASH_FINISH()         \
+  v2 ^= 0xff;                      \
+  NAME_HASH_ROUND(v0, v1, v2, v3); \
+  NAME_HASH_ROUND(v0, v1, v2, v3); \
+  NAME_HASH_ROUND(v0, v1, v2, v3); \
+  return v0 ^ v1 ^ v2 ^ v3
+
 /* The 64-bit hash of the n bytes at data under key. */
 static inline uint64_t name_hash(name_hash_key key, const void* data, size_t n) {
   const unsigned char* p = (const unsigned char*)data;
-  uint64_t v0 = key.k0 ^ 0x736f6d6570736575ull;
-  uint64_t v1 = key.k1 ^ 0x646f72616e646f6dull;
-  uint64_t v2 = key.k0 ^ 0x6c7967656e657261ull;
-  uint64_t v3 = key.k1 ^ 0x7465646279746573ull;
+  NAME_HASH_START(key);
   size_t left = n;
   for (; left >= 8; left -= 8, p += 8) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -80,21 +100,40 @@ static inline uint64_t name_hash(name_hash_key key, const void* data, size_t n) 
 #else
     uint64_t m = name_hash_tail(p, 7, (uint64_t)p[7] << 56);
 #endif
-    v3 ^= m;
-    NAME_HASH_ROUND(v0, v1, v2, v3);
-    v0 ^= m;
+    NAME_HASH_TAKE(m);
   }
   uint64_t b = name_hash_tail(p, left, (uint64_t)n << 56);
-  v3 ^= b;
-  NAME_HASH_ROUND(v0, v1, v2, v3);
-  v0 ^= b;
-  v2 ^= 0xff;
-  NAME_HASH_ROUND(v0, v1, v2, v3);
-  NAME_HASH_ROUND(v0, v1, v2, v3);
-  NAME_HASH_ROUND(v0, v1, v2, v3);
-  return v0 ^ v1 ^ v2 ^ v3;
+  NAME_HASH_TAKE(b);
+  NAME_HASH_FINISH();
 }
 
+/* name_hash(key, data, n), for n bytes that may be read on to the end of the
+ * 8-byte word holding their last byte: n / 8 * 8 + 8 bytes from data. The
+ * tail is one load, masked, in place of a byte at a time through a switch
+ * whose jump a mix of name lengths mispredicts. */
+static inline uint64_t name_hash_padded(name_hash_key key, const void* data, size_t n) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  const unsigned char* p = (const unsigned char*)data;
+  NAME_HASH_START(key);
+  size_t left = n;
+  for (; left >= 8; left -= 8, p += 8) {
+    uint64_t m;
+    memcpy(&m, p, 8);
+    NAME_HASH_TAKE(m);
+  }
+  uint64_t b;
+  memcpy(&b, p, 8);
+  b = (b & (((uint64_t)1 << (8 * left)) - 1)) | (uint64_t)n << 56;
+  NAME_HASH_TAKE(b);
+  NAME_HASH_FINISH();
+#else
+  return name_hash(key, data, n);
+#endif
+}
+
+#undef NAME_HASH_START
+#undef NAME_HASH_TAKE
+#undef NAME_HASH_FINISH
 #undef NAME_HASH_ROUND
 #undef NAME_HASH_ROTL
 

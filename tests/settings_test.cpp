@@ -95,7 +95,9 @@ TEST(NameBatch, EntersWhatAddWould) {
     veltc::name_batch batch;
     veltc::start_batch(batch, list, &also);
     for (const std::string& name : offered) {
-      veltc::offer(batch, name);
+      // Offered as the scanner offers its token: with bytes behind it.
+      std::string text = name + std::string(veltc::name_batch::ROW, '?');
+      veltc::offer(batch, std::string_view(text.data(), name.size()));
       veltc::add(want_list, name);
       veltc::add(want_also, name);
     }
@@ -203,6 +205,25 @@ TEST(NameList, CraftedNamesProbeNoMoreThanPlainOnes) {
   EXPECT_LE(crafted_keyed, 4 * n);
   // The names are truly aimed: under the unkeyed hash every one collides.
   EXPECT_GE(crafted_unkeyed, n * (n - 1) / 2);
+}
+
+// The hash of a name that may be read on to the end of its last word is the
+// hash of its bytes: for every length up to a batch row's and a tail word
+// more, whatever stands behind the name, under more than one key.
+TEST(NameHash, PaddedNameHashesAsItsBytes) {
+  const name_hash_key keys[] = {{0, 0}, {0x0123456789abcdefull, 0xfedcba9876543210ull}};
+  for (const name_hash_key& key : keys) {
+    for (size_t n = 0; n <= veltc::name_batch::ROW + 8; n++) {
+      SCOPED_TRACE(n);
+      unsigned char bytes[veltc::name_batch::ROW + 24];
+      for (size_t i = 0; i < sizeof bytes; i++) bytes[i] = static_cast<unsigned char>(i * 37 + n);
+      uint64_t want = name_hash(key, bytes, n);
+      for (int behind : {0x00, 0xff, 0x5a}) {
+        std::memset(bytes + n, behind, sizeof bytes - n);
+        EXPECT_EQ(name_hash_padded(key, bytes, n), want);
+      }
+    }
+  }
 }
 
 TEST(Settings, RunStartsFromDocumentedValues) {

@@ -59,18 +59,23 @@ bool add(name_list& list, std::string_view name);
 /// give them, but in batches, which is faster.
 struct name_batch {
   static constexpr size_t SIZE = 16;
+  /// An offered name may be read this many bytes from its start, whatever its
+  /// length (the scanner's token text can): it is copied as one block.
+  static constexpr size_t ROW = 64;
+  static_assert(rcb::MAX_NAME_LENGTH + 1 <= ROW, "a name and its tail word fit a row");
   name_list* list = nullptr;
   name_list* also = nullptr;
-  size_t n = 0;                               // names held
-  char text[SIZE][rcb::MAX_NAME_LENGTH + 1];  // their copies
+  size_t n = 0;                      // names held
+  alignas(64) char text[SIZE][ROW];  // their copies, each with bytes behind it
   std::string_view names[SIZE];
 };
 
 /// Starts batch for list and, unless null, also.
 void start_batch(name_batch& batch, name_list& list, name_list* also);
 
-/// Offers name (copied) to the batch's lists. Returns false when one of them
-/// has failed (see add).
+/// Offers name to the batch's lists: copies the name_batch::ROW bytes from
+/// name.data() on (they must all be readable, whatever name's length). Returns
+/// false when one of the lists has failed (see add).
 bool offer(name_batch& batch, std::string_view name);
 
 /// Enters the names the batch still holds. Returns false when one of its
