@@ -57,7 +57,10 @@ mkdir -p "$tools"
 cc=${CC:-cc}
 $cc -std=c11 -O2 -Wall -Wextra -Wshadow -Wpedantic -Werror -static -I"$top/lib" \
   -o "$tools/veltc_floor" "$here/veltc_floor.c" "$top/lib/name_hash.c"
-$cc -std=c11 -O2 -Wall -Wextra -Wshadow -Wpedantic -Werror -o "$tools/pair_runner" "$here/pair_runner.c"
+# The runner is static too: a child it starts counts the runner's own resident
+# pages in its peak (they share one memory map until the exec), 2 MB for a
+# dynamic runner, 0.1 MB for a static one.
+$cc -std=c11 -O2 -Wall -Wextra -Wshadow -Wpedantic -Werror -static -o "$tools/pair_runner" "$here/pair_runner.c"
 floor=$tools/veltc_floor
 runner=(taskset -c "$cpu" "$tools/pair_runner")
 

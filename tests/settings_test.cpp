@@ -66,16 +66,18 @@ TEST(NameList, EmptyingABigListStaysCheap) {
   EXPECT_LE(seam.slots_zeroed, uint64_t{1000} * 16);
 }
 
-// Many names, so that the index grows several times; every repeat is found.
+// Many names, so that the index grows several times, through tables of
+// several huge pages that are given back while they are read; every repeat is
+// found.
 TEST(NameList, FindsRepeatsAmongManyNames) {
   veltc::name_list list;
-  const int n = 20000;
+  const int n = 400000;
   for (int round = 0; round < 2; round++) {
-    for (int i = 0; i < n; i++) veltc::add(list, "name_" + std::to_string(i * 7919 % n));
+    for (int i = 0; i < n; i++) veltc::add(list, "name_" + std::to_string(int64_t{i} * 7919 % n));
   }
   ASSERT_EQ(list.count, n);
   std::vector<std::string> names = strings_of(list);
-  for (int i = 0; i < n; i++) ASSERT_EQ(names[i], "name_" + std::to_string(i * 7919 % n));
+  for (int i = 0; i < n; i++) ASSERT_EQ(names[i], "name_" + std::to_string(int64_t{i} * 7919 % n));
 }
 
 // A batch enters into each of its lists what calls of add would, in the same

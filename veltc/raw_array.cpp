@@ -42,6 +42,14 @@ void* allocate_zeroed(size_t bytes, block_kind& kind) {
   return block;
 }
 
+void discard(void* block, size_t bytes, size_t from, size_t to, block_kind kind) {
+  if (kind != BLOCK_MAPPED) return;
+  // A mapped block starts on a huge page, so whole huge pages are given back.
+  from = (from + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+  to = to >= bytes ? mapped_length(bytes) : to / HUGE_PAGE * HUGE_PAGE;
+  if (from < to) madvise(static_cast<char*>(block) + from, to - from, MADV_DONTNEED);
+}
+
 void release(void* block, size_t bytes, block_kind kind) {
   if (!block) return;
   if (kind == BLOCK_MALLOC)

@@ -22,6 +22,11 @@ enum block_kind { BLOCK_MALLOC, BLOCK_MAPPED };
 void* allocate_zeroed(size_t bytes, block_kind& kind);
 /// Releases a block of the given size and kind.
 void release(void* block, size_t bytes, block_kind kind);
+/// Gives the pages of a mapped block of the given size that lie wholly within
+/// its bytes from from to to (to == bytes: the end of its last page) back to
+/// the system; they read as zeros afterwards. A block from malloc is left as
+/// it is.
+void discard(void* block, size_t bytes, size_t from, size_t to, block_kind kind);
 
 template <typename T>
 class raw_array {
@@ -75,6 +80,11 @@ class raw_array {
     size_ = capacity_ = n;
     kind_ = kind;
     return true;
+  }
+  /// Lets the values from from to to (within the size) be lost, so that their
+  /// memory may go back to the system before the array does (discard).
+  void discard_values(size_t from, size_t to) {
+    discard(data_, capacity_ * sizeof(T), from * sizeof(T), to * sizeof(T), kind_);
   }
   /// Sets the size to n values (n within the capacity).
   void set_size(size_t n) { size_ = n; }
