@@ -86,7 +86,7 @@ static_assert(KEYWORDS.sound,
 // Every token ends here, errors included: its text is the n bytes taken into
 // tok_string, and the next token begins at end.
 void end_text(scanner& sc, const unsigned char* end, int n) {
-  if (sc.tok_string[n] != '\0') sc.tok_string[n] = '\0';  // the wide scan stored it (take16)
+  sc.tok_string[n] = '\0';
   sc.tok_length = n;
   sc.inpptr = end;
 }
@@ -143,18 +143,13 @@ int first_zero(mask16 m) {
 // Takes bytes from p into text, 16 at a time, up to and not including the
 // first one that keep says to stop at, or up to limit bytes past max; returns
 // the number taken (at most max + 1). fold turns 16 bytes into what is stored.
-// The bytes from the stop on are stored as zeros: the token's NUL comes with
-// the last store, so that no byte store lands inside a word that the name's
-// copy reads next (a store-forwarding stall). On a million plain names that
-// takes the run to 0.93-0.95 of its time.
 template <typename keep_fn, typename fold_fn>
 int take16(const unsigned char* p, char* text, int max, keep_fn keep, fold_fn fold) {
-  const bytes16 index = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   for (int n = 0;; n += 16) {
     bytes16 v = load16(p + n);
-    int k = first_zero(keep(v));
-    bytes16 stored = fold(v) & reinterpret_cast<bytes16>(index < static_cast<unsigned char>(k));
+    bytes16 stored = fold(v);
     std::memcpy(text + n, &stored, sizeof stored);
+    int k = first_zero(keep(v));
     if (k < 16 || n + 16 > max) return n + k < max + 1 ? n + k : max + 1;
   }
 }
