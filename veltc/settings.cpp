@@ -10,8 +10,8 @@ namespace {
 
 // A padded name is a batch's copy: name_batch::ROW bytes from its start may be
 // read, so its hash loads its tail as one word and it is entered with a copy of
-// fixed length. On a million names of the mix without repeats, both take the
-// run to 0.92-0.95 of its time (100k and 1M names, every mix; plain 0.95).
+// fixed length. Both take the run to 0.92-0.95 of its time on the mix without
+// repeats at 100k and 1M names, 0.95-0.98 on plain names.
 uint32_t hash_name(const name_list& list, std::string_view name, bool padded) {
   if (list.seam && list.seam->hash) return list.seam->hash(name);
   if (padded) return static_cast<uint32_t>(name_hash_padded(list.key, name.data(), name.size()));
@@ -26,7 +26,13 @@ constexpr size_t BLOCK_SLACK = name_batch::ROW;
 // linearly. Each slot keeps the name's hash beside where the name is, so that
 // a probe rarely has to look at the name itself, and growing needs no name.
 bool grow_index(name_list& list) {
-  size_t capacity = list.index.empty() ? 16 : list.index.size() * 2;
+  // Small tables grow fourfold, so that a list of tens of thousands of names
+  // is rehashed half as often: 0.94-0.95 of the time on 100k names plain and
+  // of the mix without repeats, 0.97 at 1M, level elsewhere, for at most
+  // 0.5 MB more at 100k names.
+  constexpr size_t GROW_FOURFOLD_BELOW = 32768;  // slots
+  size_t size = list.index.size();
+  size_t capacity = size == 0 ? 16 : size * (size < GROW_FOURFOLD_BELOW ? 4 : 2);
   raw_array<uint64_t> index;
   if (!index.assign_zeroed(capacity)) return false;
   if (list.seam) list.seam->slots_zeroed += capacity;
