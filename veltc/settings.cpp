@@ -18,6 +18,14 @@ uint32_t hash_name(const name_list& list, std::string_view name, bool padded) {
   return static_cast<uint32_t>(name_hash(list.key, name.data(), name.size()));
 }
 
+// One key for all lists of a run, random, drawn when the first list is first
+// used: one system call at start-up rather than one for each list used (three
+// on the shipped example).
+name_hash_key run_key() {
+  static const name_hash_key key = name_hash_new_key();
+  return key;
+}
+
 // A block keeps this many bytes of room behind its names, so that a padded
 // name is copied in as one block of name_batch::ROW bytes.
 constexpr size_t BLOCK_SLACK = name_batch::ROW;
@@ -26,11 +34,12 @@ constexpr size_t BLOCK_SLACK = name_batch::ROW;
 // linearly. Each slot keeps the name's hash beside where the name is, so that
 // a probe rarely has to look at the name itself, and growing needs no name.
 bool grow_index(name_list& list) {
-  // Small tables grow fourfold, so that a list of tens of thousands of names
-  // is rehashed half as often: 0.94-0.95 of the time on 100k names plain and
-  // of the mix without repeats, 0.97 at 1M, level elsewhere, for at most
-  // 0.5 MB more at 100k names.
-  constexpr size_t GROW_FOURFOLD_BELOW = 32768;  // slots
+  // Small tables grow fourfold, so that a list of thousands of names is
+  // rehashed half as often: 0.95 of the time on 100k names of the mix without
+  // repeats, level elsewhere. Fourfold up to 32768 slots also took plain 100k
+  // names to 0.95, but the mix's precondition list to a table twice its need
+  // (3.02 times the file at its peak).
+  constexpr size_t GROW_FOURFOLD_BELOW = 8192;  // slots
   size_t size = list.index.size();
   size_t capacity = size == 0 ? 16 : size * (size < GROW_FOURFOLD_BELOW ? 4 : 2);
   raw_array<uint64_t> index;
@@ -104,7 +113,7 @@ bool add_names(name_list& list, const std::string_view* names, size_t n, bool pa
   if (list.failure != ADD_OK) return false;
   if (list.all) return true;
   if (!list.keyed) {
-    list.key = name_hash_new_key();
+    list.key = run_key();
     list.keyed = true;
   }
   constexpr size_t BATCH = name_batch::SIZE;

@@ -40,7 +40,8 @@ struct name_list {
   add_result failure = ADD_OK;  // why a name could not be entered; then no more are
   // The index: a hash set of slots, each a name's 32-bit hash << 32 | its
   // offset in names + 1, or 0 when free. It hashes names under a key drawn at
-  // random at the list's first use, so that names cannot be chosen to collide.
+  // random once a run (at the first use of a list), so that names cannot be
+  // chosen to collide.
   raw_array<uint64_t> index;
   name_hash_key key = {0, 0};
   bool keyed = false;
