@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace veltc {
 
@@ -14,19 +15,18 @@ constexpr size_t HUGE_PAGE = size_t{2} << 20;
 // lists of 10-30 thousand names (a file of 1.8 MB) peaked at 6.2 MB against
 // 4.8 MB, for 1-5% more time on the benchmark files.
 constexpr size_t MAPPED_FROM = HUGE_PAGE / 2;
+// From this size on a growing block is mapped: at least one huge page is
+// filled by the time it grows again. From 1 MiB, 100k plain names peaked at
+// 7.1 MiB rather than 6.0 (their block asks for 1 MiB and fills 0.7).
+constexpr size_t GROWN_MAPPED_FROM = HUGE_PAGE;
 
 size_t mapped_length(size_t bytes) { return (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE; }
 
-}  // namespace
-
-// The kernel hands out mapped pages zeroed on first touch, and the advice lets
-// it use 2 MiB pages: one fault where there would be 512.
-void* allocate_zeroed(size_t bytes, block_kind& kind) {
-  kind = BLOCK_MALLOC;
-  if (bytes < MAPPED_FROM) return std::calloc(bytes ? bytes : 1, 1);
+// A fresh mapping of length bytes (a multiple of HUGE_PAGE) that starts on a
+// huge page, advised to use them; nullptr when there is none.
+void* map_huge(size_t length) {
   // Huge pages need a block aligned to their size: map one more, then give
   // back what lies before and behind the aligned part.
-  size_t length = mapped_length(bytes);
   void* mapped =
       mmap(nullptr, length + HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) return nullptr;
@@ -38,8 +38,56 @@ void* allocate_zeroed(size_t bytes, block_kind& kind) {
 #ifdef MADV_HUGEPAGE
   madvise(block, length, MADV_HUGEPAGE);
 #endif
-  kind = BLOCK_MAPPED;
   return block;
+}
+
+}  // namespace
+
+// The kernel hands out mapped pages zeroed on first touch, and the advice lets
+// it use 2 MiB pages: one fault where there would be 512.
+void* allocate_zeroed(size_t bytes, block_kind& kind) {
+  kind = BLOCK_MALLOC;
+  if (bytes < MAPPED_FROM) return std::calloc(bytes ? bytes : 1, 1);
+  void* block = map_huge(mapped_length(bytes));
+  if (block) kind = BLOCK_MAPPED;
+  return block;
+}
+
+// A growing block of GROWN_MAPPED_FROM bytes or more is mapped on huge pages:
+// at a million names 0.89 of the time on plain names (1.26 against 1.42 of
+// the floor), 0.97 on the mix without repeats, level on the others and at
+// 100k names, where no block is that large. Blocks are resident to the end of
+// their last huge page: the mix of a million names peaks at 51 MiB, not 44.
+// Once mapped, it grows by moving its pages into a larger mapping (mremap):
+// nothing is copied, and pages on huge pages stay on them. Where no mapping
+// can be had, the block grows through the allocator.
+void* regrow(void* block, size_t used, size_t old_bytes, size_t& bytes, block_kind& kind) {
+  if (bytes >= GROWN_MAPPED_FROM) {
+    size_t length = mapped_length(bytes);
+    if (void* fresh = map_huge(length)) {
+      // The moved pages keep their advice, the rest of fresh has it.
+      bool moved = false;
+#ifdef MREMAP_FIXED
+      if (kind == BLOCK_MAPPED)
+        moved = mremap(block, mapped_length(old_bytes), mapped_length(old_bytes),
+                       MREMAP_MAYMOVE | MREMAP_FIXED, fresh) != MAP_FAILED;
+#endif
+      if (!moved && block) {
+        std::memcpy(fresh, block, used);
+        release(block, old_bytes, kind);
+      }
+      bytes = length;
+      kind = BLOCK_MAPPED;
+      return fresh;
+    }
+  }
+  if (kind == BLOCK_MALLOC) return std::realloc(block, bytes);
+  void* fresh = std::malloc(bytes);
+  if (!fresh) return nullptr;
+  std::memcpy(fresh, block, used);
+  release(block, old_bytes, kind);
+  kind = BLOCK_MALLOC;
+  return fresh;
 }
 
 void discard(void* block, size_t bytes, size_t from, size_t to, block_kind kind) {

@@ -4,7 +4,8 @@
 // from fresh pages, on huge pages where it is large enough, so that filling
 // tables of many megabytes costs few page faults. At a million names the huge
 // pages make the whole run 25-35% faster (on a machine whose kernel grants
-// them on advice).
+// them on advice). A large block that grows (a name block) is mapped on huge
+// pages too, its pages moved rather than copied when it grows.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +28,12 @@ void release(void* block, size_t bytes, block_kind kind);
 /// the system; they read as zeros afterwards. A block from malloc is left as
 /// it is.
 void discard(void* block, size_t bytes, size_t from, size_t to, block_kind kind);
+
+/// Makes room for at least bytes in a block that grows, keeping the first used
+/// bytes of block (of old_bytes, from kind; nullptr: none). Sets bytes to the
+/// new block's size and kind to its kind. Returns nullptr, the block as it was,
+/// when memory runs out.
+void* regrow(void* block, size_t used, size_t old_bytes, size_t& bytes, block_kind& kind);
 
 template <typename T>
 class raw_array {
@@ -55,19 +62,11 @@ class raw_array {
   /// memory runs out (the array is then as it was).
   bool reserve(size_t n) {
     if (n <= capacity_) return true;
-    T* block;
-    if (kind_ == BLOCK_MALLOC) {
-      block = static_cast<T*>(std::realloc(data_, n * sizeof(T)));
-      if (!block) return false;
-    } else {
-      block = static_cast<T*>(std::malloc(n * sizeof(T)));
-      if (!block) return false;
-      std::memcpy(block, data_, size_ * sizeof(T));
-      release(data_, capacity_ * sizeof(T), kind_);
-      kind_ = BLOCK_MALLOC;
-    }
-    data_ = block;
-    capacity_ = n;
+    size_t bytes = n * sizeof(T);
+    void* block = regrow(data_, size_ * sizeof(T), capacity_ * sizeof(T), bytes, kind_);
+    if (!block) return false;
+    data_ = static_cast<T*>(block);
+    capacity_ = bytes / sizeof(T);
     return true;
   }
   /// Replaces the content by n zero values. Returns false when memory runs out.
