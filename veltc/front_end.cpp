@@ -79,9 +79,8 @@ int make_default(const std::string& base_name, int full, const console& con,
       [&text](int fd) { return write_all(fd, text.data(), text.size()); }, ctx);
   if (result == REPLACED) return 1;
   if (result != NOT_READY) {
-    gnu_sink sink{con.gnu, base_name + ".rcl"};
-    report_failure(con.out, con.gnu ? &sink : nullptr, "", "Cannot create RCL-file \"%s\".",
-                   base_name.c_str());
+    const gnu_sink sink{con.gnu, base_name + ".rcl"};
+    report_failure(con.out, &sink, "", "Cannot create RCL-file \"%s\".", base_name.c_str());
   }
   return 0;
 }
@@ -92,8 +91,8 @@ int analyze_command_line(const options& opt, std::string& progname, console& con
   if (file_exists(progname, progname)) return 1;
   if (opt.batch) {
     if (!progname.empty()) return 1;  // the run reports the missing file
-    gnu_sink sink{con.gnu, "veltc"};
-    report_failure(con.out, con.gnu ? &sink : nullptr, "Error : ", "No RCL file named.");
+    const gnu_sink sink{con.gnu, "veltc"};
+    report_failure(con.out, &sink, "Error : ", "No RCL file named.");
     return 0;
   }
   if (progname.empty()) {

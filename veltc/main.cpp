@@ -62,8 +62,8 @@ int main(int argc, char** argv) {
       }
     }
   } catch (const std::bad_alloc&) {
-    veltc::gnu_sink sink{con.gnu, files.rcl_path.empty() ? "veltc" : files.rcl_path};
-    veltc::report_failure(stdout, con.gnu ? &sink : nullptr, "Error : ", "Out of memory.");
+    const veltc::gnu_sink sink{con.gnu, files.rcl_path.empty() ? "veltc" : files.rcl_path};
+    veltc::report_failure(stdout, &sink, "Error : ", "Out of memory.");
   }
   // A message that cannot reach standard output is a failure too.
   if (!output_ok()) status = 255;
