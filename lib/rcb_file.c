@@ -54,6 +54,13 @@ static const char* const NUMBER_KEYWORDS[RCB_NUMBER_COUNT] = {"threshold", "max_
                                                               "cache_size"};
 static const char* const SWITCH_KEYWORDS[RCB_SWITCH_COUNT] = {"collect", "sys_val_chk"};
 
+void rcb_clear(rcb_error* err) {
+  if (err == NULL) return;
+  err->code = RCB_OK;
+  err->system_errno = 0;
+  err->message[0] = '\0';
+}
+
 int rcb_fail(rcb_error* err, int code, const char* name, const char* format, ...) {
   if (err == NULL) return code;
   err->code = code;
@@ -104,22 +111,30 @@ int rcb_fail_size(rcb_error* err, const char* name, uint64_t total, uint64_t fil
                   (unsigned long long)total, (unsigned long long)file_bytes);
 }
 
+/* The slot of names's index that holds the length bytes at name, or else the
+ * free slot where they would go; *tag is their tag. */
+static struct rcb_slot* find_slot(name_hash_key key, const struct rcb_names* names,
+                                  const void* name, size_t length, uint32_t* tag) {
+  uint64_t hash = name_hash(key, name, length);
+  *tag = ((uint32_t)(hash >> 32) & ~(uint32_t)RCB_MAX_NAME) | (uint32_t)length;
+  for (size_t i = (size_t)hash & names->mask;; i = (i + 1) & names->mask) {
+    struct rcb_slot* slot = &names->slots[i];
+    if (slot->offset == 0) return slot;
+    if (slot->tag == *tag && memcmp(names->block + slot->offset - 1, name, length) == 0)
+      return slot;
+  }
+}
+
 /* Enters the name at offset in the block (length bytes) into the index of
  * names, unless it is there already; returns 0 then, else 1. */
 static int insert(const struct rcb_file* f, struct rcb_names* names, uint32_t offset,
                   size_t length) {
-  const unsigned char* name = names->block + offset;
-  uint64_t hash = name_hash(f->key, name, length);
-  uint32_t tag = ((uint32_t)(hash >> 32) & ~(uint32_t)RCB_MAX_NAME) | (uint32_t)length;
-  for (size_t i = (size_t)hash & names->mask;; i = (i + 1) & names->mask) {
-    struct rcb_slot* slot = &names->slots[i];
-    if (slot->offset == 0) {
-      slot->offset = offset + 1;
-      slot->tag = tag;
-      return 1;
-    }
-    if (slot->tag == tag && memcmp(names->block + slot->offset - 1, name, length) == 0) return 0;
-  }
+  uint32_t tag;
+  struct rcb_slot* slot = find_slot(f->key, names, names->block + offset, length, &tag);
+  if (slot->offset != 0) return 0;
+  slot->offset = offset + 1;
+  slot->tag = tag;
+  return 1;
 }
 
 /* Splits list's block [begin, begin + bytes) into its names and indexes them. */
@@ -226,11 +241,7 @@ int rcb_build(unsigned char* image, size_t size, const char* name, rcb_file** fi
 }
 
 int rcb_load(const void* bytes, size_t size, const char* name, rcb_file** file, rcb_error* err) {
-  if (err != NULL) {
-    err->code = RCB_OK;
-    err->system_errno = 0;
-    err->message[0] = '\0';
-  }
+  rcb_clear(err);
   if (file == NULL || (bytes == NULL && size > 0))
     return rcb_fail(err, RCB_ERROR_ARGUMENT, name, "a null pointer was given");
   *file = NULL;
@@ -283,13 +294,8 @@ int rcb_enabled(const rcb_file* file, enum rcb_list list, const char* name, size
     if (length > 0) return 0;
     name = "";
   }
-  uint64_t hash = name_hash(file->key, name, length);
-  uint32_t tag = ((uint32_t)(hash >> 32) & ~(uint32_t)RCB_MAX_NAME) | (uint32_t)length;
-  for (size_t i = (size_t)hash & names->mask;; i = (i + 1) & names->mask) {
-    const struct rcb_slot* slot = &names->slots[i];
-    if (slot->offset == 0) return 0;
-    if (slot->tag == tag && memcmp(names->block + slot->offset - 1, name, length) == 0) return 1;
-  }
+  uint32_t tag;
+  return find_slot(file->key, names, name, length, &tag)->offset != 0;
 }
 
 int32_t rcb_number(const rcb_file* file, enum rcb_number number) {

@@ -1,4 +1,4 @@
-/* Inside librcb: what the loader (rcb_load.c) and the reader of files
+/* Inside librcb: what the loader (rcb_file.c) and the reader of files
  * (rcb_read.c) share. Never installed. */
 #ifndef RCB_INTERNAL_H
 #define RCB_INTERNAL_H
@@ -19,6 +19,9 @@ enum {
   RCB_WORD_SWITCHES = RCB_WORD_NUMBERS + RCB_NUMBER_COUNT, /* collect, sys_val_chk */
   RCB_MAX_NAME = 63 /* the longest name an RCL file can give */
 };
+
+/* Sets err (when not null) to success: code RCB_OK, no errno, no message. */
+void rcb_clear(rcb_error* err);
 
 /* Fills err (when not null) with code and "NAME: " followed by the printf
  * format; returns code. */

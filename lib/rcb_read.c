@@ -13,13 +13,6 @@
 /* The first block for the bytes after the header; it doubles as they arrive. */
 enum { FIRST_BLOCK = 65536 };
 
-static void clear(rcb_error* err) {
-  if (err == NULL) return;
-  err->code = RCB_OK;
-  err->system_errno = 0;
-  err->message[0] = '\0';
-}
-
 static int fail_system(rcb_error* err, const char* name, const char* what, int number) {
   rcb_fail(err, RCB_ERROR_SYSTEM, name, "%s: %s", what, strerror(number));
   if (err != NULL) err->system_errno = number;
@@ -67,7 +60,7 @@ static int read_rest(int fd, unsigned char** image, size_t* capacity, size_t lim
 }
 
 int rcb_open_fd(int fd, const char* name, rcb_file** file, rcb_error* err) {
-  clear(err);
+  rcb_clear(err);
   if (file == NULL) return rcb_fail(err, RCB_ERROR_ARGUMENT, name, "a null pointer was given");
   *file = NULL;
   /* A regular file's size says, before a byte is read, whether it is what
@@ -117,9 +110,9 @@ int rcb_open_fd(int fd, const char* name, rcb_file** file, rcb_error* err) {
 }
 
 int rcb_open(const char* path, rcb_file** file, rcb_error* err) {
-  clear(err);
+  rcb_clear(err);
   if (path == NULL || file == NULL)
-    return rcb_fail(err, RCB_ERROR_ARGUMENT, path, "a null pointer was given");
+    return rcb_fail(err, RCB_ERROR_ARGUMENT, path ? path : "(no path)", "a null pointer was given");
   *file = NULL;
   int fd;
   do fd = open(path, O_RDONLY | O_CLOEXEC);

@@ -31,8 +31,9 @@ int dump(const char* path) {
   rcb_file* file = nullptr;
   rcb_error err;
   bool from_stdin = std::strcmp(path, "-") == 0;
-  if ((from_stdin ? rcb_open_fd(STDIN_FILENO, "standard input", &file, &err)
-                  : rcb_open(path, &file, &err)) != RCB_OK) {
+  const char* name = from_stdin ? "standard input" : path;
+  if ((from_stdin ? rcb_open_fd(STDIN_FILENO, name, &file, &err) : rcb_open(path, &file, &err)) !=
+      RCB_OK) {
     std::fprintf(stderr, "rcbdump: %s\n", err.message);
     return FAILURE;
   }
@@ -41,7 +42,7 @@ int dump(const char* path) {
     text = rcbdump::rcl_text(file);
   } catch (const std::bad_alloc&) {
     rcb_close(file);
-    std::fprintf(stderr, "rcbdump: %s: out of memory\n", from_stdin ? "standard input" : path);
+    std::fprintf(stderr, "rcbdump: %s: out of memory\n", name);
     return FAILURE;
   }
   rcb_close(file);

@@ -21,7 +21,6 @@ void start_statement(std::string& text, const char* keyword) {
 }
 
 // list_statement -> LIST_KEYWORD ":" ("none" | "all" | NAME {NAME})
-// The list's own value, or "none" when file is null.
 void write_list(std::string& text, rcb_list list, const rcb_file* file) {
   start_statement(text, rcb_list_keyword(list));
   if (rcb_all(file, list)) {
@@ -75,8 +74,10 @@ std::string rcl_text(const rcb_file* file) {
   bool post_first = rcb_all(file, RCB_POSTCONDITION) || rcb_count(file, RCB_POSTCONDITION) > 0;
   if (post_first) {
     write_list(text, RCB_POSTCONDITION, file);
-    if (!rcb_all(file, RCB_PRECONDITION) && rcb_count(file, RCB_PRECONDITION) > 0)
-      write_list(text, RCB_PRECONDITION, nullptr);
+    if (!rcb_all(file, RCB_PRECONDITION) && rcb_count(file, RCB_PRECONDITION) > 0) {
+      start_statement(text, rcb_list_keyword(RCB_PRECONDITION));
+      text += "none\n";
+    }
   }
   for (int i = 0; i < RCB_LIST_COUNT; i++) {
     rcb_list list = static_cast<rcb_list>(i);

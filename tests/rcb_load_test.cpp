@@ -182,6 +182,8 @@ TEST(RcbLoad, TakesOutOfRangeArgumentsAsNothing) {
   EXPECT_EQ(rcb_load(nullptr, 5, nullptr, &none, &err), RCB_ERROR_ARGUMENT);
   EXPECT_EQ(rcb_load(nullptr, 0, nullptr, &none, nullptr), RCB_ERROR_FORMAT);
   EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(rcb_open(nullptr, &none, &err), RCB_ERROR_ARGUMENT);
+  EXPECT_STREQ(err.message, "(no path): a null pointer was given");
 }
 
 // A prefix of a good image, and any one byte changed: the library either
