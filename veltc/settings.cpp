@@ -12,10 +12,10 @@ namespace {
 // read, so its hash loads its tail as one word and it is entered with a copy of
 // fixed length. Both take the run to 0.92-0.95 of its time on the mix without
 // repeats at 100k and 1M names, 0.95-0.98 on plain names.
-uint32_t hash_name(const name_list& list, std::string_view name, bool padded) {
+uint32_t hash_name(const name_list& list, name_hash_key key, std::string_view name, bool padded) {
   if (list.seam && list.seam->hash) return list.seam->hash(name);
-  if (padded) return static_cast<uint32_t>(name_hash_padded(list.key, name.data(), name.size()));
-  return static_cast<uint32_t>(name_hash(list.key, name.data(), name.size()));
+  if (padded) return static_cast<uint32_t>(name_hash_padded(key, name.data(), name.size()));
+  return static_cast<uint32_t>(name_hash(key, name.data(), name.size()));
 }
 
 // One key for all lists of a run, random, drawn when the first list is first
@@ -47,9 +47,8 @@ bool grow_index(name_list& list) {
   if (list.seam) list.seam->slots_zeroed += capacity;
   size_t mask = capacity - 1;
   // The old table is read in order and given back behind the reading, a huge
-  // page at a time, while the new one fills in the same order (a slot's new
-  // home is its old one or that plus the old size): the two tables are never
-  // both whole in memory. A million plain names then peak at 26.4 MiB, not
+  // page at a time, while the new one fills: the two tables are never both
+  // whole in memory. A million plain names then peak at 26.4 MiB, not
   // 32.4 (2.8 times the file, not 3.4), in the same time.
   constexpr size_t STRETCH = (size_t{2} << 20) / sizeof(uint64_t);
   for (size_t from = 0; from < list.index.size(); from += STRETCH) {
@@ -112,10 +111,7 @@ add_result enter(name_list& list, std::string_view name, uint32_t hash, bool pad
 bool add_names(name_list& list, const std::string_view* names, size_t n, bool padded) {
   if (list.failure != ADD_OK) return false;
   if (list.all) return true;
-  if (!list.keyed) {
-    list.key = run_key();
-    list.keyed = true;
-  }
+  const name_hash_key key = run_key();
   constexpr size_t BATCH = name_batch::SIZE;
   for (size_t start = 0; start < n; start += BATCH) {
     size_t k = n - start < BATCH ? n - start : BATCH;
@@ -129,7 +125,7 @@ bool add_names(name_list& list, const std::string_view* names, size_t n, bool pa
     uint32_t hash[BATCH];
     size_t mask = list.index.size() - 1;
     for (size_t i = 0; i < k; i++) {
-      hash[i] = hash_name(list, names[start + i], padded);
+      hash[i] = hash_name(list, key, names[start + i], padded);
       __builtin_prefetch(&list.index[hash[i] & mask]);
     }
     for (size_t i = 0; i < k; i++) {

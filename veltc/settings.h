@@ -43,8 +43,6 @@ struct name_list {
   // random once a run (at the first use of a list), so that names cannot be
   // chosen to collide.
   raw_array<uint64_t> index;
-  name_hash_key key = {0, 0};
-  bool keyed = false;
   index_seam* seam = nullptr;  // tests only
 };
 
