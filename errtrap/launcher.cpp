@@ -19,7 +19,6 @@ extern char** environ;
 namespace errtrap {
 namespace {
 
-const char NULL_DEVICE[] = "/dev/null";
 // The signals passed on to the command.
 const int PASSED_ON[] = {SIGTERM, SIGHUP};
 // Open-file information for another platform's start-up; the command never sees it.
@@ -40,13 +39,7 @@ bool open_standard_handles() {
   for (int fd = 0; fd <= 2; fd++) {
     if ((handles[fd].revents & POLLNVAL) == 0) continue;
     // The lower handles are open by now, so the lowest free handle is fd itself.
-    int null_fd = open(NULL_DEVICE, O_RDWR);
-    if (null_fd < 0) return false;
-    if (null_fd != fd) {
-      bool moved = dup2(null_fd, fd) == fd;
-      close(null_fd);
-      if (!moved) return false;
-    }
+    if (!put_null_device(fd)) return false;
   }
   return true;
 }

@@ -26,10 +26,8 @@ struct stream {
 
 /// Everything one run keeps between redirecting and cleaning up.
 struct launcher {
-  stream err_stream;               ///< standard error after its re-open
-  stream out_stream;               ///< standard output after its re-open
-  const char* err_name = nullptr;  ///< the error-file argument as given
-  const char* out_name = nullptr;  ///< the output-file argument as given
+  stream err_stream;  ///< standard error after its re-open
+  stream out_stream;  ///< standard output after its re-open
   /// A test's step run between the check of a file and its removal, when set.
   void (*before_removal)(void* context) = nullptr;
   void* removal_context = nullptr;  ///< handed to before_removal
@@ -40,6 +38,11 @@ struct launcher {
 /// (args[2]) with the output mode (args[3]) likewise, and returns the state for
 /// clean_up. A re-open that fails leaves its handle on the null device.
 launcher redirect(char* const args[], int err_handle, int out_handle);
+
+/// Puts the null device on handle, so that the next file opened cannot take it
+/// (a command's output would land in that file). False when that fails; the
+/// handle then stays as it was.
+bool put_null_device(int handle);
 
 /// Closes the error stream, then the output stream, when open; when status is 0
 /// removes each redirection file whose name, in the directory held since the

@@ -13,9 +13,17 @@
 #include "launcher.h"
 
 namespace errtrap {
-namespace {
 
-const char NULL_DEVICE[] = "/dev/null";
+bool put_null_device(int handle) {
+  int fd = open("/dev/null", O_RDWR);
+  if (fd < 0) return false;
+  if (fd == handle) return true;  // on a closed handle, the open took it
+  bool moved = dup2(fd, handle) == handle;
+  close(fd);
+  return moved;
+}
+
+namespace {
 
 // What a mode asks of its file; valid is false for a mode that is not one of ours.
 struct request {
@@ -88,17 +96,6 @@ struct target {
   const char* last = nullptr;
   request mode;
 };
-
-// Puts the null device on handle. A standard handle left closed would be taken by
-// the next file the command opens, and its output would land in that file.
-// Should the null device itself fail, the handle stays as inherited: there is
-// nothing better to offer and no one to tell.
-void put_null_device(int handle) {
-  int fd = open(NULL_DEVICE, O_RDWR);
-  if (fd < 0 || fd == handle) return;  // on a closed handle, the open took it
-  dup2(fd, handle);
-  close(fd);
-}
 
 // No directory: a mode that is not valid, or a directory that cannot be opened.
 constexpr int NO_DIR = -1;
@@ -238,8 +235,6 @@ void close_stream(launcher& state, stream& s, int status, bool remove) {
 
 launcher redirect(char* const args[], int err_handle, int out_handle) {
   launcher state;
-  state.err_name = args[0];
-  state.out_name = args[2];
   bool use_err = args[1][0] != '-';
   bool use_out = args[3][0] != '-';
   target err = use_err ? find_target(args[0], args[1]) : target{};
