@@ -85,6 +85,18 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+# Every timed program is copied before it is timed: a program just written by
+# the linker (the floor always is, veltc often) starts about 6% slower than the
+# same bytes written by cp, which would skew start-up by its age alone.
+mkdir bin
+cp "$veltc" bin/veltc
+cp "$floor" bin/veltc_floor
+veltc=$work/bin/veltc
+floor=$work/bin/veltc_floor
+if [ -n "$before" ]; then
+  cp "$before" bin/before
+  before=$work/bin/before
+fi
 echo "veltc $(git -C "$top" describe --always --dirty 2>/dev/null || echo '?'), pinned to CPU $cpu, $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo
 

@@ -56,17 +56,22 @@ TEST(RcbWriter, ImagesOfRclFiles) {
   }
 }
 
-// What the file gets is what the image holds, piece by piece.
-TEST(RcbWriter, StopsAtTheFirstRefusedPiece) {
+// What the file gets is what the image holds: the header, then each list's
+// block that is not empty, in list order.
+TEST(RcbWriter, PiecesAreTheHeaderThenEachBlockInUse) {
   testsupport::captured_output out;
   veltc::settings s;
-  ASSERT_EQ(veltc::compile_text("precondition : a debug : b trace : c", s, out.file()), 0);
-  std::vector<size_t> sizes;
-  EXPECT_FALSE(veltc::emit_rcb(s, [&sizes](const void*, size_t size) {
-    sizes.push_back(size);
-    return sizes.size() < 2;
-  }));
-  EXPECT_EQ(sizes, (std::vector<size_t>{132, 2}));
+  ASSERT_EQ(veltc::compile_text("trace : c precondition : a debug : bb", s, out.file()), 0);
+  veltc::rcb_pieces pieces;
+  veltc::gather_rcb(s, pieces);
+  std::vector<std::string> texts;
+  for (int i = 0; i < pieces.count; i++)
+    texts.emplace_back(static_cast<const char*>(pieces.piece[i].iov_base), pieces.piece[i].iov_len);
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_EQ(texts[0].size(), 132u);
+  EXPECT_EQ(texts[1], std::string("a\0", 2));
+  EXPECT_EQ(texts[2], std::string("bb\0", 3));
+  EXPECT_EQ(texts[3], std::string("c\0", 2));
 }
 
 }  // namespace

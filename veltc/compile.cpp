@@ -42,7 +42,11 @@ compile_result compile_file(int fd, size_t piece, settings& s, FILE* out, const 
 int write_rcb_file(const std::string& path, const std::string& base_name, const settings& s,
                    FILE* out, const gnu_sink* gnu, const replace_context& ctx) {
   auto write_content = [&s](int fd) {
-    return emit_rcb(s, [fd](const void* data, size_t size) { return write_all(fd, data, size); });
+    // One write for the whole file: a small one is written with one system
+    // call rather than up to ten.
+    rcb_pieces pieces;
+    gather_rcb(s, pieces);
+    return write_all(fd, pieces.piece, pieces.count);
   };
   switch (replace_file(path, 0600, write_content, ctx)) {
     case REPLACED:

@@ -10,8 +10,7 @@ struct process_start {
 
 /// Puts the null device on any of handles 0 to 2 that is closed (so that no
 /// file opened later takes one of them), ignores SIGXFSZ and SIGPIPE (so that
-/// a failing write is reported, not fatal), and installs the temporary file's
-/// guard against termination signals.
+/// a failing write is reported, not fatal).
 process_start start_process();
 
 }  // namespace veltc

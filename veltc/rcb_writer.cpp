@@ -18,26 +18,27 @@ std::array<int32_t, rcb::RCB_HEADER_WORDS> rcb_header(const settings& s) {
   return table;
 }
 
-bool emit_rcb(const settings& s, const std::function<bool(const void*, size_t)>& emit) {
-  uint8_t header[rcb::RCB_HEADER_BYTES];
+void gather_rcb(const settings& s, rcb_pieces& out) {
   std::array<int32_t, rcb::RCB_HEADER_WORDS> table = rcb_header(s);
   for (int w = 0; w < rcb::RCB_HEADER_WORDS; w++)
-    rcb::put_u32_le(header + 4 * w, static_cast<uint32_t>(table[w]));
-  if (!emit(header, sizeof header)) return false;
+    rcb::put_u32_le(out.header + 4 * w, static_cast<uint32_t>(table[w]));
+  out.piece[0] = {out.header, sizeof out.header};
+  out.count = 1;
   // Each list already keeps its names packed as its block.
   for (const name_list& list : s.lists) {
-    if (!list.names.empty() && !emit(list.names.data(), list.names.size())) return false;
+    if (list.names.empty()) continue;
+    out.piece[out.count++] = {const_cast<char*>(list.names.data()), list.names.size()};
   }
-  return true;
 }
 
 std::vector<uint8_t> rcb_image(const settings& s) {
+  rcb_pieces pieces;
+  gather_rcb(s, pieces);
   std::vector<uint8_t> image;
-  emit_rcb(s, [&image](const void* data, size_t size) {
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    image.insert(image.end(), bytes, bytes + size);
-    return true;
-  });
+  for (int i = 0; i < pieces.count; i++) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(pieces.piece[i].iov_base);
+    image.insert(image.end(), bytes, bytes + pieces.piece[i].iov_len);
+  }
   return image;
 }
 

@@ -1,10 +1,11 @@
 // Writing the settings as an RCB file.
 #pragma once
 
+#include <sys/uio.h>
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,15 @@ namespace veltc {
 /// The 33 header words for s, in header order.
 std::array<int32_t, rcb::RCB_HEADER_WORDS> rcb_header(const settings& s);
 
-/// Hands the RCB file for s to emit piece by piece, in file order: the 132
-/// header bytes, then the name block of each non-empty list. Stops at the first
-/// piece that emit refuses (returns false) and then returns false.
-bool emit_rcb(const settings& s, const std::function<bool(const void* data, size_t size)>& emit);
+/// The RCB file for s as the pieces to write, in file order: the 132 header
+/// bytes, kept in header, then the name block of each non-empty list. The
+/// pieces point into header and into s.
+struct rcb_pieces {
+  uint8_t header[rcb::RCB_HEADER_BYTES];
+  iovec piece[1 + rcb::RCB_LIST_COUNT];
+  int count;
+};
+void gather_rcb(const settings& s, rcb_pieces& out);
 
 /// The whole RCB file for s, as bytes.
 std::vector<uint8_t> rcb_image(const settings& s);

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 
@@ -93,6 +95,10 @@ bool replace_unnamed(const target_path& t, mode_t mode,
 replace_result replace_named(const target_path& t, mode_t mode,
                              const std::function<bool(int)>& write_content,
                              const replace_context& ctx) {
+  // Caught from here on, not from the start of the run: the unnamed file
+  // needs no handler (the signals are held from its link to its rename), and
+  // a run that never makes a named file saves six system calls.
+  install_temp_guard();
   std::string temp;
   int fd = -1;
   for (unsigned attempt = 0; fd < 0 && attempt < 100; attempt++) {
@@ -128,6 +134,23 @@ bool write_all(int fd, const void* data, size_t size) {
     if (n <= 0) return false;
     p += n;
     size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool write_all(int fd, iovec* pieces, int count) {
+  while (count > 0 && pieces->iov_len == 0) pieces++, count--;
+  while (count > 0) {
+    ssize_t n = writev(fd, pieces, count < IOV_MAX ? count : IOV_MAX);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    // Past the pieces written whole, into the one written in part.
+    size_t done = static_cast<size_t>(n);
+    for (; count > 0 && done >= pieces->iov_len; pieces++, count--) done -= pieces->iov_len;
+    if (count > 0) {
+      pieces->iov_base = static_cast<char*>(pieces->iov_base) + done;
+      pieces->iov_len -= done;
+    }
   }
   return true;
 }

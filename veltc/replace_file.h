@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <sys/uio.h>
 
 #include <functional>
 #include <string>
@@ -45,6 +46,11 @@ replace_result replace_file(const std::string& path, mode_t new_mode,
 
 /// Writes size bytes to fd, retrying short writes; false on a failure.
 bool write_all(int fd, const void* data, size_t size);
+
+/// Writes the count pieces to fd in order, with as few writes as it can
+/// (one, unless a write comes back short); false on a failure. The pieces
+/// are used up: their bases and lengths change.
+bool write_all(int fd, iovec* pieces, int count);
 
 /// The permission bits a file created with mode 0666 gets under the umask.
 mode_t default_file_mode();

@@ -46,6 +46,9 @@ sigset_t guarded_set() {
 }  // namespace
 
 void install_temp_guard() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
   for (int sig : GUARDED) {
     struct sigaction old;
     if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;

@@ -5,7 +5,8 @@ namespace veltc {
 
 /// Catches SIGTERM, SIGINT and SIGHUP, each unless it is ignored already: the
 /// handler removes the watched temporary file, if any, and then ends the
-/// process as the signal would have.
+/// process as the signal would have. Only a named temporary file needs it;
+/// a second call does nothing.
 void install_temp_guard();
 
 /// Holds back the three signals until release_signals; taken around every step
