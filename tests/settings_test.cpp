@@ -66,6 +66,26 @@ TEST(NameList, EmptyingABigListStaysCheap) {
   EXPECT_LE(seam.slots_zeroed, uint64_t{1000} * 16);
 }
 
+// A large text gives a list a large first index, but only its first: a text
+// of many statements that empty the list again does not make a large index
+// for each of them.
+TEST(NameList, OnlyTheFirstIndexOfALargeTextIsLarge) {
+  veltc::settings s;
+  veltc::expect_bytes(s, uint64_t{64} << 20);
+  veltc::name_list& list = s.lists[rcb::LIST_DB];
+  const uint64_t first = list.first_slots;
+  ASSERT_GE(first, uint64_t{1} << 16);
+  veltc::index_seam seam;
+  list.seam = &seam;
+  for (int round = 0; round < 1000; round++) {
+    veltc::add(list, "name_" + std::to_string(round));
+    veltc::clear_names(list);
+  }
+  veltc::add(list, "last");
+  EXPECT_EQ(strings_of(list), (std::vector<std::string>{"last"}));
+  EXPECT_LE(seam.slots_zeroed, first + uint64_t{1000} * 16);
+}
+
 // Many names, so that the index grows several times, through tables of
 // several huge pages that are given back while they are read; every repeat is
 // found.

@@ -1,6 +1,7 @@
 #include "compile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "parser.h"
@@ -27,6 +28,7 @@ compile_result compile(scanner& sc, settings& s) {
 }  // namespace
 
 compile_result compile_text(const std::string& text, settings& s, FILE* out) {
+  expect_bytes(s, text.size());
   scanner sc;
   start_scanner(sc, text.c_str(), out);
   return compile(sc, s);
@@ -35,6 +37,12 @@ compile_result compile_text(const std::string& text, settings& s, FILE* out) {
 compile_result compile_file(int fd, size_t piece, settings& s, FILE* out, const gnu_sink* gnu) {
   scanner sc;
   if (!start_scanner(sc, fd, piece, out)) return OUT_OF_MEMORY;
+  // A file whose first read fills the window may be large; a smaller one is
+  // not asked its size (one system call less at start-up).
+  struct stat st;
+  if (static_cast<size_t>(sc.input.limit - sc.input.start) >= piece && fstat(fd, &st) == 0 &&
+      S_ISREG(st.st_mode))
+    expect_bytes(s, static_cast<uint64_t>(st.st_size));
   sc.gnu = gnu;
   return compile(sc, s);
 }

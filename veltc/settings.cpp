@@ -41,7 +41,7 @@ bool grow_index(name_list& list) {
   // (3.02 times the file at its peak).
   constexpr size_t GROW_FOURFOLD_BELOW = 8192;  // slots
   size_t size = list.index.size();
-  size_t capacity = size == 0 ? 16 : size * (size < GROW_FOURFOLD_BELOW ? 4 : 2);
+  size_t capacity = size == 0 ? list.first_slots : size * (size < GROW_FOURFOLD_BELOW ? 4 : 2);
   raw_array<uint64_t> index;
   if (!index.assign_zeroed(capacity)) return false;
   if (list.seam) list.seam->slots_zeroed += capacity;
@@ -180,6 +180,9 @@ void clear_names(name_list& list) {
   // Dropped rather than zeroed: emptying a list stays cheap however large it
   // was, so that a file of many "none" statements is still read in linear time.
   list.index = raw_array<uint64_t>();
+  // Only the first index is made large for a large text: a text of many
+  // statements that empty the list would otherwise make one for each.
+  list.first_slots = 16;
 }
 
 std::string_view block(const name_list& list) {
@@ -187,6 +190,28 @@ std::string_view block(const name_list& list) {
 }
 
 int32_t compute(const name_list& list) { return static_cast<int32_t>(list.names.size()); }
+
+// A list of a large text starts with an index of one slot for every 96 bytes
+// of the text: it grows a few times at most, where from 16 slots it would grow
+// a dozen times, rehashing all it holds each time. At a million names of the
+// mix without repeats the run takes 0.84 of its time (1.21 of the floor's
+// against 1.45) and peaks lower (47.8 MiB against 51.0), on the mix with half
+// repeats 0.90. Only from 4 MiB on: smaller files, in which each list holds
+// far fewer names than their share of the text would suggest, ran up to 25%
+// slower with indexes so large (their pages are faulted in 4 KiB at a time).
+void expect_bytes(settings& s, uint64_t bytes) {
+  constexpr uint64_t LARGE_FROM = uint64_t{4} << 20;
+  constexpr uint64_t BYTES_PER_SLOT = 96;
+  // At most 4 MiB for each list's first index: at 10M names, on the mix with
+  // half or nine tenths repeats, larger ones cost 5-10% more time and twice
+  // the memory, for no gain without repeats.
+  constexpr size_t MOST_SLOTS = size_t{1} << 19;
+  size_t slots = 16;
+  if (bytes >= LARGE_FROM) {
+    while (slots < bytes / BYTES_PER_SLOT && slots < MOST_SLOTS) slots *= 2;
+  }
+  for (name_list& list : s.lists) list.first_slots = slots;
+}
 
 void start_run(settings& s) {
   for (const scalar_row& row : SCALARS) s.*row.member = row.run_start;

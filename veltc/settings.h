@@ -43,6 +43,7 @@ struct name_list {
   // random once a run (at the first use of a list), so that names cannot be
   // chosen to collide.
   raw_array<uint64_t> index;
+  size_t first_slots = 16;     // the size of its first index, a power of two (expect_bytes)
   index_seam* seam = nullptr;  // tests only
 };
 
@@ -81,7 +82,8 @@ bool offer(name_batch& batch, std::string_view name);
 /// lists has failed (see add).
 bool finish_batch(name_batch& batch);
 
-/// Empties list: count 0, no names. The capacity stays.
+/// Empties list: count 0, no names. The capacity of its name block stays; its
+/// index goes, and the next one starts small.
 void clear_names(name_list& list);
 
 /// The names of list in order, without their NUL bytes.
@@ -144,6 +146,10 @@ constexpr scalar_row SCALARS[] = {
     {"collect", TOK_COLLECT, SCALAR_SWITCH, rcb::WORD_COLLECT, &settings::collect, 1},
     {"sys_val_chk", TOK_SYS_VAL_CHK, SCALAR_SWITCH, rcb::WORD_SYSVAL, &settings::sysval, 0},
 };
+
+/// Tells s that the text to come is about bytes long, so that the lists of a
+/// large text make their indexes large from the start.
+void expect_bytes(settings& s, uint64_t bytes);
 
 /// Gives the scalar settings their values for the start of a compilation run
 /// (SCALARS: threshold, cache and handles -1, collect 1, sysval 0). The lists
