@@ -85,9 +85,11 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-# Every timed program is copied before it is timed: a program just written by
-# the linker (the floor always is, veltc often) starts about 6% slower than the
-# same bytes written by cp, which would skew start-up by its age alone.
+# Every timed program is copied, written out and dropped from the page cache
+# before it is timed, so that each is read back in the same way at its first
+# start: how a program file came into the cache (from the linker, from cp, or
+# read back) changed its start-up by up to 6%, enough to decide the start-up
+# figure by the files' history alone.
 mkdir bin
 cp "$veltc" bin/veltc
 cp "$floor" bin/veltc_floor
@@ -97,6 +99,14 @@ if [ -n "$before" ]; then
   cp "$before" bin/before
   before=$work/bin/before
 fi
+python3 -c '
+import os, sys
+for path in sys.argv[1:]:
+    fd = os.open(path, os.O_RDONLY)
+    os.fsync(fd)
+    os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+    os.close(fd)
+' bin/*
 echo "veltc $(git -C "$top" describe --always --dirty 2>/dev/null || echo '?'), pinned to CPU $cpu, $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo
 
