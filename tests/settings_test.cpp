@@ -100,6 +100,34 @@ TEST(NameList, FindsRepeatsAmongManyNames) {
   for (int i = 0; i < n; i++) ASSERT_EQ(names[i], "name_" + std::to_string(int64_t{i} * 7919 % n));
 }
 
+// The lists of a text of known length grow by as much as the part read so far
+// suggests: a list that took its names early may grow far in one step, and
+// still finds every repeat, in order.
+TEST(NameBatch, GrowingAtOnceForWhatTheTextSuggestsKeepsEveryName) {
+  veltc::settings s;
+  veltc::expect_bytes(s, uint64_t{1} << 30);
+  veltc::name_list& list = s.lists[rcb::LIST_DB];
+  veltc::index_seam seam;
+  list.seam = &seam;
+  const int n = 500000;
+  for (int round = 0; round < 2; round++) {
+    veltc::name_batch batch;
+    veltc::start_batch(batch, list, nullptr);
+    for (int i = 0; i < n; i++) {
+      std::string text = "name_" + std::to_string(int64_t{i} * 7919 % n);
+      size_t length = text.size();
+      text.resize(veltc::name_batch::ROW, '?');
+      batch.read = uint64_t{1000} + static_cast<uint64_t>(i);  // early in a long text
+      ASSERT_TRUE(veltc::offer(batch, std::string_view(text.data(), length)));
+    }
+    ASSERT_TRUE(veltc::finish_batch(batch));
+  }
+  ASSERT_EQ(list.count, n);
+  EXPECT_GT(list.index.size(), list.first_slots * 2);  // it grew more than twofold
+  std::vector<std::string> names = strings_of(list);
+  for (int i = 0; i < n; i++) ASSERT_EQ(names[i], "name_" + std::to_string(int64_t{i} * 7919 % n));
+}
+
 // A batch enters into each of its lists what calls of add would, in the same
 // order: across batch boundaries, with repeats, with the second list all or
 // holding names already, and with a name longer than any token.

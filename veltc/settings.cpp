@@ -33,7 +33,9 @@ constexpr size_t BLOCK_SLACK = name_batch::ROW;
 // The index is a power-of-two table, at most three quarters full, probed
 // linearly. Each slot keeps the name's hash beside where the name is, so that
 // a probe rarely has to look at the name itself, and growing needs no name.
-bool grow_index(name_list& list) {
+// read is how many bytes of the text had been read when the names that fill
+// the index came (0: not known).
+bool grow_index(name_list& list, uint64_t read) {
   // Small tables grow fourfold, so that a list of thousands of names is
   // rehashed half as often: 0.95 of the time on 100k names of the mix without
   // repeats, level elsewhere. Fourfold up to 32768 slots also took plain 100k
@@ -42,6 +44,18 @@ bool grow_index(name_list& list) {
   constexpr size_t GROW_FOURFOLD_BELOW = 8192;  // slots
   size_t size = list.index.size();
   size_t capacity = size == 0 ? list.first_slots : size * (size < GROW_FOURFOLD_BELOW ? 4 : 2);
+  // A list of a text of known length grows at once to what it will need if
+  // the rest of the text brings it names as the part read so far did, up to
+  // eightfold: one growth where doubling would take three. At 10M names of
+  // the mix without repeats, 1.27 of the floor's time against 1.53 in the
+  // same rounds, at the same peak.
+  constexpr size_t MOST_GROWTH = 8;
+  if (size != 0 && read != 0 && list.text_bytes > read) {
+    double projected = static_cast<double>(list.count) * static_cast<double>(list.text_bytes) /
+                       static_cast<double>(read);
+    while (capacity < size * MOST_GROWTH && static_cast<double>(capacity) * 3 < projected * 4)
+      capacity *= 2;
+  }
   raw_array<uint64_t> index;
   if (!index.assign_zeroed(capacity)) return false;
   if (list.seam) list.seam->slots_zeroed += capacity;
@@ -108,7 +122,8 @@ add_result enter(name_list& list, std::string_view name, uint32_t hash, bool pad
 // million names, against entering them one by one, batching makes the whole
 // run 15-20% faster, and of that the prefetch 10% (more with the keyed hash).
 // A failure stays with the list: it takes no name after it.
-bool add_names(name_list& list, const std::string_view* names, size_t n, bool padded) {
+bool add_names(name_list& list, const std::string_view* names, size_t n, bool padded,
+               uint64_t read = 0) {
   if (list.failure != ADD_OK) return false;
   if (list.all) return true;
   const name_hash_key key = run_key();
@@ -117,7 +132,7 @@ bool add_names(name_list& list, const std::string_view* names, size_t n, bool pa
     size_t k = n - start < BATCH ? n - start : BATCH;
     // Grown first, so that no slot moves while the batch is entered.
     while ((static_cast<size_t>(list.count) + k) * 4 > list.index.size() * 3) {
-      if (!grow_index(list)) {
+      if (!grow_index(list, read)) {
         list.failure = ADD_NO_MEMORY;
         return false;
       }
@@ -142,13 +157,14 @@ void start_batch(name_batch& batch, name_list& list, name_list* also) {
   batch.list = &list;
   batch.also = also;
   batch.n = 0;
+  batch.read = 0;
 }
 
 bool finish_batch(name_batch& batch) {
   size_t n = batch.n;
   batch.n = 0;
-  bool ok = add_names(*batch.list, batch.names, n, true);
-  return (!batch.also || add_names(*batch.also, batch.names, n, true)) && ok;
+  bool ok = add_names(*batch.list, batch.names, n, true, batch.read);
+  return (!batch.also || add_names(*batch.also, batch.names, n, true, batch.read)) && ok;
 }
 
 bool offer(name_batch& batch, std::string_view name) {
@@ -210,7 +226,10 @@ void expect_bytes(settings& s, uint64_t bytes) {
   if (bytes >= LARGE_FROM) {
     while (slots < bytes / BYTES_PER_SLOT && slots < MOST_SLOTS) slots *= 2;
   }
-  for (name_list& list : s.lists) list.first_slots = slots;
+  for (name_list& list : s.lists) {
+    list.first_slots = slots;
+    list.text_bytes = bytes;
+  }
 }
 
 void start_run(settings& s) {

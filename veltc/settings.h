@@ -44,6 +44,7 @@ struct name_list {
   // chosen to collide.
   raw_array<uint64_t> index;
   size_t first_slots = 16;     // the size of its first index, a power of two (expect_bytes)
+  uint64_t text_bytes = 0;     // the length of the text its names come from, if known
   index_seam* seam = nullptr;  // tests only
 };
 
@@ -66,6 +67,7 @@ struct name_batch {
   name_list* list = nullptr;
   name_list* also = nullptr;
   size_t n = 0;                      // names held
+  uint64_t read = 0;                 // bytes of the text read so far (0: not known)
   alignas(64) char text[SIZE][ROW];  // their copies, each with bytes behind it
   std::string_view names[SIZE];
 };
@@ -148,7 +150,8 @@ constexpr scalar_row SCALARS[] = {
 };
 
 /// Tells s that the text to come is about bytes long, so that the lists of a
-/// large text make their indexes large from the start.
+/// large text make their indexes large from the start, and grow them by as
+/// much as the part of the text read so far (name_batch::read) suggests.
 void expect_bytes(settings& s, uint64_t bytes);
 
 /// Gives the scalar settings their values for the start of a compilation run
