@@ -187,6 +187,9 @@ if [ -x "$here/errtrap_bench.sh" ] && [ -x "$build/errtrap/errtrap" ]; then
   ERRTRAP_BENCH_CPU=$cpu "$here/errtrap_bench.sh" "$build/errtrap/errtrap" || echo "run.sh: errtrap_bench.sh failed" >&2
 fi
 for lib_bench in "$here"/rcb_bench*; do
+  case $lib_bench in
+    *.c | *.cpp | *.h) continue ;;  # the benchmark's sources, built by its script
+  esac
   [ -e "$lib_bench" ] || continue
   echo
   case $lib_bench in
