@@ -45,19 +45,29 @@ bool grow_index(name_list& list, uint64_t read) {
   size_t size = list.index.size();
   size_t capacity = size == 0 ? list.first_slots : size * (size < GROW_FOURFOLD_BELOW ? 4 : 2);
   // A list of a text of known length grows at once to what it will need if
-  // the rest of the text brings it names as the part read so far did, up to
-  // eightfold: one growth where doubling would take three. At 10M names of
-  // the mix without repeats, 1.27 of the floor's time against 1.53 in the
-  // same rounds, at the same peak.
-  constexpr size_t MOST_GROWTH = 8;
+  // the rest of the text brings it names as the part read so far did: while
+  // less than a 64th of the text is read, at most eightfold, as a projection
+  // from so little may be far out; after that, all the way (to at most 64
+  // times its names, then). Against doubling, in the same rounds: plain
+  // names 0.75-0.81 of the floor's time at 100k (from 1.10), 1.00 at 1M
+  // (from 1.23) and 0.92 at 10M (from 1.22), the mix without repeats 1.11 at
+  // 100k (from 1.24) and 1.29 at 10M (from 1.53); plain 1M names peak at 2.9
+  // times the file, not 3.1, as the last, largest growth is skipped.
+  constexpr size_t MOST_EARLY_GROWTH = 8;
+  constexpr uint64_t EARLY_PART = 64;
+  constexpr size_t MOST_SLOTS = size_t{1} << 32;  // the slot keeps 32 bits of the hash
+  size_t doubled = capacity;
   if (size != 0 && read != 0 && list.text_bytes > read) {
     double projected = static_cast<double>(list.count) * static_cast<double>(list.text_bytes) /
                        static_cast<double>(read);
-    while (capacity < size * MOST_GROWTH && static_cast<double>(capacity) * 3 < projected * 4)
-      capacity *= 2;
+    size_t most = read < list.text_bytes / EARLY_PART ? size * MOST_EARLY_GROWTH : MOST_SLOTS;
+    while (capacity < most && static_cast<double>(capacity) * 3 < projected * 4) capacity *= 2;
   }
   raw_array<uint64_t> index;
-  if (!index.assign_zeroed(capacity)) return false;
+  // Where memory will not stretch to the projection, plain growth may.
+  if (!index.assign_zeroed(capacity) &&
+      (capacity == doubled || !index.assign_zeroed(capacity = doubled)))
+    return false;
   if (list.seam) list.seam->slots_zeroed += capacity;
   size_t mask = capacity - 1;
   // The old table is read in order and given back behind the reading, a huge
