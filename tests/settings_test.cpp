@@ -101,31 +101,34 @@ TEST(NameList, FindsRepeatsAmongManyNames) {
 }
 
 // The lists of a text of known length grow by as much as the part read so far
-// suggests: a list that took its names early may grow far in one step, and
-// still finds every repeat, in order.
+// suggests, early in the text (at most eightfold) and late (all the way): a
+// list may grow far in one step, and still finds every repeat, in order.
 TEST(NameBatch, GrowingAtOnceForWhatTheTextSuggestsKeepsEveryName) {
-  veltc::settings s;
-  veltc::expect_bytes(s, uint64_t{1} << 30);
-  veltc::name_list& list = s.lists[rcb::LIST_DB];
-  veltc::index_seam seam;
-  list.seam = &seam;
-  const int n = 500000;
-  for (int round = 0; round < 2; round++) {
-    veltc::name_batch batch;
-    veltc::start_batch(batch, list, nullptr);
-    for (int i = 0; i < n; i++) {
-      std::string text = "name_" + std::to_string(int64_t{i} * 7919 % n);
-      size_t length = text.size();
-      text.resize(veltc::name_batch::ROW, '?');
-      batch.read = uint64_t{1000} + static_cast<uint64_t>(i);  // early in a long text
-      ASSERT_TRUE(veltc::offer(batch, std::string_view(text.data(), length)));
+  const uint64_t text_bytes = uint64_t{1} << 30;
+  for (uint64_t read_from : {uint64_t{1000}, text_bytes / 4}) {
+    SCOPED_TRACE(read_from);
+    veltc::settings s;
+    veltc::expect_bytes(s, text_bytes);
+    veltc::name_list& list = s.lists[rcb::LIST_DB];
+    const int n = 500000;
+    for (int round = 0; round < 2; round++) {
+      veltc::name_batch batch;
+      veltc::start_batch(batch, list, nullptr);
+      for (int i = 0; i < n; i++) {
+        std::string text = "name_" + std::to_string(int64_t{i} * 7919 % n);
+        size_t length = text.size();
+        text.resize(veltc::name_batch::ROW, '?');
+        batch.read = read_from + static_cast<uint64_t>(i);
+        ASSERT_TRUE(veltc::offer(batch, std::string_view(text.data(), length)));
+      }
+      ASSERT_TRUE(veltc::finish_batch(batch));
     }
-    ASSERT_TRUE(veltc::finish_batch(batch));
+    ASSERT_EQ(list.count, n);
+    EXPECT_GT(list.index.size(), list.first_slots * 2);  // it grew more than twofold
+    std::vector<std::string> names = strings_of(list);
+    for (int i = 0; i < n; i++)
+      ASSERT_EQ(names[i], "name_" + std::to_string(int64_t{i} * 7919 % n));
   }
-  ASSERT_EQ(list.count, n);
-  EXPECT_GT(list.index.size(), list.first_slots * 2);  // it grew more than twofold
-  std::vector<std::string> names = strings_of(list);
-  for (int i = 0; i < n; i++) ASSERT_EQ(names[i], "name_" + std::to_string(int64_t{i} * 7919 % n));
 }
 
 // A batch enters into each of its lists what calls of add would, in the same
