@@ -48,11 +48,13 @@ bool grow_index(name_list& list, uint64_t read) {
   // the rest of the text brings it names as the part read so far did: while
   // less than a 64th of the text is read, at most eightfold, as a projection
   // from so little may be far out; after that, all the way (to at most 64
-  // times its names, then). Against doubling, in the same rounds: plain
-  // names 0.75-0.81 of the floor's time at 100k (from 1.10), 1.00 at 1M
-  // (from 1.23) and 0.92 at 10M (from 1.22), the mix without repeats 1.11 at
-  // 100k (from 1.24) and 1.29 at 10M (from 1.53); plain 1M names peak at 2.9
-  // times the file, not 3.1, as the last, largest growth is skipped.
+  // times its names, then). Eightfold growth against doubling, same rounds:
+  // plain names 0.83 of the floor's time at 100k (against 1.14) and 1.00 at
+  // 10M (against 1.24), the mix without repeats 1.27 at 10M (against 1.53).
+  // Taking the projection whole after a 64th, against eightfold: 0.90-0.94 of
+  // the time on plain names at every size, 0.94 on the mix without repeats at
+  // 100k, 0.97 at 10M; plain 1M names peak at 2.85 times the file, not 3.07,
+  // as their last, largest growth is skipped.
   constexpr size_t MOST_EARLY_GROWTH = 8;
   constexpr uint64_t EARLY_PART = 64;
   constexpr size_t MOST_SLOTS = size_t{1} << 32;  // the slot keeps 32 bits of the hash
