@@ -80,8 +80,12 @@ static int32_t word(const unsigned char* image, int index) {
   return (int32_t)u;
 }
 
-int rcb_check_header(const unsigned char* header, const char* name, uint64_t* total,
+int rcb_check_header(const unsigned char* header, size_t got, const char* name, uint64_t* total,
                      rcb_error* err) {
+  if (got < RCB_HEADER_BYTES)
+    return rcb_fail(err, RCB_ERROR_FORMAT, name,
+                    "the file is %zu bytes long, shorter than the %d-byte header", got,
+                    RCB_HEADER_BYTES);
   int32_t magic = word(header, 0);
   if (magic != RCB_MAGIC)
     return rcb_fail(err, RCB_ERROR_FORMAT, name,
@@ -245,12 +249,8 @@ int rcb_load(const void* bytes, size_t size, const char* name, rcb_file** file, 
   if (file == NULL || (bytes == NULL && size > 0))
     return rcb_fail(err, RCB_ERROR_ARGUMENT, name, "a null pointer was given");
   *file = NULL;
-  if (size < RCB_HEADER_BYTES)
-    return rcb_fail(err, RCB_ERROR_FORMAT, name,
-                    "the file is %zu bytes long, shorter than the %d-byte header", size,
-                    RCB_HEADER_BYTES);
   uint64_t total = 0;
-  int code = rcb_check_header(bytes, name, &total, err);
+  int code = rcb_check_header(bytes, size, name, &total, err);
   if (code != RCB_OK) return code;
   if (total != size) return rcb_fail_size(err, name, total, size);
   unsigned char* image = malloc(size);

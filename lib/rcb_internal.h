@@ -31,9 +31,10 @@ int rcb_fail(rcb_error* err, int code, const char* name, const char* format, ...
 #endif
     ;
 
-/* Checks the header's magic number, counts and byte sizes; on success
- * *total is the file size they announce (132 plus the byte sizes). */
-int rcb_check_header(const unsigned char* header, const char* name, uint64_t* total,
+/* Checks that the got bytes at header hold a whole header, and its magic
+ * number, counts and byte sizes; on success *total is the file size they
+ * announce (132 plus the byte sizes). */
+int rcb_check_header(const unsigned char* header, size_t got, const char* name, uint64_t* total,
                      rcb_error* err);
 
 /* The refusal of a file of file_bytes bytes whose header announces total. */

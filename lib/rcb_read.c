@@ -74,12 +74,8 @@ int rcb_open_fd(int fd, const char* name, rcb_file** file, rcb_error* err) {
   size_t got = 0;
   int number = read_some(fd, header, sizeof header, &got);
   if (number != 0) return fail_system(err, name, "cannot read the file", number);
-  if (got < RCB_HEADER_BYTES)
-    return rcb_fail(err, RCB_ERROR_FORMAT, name,
-                    "the file is %zu bytes long, shorter than the %d-byte header", got,
-                    RCB_HEADER_BYTES);
   uint64_t total = 0;
-  int code = rcb_check_header(header, name, &total, err);
+  int code = rcb_check_header(header, got, name, &total, err);
   if (code != RCB_OK) return code;
   if (regular && (uint64_t)(st.st_size - start) != total)
     return rcb_fail_size(err, name, total, (uint64_t)(st.st_size - start));

@@ -127,15 +127,8 @@ replace_result replace_named(const target_path& t, mode_t mode,
 }  // namespace
 
 bool write_all(int fd, const void* data, size_t size) {
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    ssize_t n = write(fd, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
+  iovec piece = {const_cast<void*>(data), size};
+  return write_all(fd, &piece, 1);
 }
 
 bool write_all(int fd, iovec* pieces, int count) {

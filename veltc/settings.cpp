@@ -57,18 +57,18 @@ bool grow_index(name_list& list, uint64_t read) {
   // as their last, largest growth is skipped.
   constexpr size_t MOST_EARLY_GROWTH = 8;
   constexpr uint64_t EARLY_PART = 64;
-  constexpr size_t MOST_SLOTS = size_t{1} << 32;  // the slot keeps 32 bits of the hash
-  size_t doubled = capacity;
+  constexpr size_t HASHED_SLOTS = size_t{1} << 32;  // the slot keeps 32 bits of the hash
+  size_t plain = capacity;
   if (size != 0 && read != 0 && list.text_bytes > read) {
     double projected = static_cast<double>(list.count) * static_cast<double>(list.text_bytes) /
                        static_cast<double>(read);
-    size_t most = read < list.text_bytes / EARLY_PART ? size * MOST_EARLY_GROWTH : MOST_SLOTS;
+    size_t most = read < list.text_bytes / EARLY_PART ? size * MOST_EARLY_GROWTH : HASHED_SLOTS;
     while (capacity < most && static_cast<double>(capacity) * 3 < projected * 4) capacity *= 2;
   }
   raw_array<uint64_t> index;
   // Where memory will not stretch to the projection, plain growth may.
   if (!index.assign_zeroed(capacity) &&
-      (capacity == doubled || !index.assign_zeroed(capacity = doubled)))
+      (capacity == plain || !index.assign_zeroed(capacity = plain)))
     return false;
   if (list.seam) list.seam->slots_zeroed += capacity;
   size_t mask = capacity - 1;
@@ -233,10 +233,10 @@ void expect_bytes(settings& s, uint64_t bytes) {
   // At most 4 MiB for each list's first index: at 10M names, on the mix with
   // half or nine tenths repeats, larger ones cost 5-10% more time and twice
   // the memory, for no gain without repeats.
-  constexpr size_t MOST_SLOTS = size_t{1} << 19;
+  constexpr size_t MOST_FIRST_SLOTS = size_t{1} << 19;
   size_t slots = 16;
   if (bytes >= LARGE_FROM) {
-    while (slots < bytes / BYTES_PER_SLOT && slots < MOST_SLOTS) slots *= 2;
+    while (slots < bytes / BYTES_PER_SLOT && slots < MOST_FIRST_SLOTS) slots *= 2;
   }
   for (name_list& list : s.lists) {
     list.first_slots = slots;
