@@ -100,6 +100,24 @@ TEST(NameList, FindsRepeatsAmongManyNames) {
   for (int i = 0; i < n; i++) ASSERT_EQ(names[i], "name_" + std::to_string(int64_t{i} * 7919 % n));
 }
 
+// A list of a text of unknown length starts with narrow slots, which can say
+// where a name lies only within the first 16 MiB of its block: it widens its
+// index before a name would lie further on, and finds every repeat on both
+// sides of that point, in order.
+TEST(NameList, WidensItsIndexBeforeItsNamesOutgrowANarrowSlot) {
+  veltc::name_list list;
+  const int n = 300000;
+  auto name = [](int i) { return "name_" + std::to_string(i) + std::string(50, 'x'); };
+  for (int round = 0; round < 2; round++) {
+    for (int i = 0; i < n; i++) ASSERT_TRUE(veltc::add(list, name(i)));
+  }
+  ASSERT_EQ(list.count, n);
+  ASSERT_GT(veltc::compute(list), 1 << 24);
+  EXPECT_TRUE(list.wide);
+  std::vector<std::string> names = strings_of(list);
+  for (int i = 0; i < n; i++) ASSERT_EQ(names[i], name(i));
+}
+
 // The lists of a text of known length grow by as much as the part read so far
 // suggests, early in the text (at most eightfold) and late (all the way): a
 // list may grow far in one step, and still finds every repeat, in order.
@@ -124,7 +142,7 @@ TEST(NameBatch, GrowingAtOnceForWhatTheTextSuggestsKeepsEveryName) {
       ASSERT_TRUE(veltc::finish_batch(batch));
     }
     ASSERT_EQ(list.count, n);
-    EXPECT_GT(list.index.size(), list.first_slots * 2);  // it grew more than twofold
+    EXPECT_GT(veltc::index_slots(list), list.first_slots * 2);  // it grew more than twofold
     std::vector<std::string> names = strings_of(list);
     for (int i = 0; i < n; i++)
       ASSERT_EQ(names[i], "name_" + std::to_string(int64_t{i} * 7919 % n));

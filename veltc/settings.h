@@ -38,11 +38,16 @@ struct name_list {
   int32_t count = 0;            // number of names
   int32_t all = 0;              // 1: the list stands for every name
   add_result failure = ADD_OK;  // why a name could not be entered; then no more are
-  // The index: a hash set of slots, each a name's 32-bit hash << 32 | its
-  // offset in names + 1, or 0 when free. It hashes names under a key drawn at
-  // random once a run (at the first use of a list), so that names cannot be
-  // chosen to collide.
+  // The index: a hash set of slots, 0 when free. It hashes names under a key
+  // drawn at random once a run (at the first use of a list), so that names
+  // cannot be chosen to collide. While the name block is short, a narrow slot
+  // (4 bytes) keeps the top 8 bits of a name's 32-bit hash << 24 | its offset
+  // in names + 1; once the block may outgrow 24 bits, or where the text is
+  // known to be longer than that, a wide slot keeps all 32 bits << 32 | the
+  // offset + 1. One of the two is in use: wide says which.
+  raw_array<uint32_t> narrow_index;
   raw_array<uint64_t> index;
+  bool wide = false;
   size_t first_slots = 16;     // the size of its first index, a power of two (expect_bytes)
   uint64_t text_bytes = 0;     // the length of the text its names come from, if known
   index_seam* seam = nullptr;  // tests only
@@ -87,6 +92,9 @@ bool finish_batch(name_batch& batch);
 /// Empties list: count 0, no names. The capacity of its name block stays; its
 /// index goes, and the next one starts small.
 void clear_names(name_list& list);
+
+/// The number of slots of list's index (0 before its first name).
+size_t index_slots(const name_list& list);
 
 /// The names of list in order, without their NUL bytes.
 std::vector<std::string_view> names_of(const name_list& list);
