@@ -9,7 +9,6 @@ namespace veltc {
 
 namespace {
 
-constexpr size_t HUGE_PAGE = size_t{2} << 20;
 // From this size on a zeroed table is mapped on its own; smaller ones would
 // leave too much of a huge page unused. From 1 MiB rather than 512 KiB: nine
 // lists of 10-30 thousand names (a file of 1.8 MB) peaked at 6.2 MB against

@@ -16,6 +16,10 @@
 
 namespace veltc {
 
+/// A block that grows to at least this many bytes is mapped on huge pages of
+/// this size (see regrow).
+constexpr size_t HUGE_PAGE = size_t{2} << 20;
+
 /// Where a block came from, so that it goes back the same way.
 enum block_kind { BLOCK_MALLOC, BLOCK_MAPPED };
 

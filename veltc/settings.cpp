@@ -66,6 +66,10 @@ struct wide_form {
   static raw_array<slot>& of(name_list& list) { return list.index; }
 };
 
+// A list's growth follows a projection from the part of its text read so
+// far only once this part of the text is read (see grow_index).
+constexpr uint64_t EARLY_PART = 64;
+
 // A list of a text known to be this long starts with wide slots; a shorter
 // one starts narrow and widens only if its own names come near 16 MiB. A wide
 // index grows without hashing a name again: on the mix of 1M names (19 MB)
@@ -115,7 +119,6 @@ bool grow_index(name_list& list, uint64_t read) {
   // 100k, 0.97 at 10M; plain 1M names peak at 2.85 times the file, not 3.07,
   // as their last, largest growth is skipped.
   constexpr size_t MOST_EARLY_GROWTH = 8;
-  constexpr uint64_t EARLY_PART = 64;
   constexpr size_t HASHED_SLOTS = size_t{1} << 32;  // a slot keeps at most 32 bits of the hash
   size_t plain = capacity;
   if (size != 0 && read != 0 && list.text_bytes > read) {
@@ -222,6 +225,23 @@ add_result enter(name_list& list, std::string_view name, uint32_t hash, bool pad
   return result;
 }
 
+// A list of a text of known length whose names, as far as they have come,
+// will fill half a huge page or more takes one for its name block at once,
+// rather than faulting in its first 2 MiB 4 KiB at a time (512 faults a
+// list). Same rounds, on the mix of 1M names without repeats: 0.89 of the
+// time (241 page faults, not 3,558), peaking at 50.3 MB against 48.9; with a
+// whole huge page as the bar, 0.93 (1,540 faults), as lists that start late
+// in the text reach it late.
+void reserve_names_ahead(name_list& list, uint64_t read) {
+  if (list.names.capacity() >= HUGE_PAGE || read == 0 || list.text_bytes <= read ||
+      read < list.text_bytes / EARLY_PART)
+    return;
+  double projected = static_cast<double>(list.names.size()) * static_cast<double>(list.text_bytes) /
+                     static_cast<double>(read);
+  // A failure here is no failure: the block grows as it would have.
+  if (projected >= static_cast<double>(HUGE_PAGE / 2)) list.names.reserve(HUGE_PAGE);
+}
+
 // Enters the k names (at most a batch) one after the other, as k calls of add
 // would: the index is grown once for them, their hashes are computed together
 // and their slots asked for ahead (prefetch) before any is looked at, so that
@@ -238,6 +258,7 @@ bool enter_batch(name_list& list, const std::string_view* names, size_t k, bool 
       return false;
     }
   }
+  reserve_names_ahead(list, read);
   const name_hash_key key = run_key();
   raw_array<typename F::slot>& index = F::of(list);
   uint32_t hash[name_batch::SIZE];
