@@ -44,11 +44,31 @@ cpu=${ERRTRAP_BENCH_CPU:-$(idlest_cpu)}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cc -O2 -static -o "$work/errtrap_floor" "$here/errtrap_floor.c"
+mkdir "$work/bin"
+cc -O2 -static -o "$work/bin/errtrap_floor" "$here/errtrap_floor.c"
 cc -O2 -o "$work/errtrap_rounds" "$here/errtrap_rounds.c"
+# Every launcher is copied, written out and dropped from the page cache, the
+# floor too, so that each is read back alike at its first start: a program
+# just written (by the linker or cp) sits in the cache in large pages, one read
+# back from the disk in 4 KiB pages, and that alone moved errtrap between 0.99
+# and 1.03 of the floor.
+copies=()
+for binary in "${launchers[@]}"; do
+  mkdir "$work/bin/${#copies[@]}"
+  cp "$binary" "$work/bin/${#copies[@]}/"
+  copies+=("$work/bin/${#copies[@]}/$(basename "$binary")")
+done
+python3 -c '
+import os, sys
+for path in sys.argv[1:]:
+    fd = os.open(path, os.O_RDONLY)
+    os.fsync(fd)
+    os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+    os.close(fd)
+' "$work/bin/errtrap_floor" "${copies[@]}"
 mkdir "$work/run"
 cd "$work/run"  # the launchers create and remove e and o here
 
 echo "errtrap e w o w /bin/true: $rounds interleaved rounds pinned to CPU $cpu"
-taskset -c "$cpu" "$work/errtrap_rounds" "$rounds" /bin/true "$work/errtrap_floor" "${launchers[@]}"
+taskset -c "$cpu" "$work/errtrap_rounds" "$rounds" /bin/true "$work/bin/errtrap_floor" "${copies[@]}"
 echo "target: errtrap within 1.03 of the floor (median ratio)"
