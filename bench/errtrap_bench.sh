@@ -58,14 +58,7 @@ for binary in "${launchers[@]}"; do
   cp "$binary" "$work/bin/${#copies[@]}/"
   copies+=("$work/bin/${#copies[@]}/$(basename "$binary")")
 done
-python3 -c '
-import os, sys
-for path in sys.argv[1:]:
-    fd = os.open(path, os.O_RDONLY)
-    os.fsync(fd)
-    os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
-    os.close(fd)
-' "$work/bin/errtrap_floor" "${copies[@]}"
+python3 "$here/drop_from_cache.py" "$work/bin/errtrap_floor" "${copies[@]}"
 mkdir "$work/run"
 cd "$work/run"  # the launchers create and remove e and o here
 

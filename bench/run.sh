@@ -99,14 +99,7 @@ if [ -n "$before" ]; then
   cp "$before" bin/before
   before=$work/bin/before
 fi
-python3 -c '
-import os, sys
-for path in sys.argv[1:]:
-    fd = os.open(path, os.O_RDONLY)
-    os.fsync(fd)
-    os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
-    os.close(fd)
-' bin/*
+python3 "$here/drop_from_cache.py" bin/*
 echo "veltc $(git -C "$top" describe --always --dirty 2>/dev/null || echo '?'), pinned to CPU $cpu, $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo
 
