@@ -47,11 +47,8 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/bin"
 cc -O2 -static -o "$work/bin/errtrap_floor" "$here/errtrap_floor.c"
 cc -O2 -o "$work/errtrap_rounds" "$here/errtrap_rounds.c"
-# Every launcher is copied, written out and dropped from the page cache, the
-# floor too, so that each is read back alike at its first start: a program
-# just written (by the linker or cp) sits in the cache in large pages, one read
-# back from the disk in 4 KiB pages, and that alone moved errtrap between 0.99
-# and 1.03 of the floor.
+# Every launcher, the floor too, is copied and dropped from the page cache, so
+# that each is read back from the disk alike (see drop_from_cache.py).
 copies=()
 for binary in "${launchers[@]}"; do
   mkdir "$work/bin/${#copies[@]}"

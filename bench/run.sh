@@ -85,11 +85,8 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-# Every timed program is copied, written out and dropped from the page cache
-# before it is timed, so that each is read back in the same way at its first
-# start: how a program file came into the cache (from the linker, from cp, or
-# read back) changed its start-up by up to 6%, enough to decide the start-up
-# figure by the files' history alone.
+# Every timed program is copied and dropped from the page cache, so that each
+# is read back from the disk alike (see drop_from_cache.py).
 mkdir bin
 cp "$veltc" bin/veltc
 cp "$floor" bin/veltc_floor

@@ -71,6 +71,14 @@ struct wide_form {
 // far only once this part of the text is read (see grow_index).
 constexpr uint64_t EARLY_PART = 64;
 
+// What so_far, an amount that grew with the part of the list's text read so
+// far (read bytes), will be at the text's end if it goes on growing alike; 0
+// when the text's length or the part read is not known.
+double projected(const name_list& list, double so_far, uint64_t read) {
+  if (read == 0 || list.text_bytes <= read) return 0;
+  return so_far * static_cast<double>(list.text_bytes) / static_cast<double>(read);
+}
+
 // A list of a text known to be this long starts with wide slots; a shorter
 // one starts narrow and widens only if its own names come near 16 MiB. A wide
 // index grows without hashing a name again: on the mix of 1M names (19 MB)
@@ -124,12 +132,11 @@ bool grow_index(name_list& list, uint64_t read) {
   constexpr size_t MOST_EARLY_GROWTH = 8;
   constexpr size_t HASHED_SLOTS = size_t{1} << 32;  // a slot keeps at most 32 bits of the hash
   size_t plain = capacity;
-  if (size != 0 && read != 0 && list.text_bytes > read) {
-    double projected = static_cast<double>(list.count) * static_cast<double>(list.text_bytes) /
-                       static_cast<double>(read);
+  double need = projected(list, list.count, read);
+  if (size != 0 && need > 0) {
     size_t most = read < list.text_bytes / EARLY_PART ? size * MOST_EARLY_GROWTH : HASHED_SLOTS;
-    while (capacity < most && static_cast<double>(capacity) * F::LOAD_NUM * F::PROJECTION_SLACK <
-                                  projected * F::LOAD_DEN)
+    while (capacity < most &&
+           static_cast<double>(capacity) * F::LOAD_NUM * F::PROJECTION_SLACK < need * F::LOAD_DEN)
       capacity *= 2;
   }
   raw_array<typename F::slot> index;
@@ -236,13 +243,10 @@ add_result enter(name_list& list, std::string_view name, uint32_t hash, bool pad
 // whole huge page as the bar, 0.93 (1,540 faults), as lists that start late
 // in the text reach it late.
 void reserve_names_ahead(name_list& list, uint64_t read) {
-  if (list.names.capacity() >= HUGE_PAGE || read == 0 || list.text_bytes <= read ||
-      read < list.text_bytes / EARLY_PART)
-    return;
-  double projected = static_cast<double>(list.names.size()) * static_cast<double>(list.text_bytes) /
-                     static_cast<double>(read);
+  if (list.names.capacity() >= HUGE_PAGE || read < list.text_bytes / EARLY_PART) return;
   // A failure here is no failure: the block grows as it would have.
-  if (projected >= static_cast<double>(HUGE_PAGE / 2)) list.names.reserve(HUGE_PAGE);
+  if (projected(list, static_cast<double>(list.names.size()), read) >= HUGE_PAGE / 2)
+    list.names.reserve(HUGE_PAGE);
 }
 
 // Enters the k names (at most a batch) one after the other, as k calls of add

@@ -43,7 +43,7 @@ struct name_list {
   // cannot be chosen to collide. While the name block is short, a narrow slot
   // (4 bytes) keeps the top 8 bits of a name's 32-bit hash << 24 | its offset
   // in names + 1; once the block may outgrow 24 bits, or where the text is
-  // known to be longer than that, a wide slot keeps all 32 bits << 32 | the
+  // known to be 4 MiB or longer, a wide slot keeps all 32 bits << 32 | the
   // offset + 1. One of the two is in use: wide says which.
   raw_array<uint32_t> narrow_index;
   raw_array<uint64_t> index;
