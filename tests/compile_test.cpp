@@ -72,6 +72,40 @@ TEST(CompileFile, PiecesDoNotChangeTheResult) {
   }
 }
 
+// The compile step tells the lists how long the text is and how far it has
+// been read, from a file as from a text in memory: a list of a large text then
+// grows at once to what the part read so far projects, where without that it
+// would double its way there (setting free about twice its last table's
+// slots). Once the text is read, the lists ask about it no more.
+TEST(CompileFile, ListsGrowByThePartOfTheTextRead) {
+  std::string text = "debug :";
+  for (int i = 0; text.size() < (size_t{5} << 20); i++) text += " n" + std::to_string(i);
+  testsupport::temp_dir dir;
+  ASSERT_TRUE(testsupport::write_file(dir.file("t.rcl"), text));
+  for (bool from_file : {false, true}) {
+    SCOPED_TRACE(from_file);
+    testsupport::captured_output out;
+    veltc::settings s;
+    veltc::name_list& list = s.lists[rcb::LIST_DB];
+    veltc::index_seam seam;
+    list.index.seam = &seam;
+    veltc::compile_result result;
+    if (from_file) {
+      int fd = open(dir.file("t.rcl").c_str(), O_RDONLY);
+      ASSERT_GE(fd, 0);
+      result = veltc::compile_file(fd, 1 << 16, s, out.file());
+      close(fd);
+    } else {
+      result = veltc::compile_text(text, s, out.file());
+    }
+    ASSERT_EQ(result, veltc::COMPILED);
+    ASSERT_GT(list.count, 500000);
+    EXPECT_LT(seam.slots_zeroed, veltc::index_slots(list.index) * 5 / 4);
+    EXPECT_EQ(list.index.text.read, nullptr);
+    EXPECT_EQ(list.index.text.reader, nullptr);
+  }
+}
+
 TEST(CompileFile, AFailedReadIsReturned) {
   testsupport::temp_dir dir;
   testsupport::captured_output out;

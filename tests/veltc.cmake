@@ -4,6 +4,7 @@ add_executable(veltc_tests
   parser_test.cpp
   compile_test.cpp
   settings_test.cpp
+  name_list_test.cpp
   raw_array_test.cpp
   rcb_writer_test.cpp
   suggest_test.cpp)

@@ -12,11 +12,21 @@ namespace veltc {
 
 namespace {
 
-// The first token, then the statements, if the first token was read.
-compile_result compile(scanner& sc, settings& s) {
+// The bytes of the text that the scanner has read.
+uint64_t bytes_read(const void* reader) {
+  const scanner& sc = *static_cast<const scanner*>(reader);
+  return static_cast<uint64_t>(position(sc.input, sc.inpptr));
+}
+
+// The first token, then the statements, if the first token was read. bytes is
+// the text's length, 0 when not known; the lists ask how far sc has read only
+// while it reads.
+compile_result compile(scanner& sc, settings& s, uint64_t bytes) {
+  expect_text(s, text_progress{bytes, bytes_read, &sc});
   start_run(s);
   advance(sc);
   if (!sc.error) parse(sc, s);
+  end_text(s);
   if (sc.input.failed) return READ_FAILED;
   for (const name_list& list : s.lists) {
     if (list.failure == ADD_NO_MEMORY) return OUT_OF_MEMORY;
@@ -28,10 +38,9 @@ compile_result compile(scanner& sc, settings& s) {
 }  // namespace
 
 compile_result compile_text(const std::string& text, settings& s, FILE* out) {
-  expect_bytes(s, text.size());
   scanner sc;
   start_scanner(sc, text.c_str(), out);
-  return compile(sc, s);
+  return compile(sc, s, text.size());
 }
 
 compile_result compile_file(int fd, size_t piece, settings& s, FILE* out, const gnu_sink* gnu) {
@@ -39,12 +48,13 @@ compile_result compile_file(int fd, size_t piece, settings& s, FILE* out, const 
   if (!start_scanner(sc, fd, piece, out)) return OUT_OF_MEMORY;
   // A file whose first read fills the window may be large; a smaller one is
   // not asked its size (one system call less at start-up).
+  uint64_t bytes = 0;
   struct stat st;
   if (static_cast<size_t>(sc.input.limit - sc.input.start) >= piece && fstat(fd, &st) == 0 &&
       S_ISREG(st.st_mode))
-    expect_bytes(s, static_cast<uint64_t>(st.st_size));
+    bytes = static_cast<uint64_t>(st.st_size);
   sc.gnu = gnu;
-  return compile(sc, s);
+  return compile(sc, s, bytes);
 }
 
 int write_rcb_file(const std::string& path, const std::string& base_name, const settings& s,

@@ -47,11 +47,9 @@ void parse_list(scanner& sc, const char* keyword, name_list& list, name_list* al
       break;
     case TOK_NAME: {
       name_batch names;
-      static_assert(sizeof sc.tok_string >= name_batch::ROW, "offer reads a whole row");
       start_batch(names, list, also_pre);
       while (sc.tok == TOK_NAME && !sc.error) {
-        names.read = static_cast<uint64_t>(position(sc.input, sc.inpptr));
-        if (!offer(names, std::string_view(sc.tok_string, static_cast<size_t>(sc.tok_length))))
+        if (!offer(names, sc.tok_string, sc.tok_length))
           sc.error = 1;  // the list could not take it: the run reports why
         next(sc);
       }

@@ -10,11 +10,7 @@ std::array<int32_t, rcb::RCB_HEADER_WORDS> rcb_header(const settings& s) {
     table[rcb::word_count(i)] = s.lists[i].count;
     table[rcb::word_bytes(i)] = compute(s.lists[i]);
   }
-  table[rcb::WORD_THRESHOLD] = s.threshold;
-  table[rcb::WORD_HANDLES] = s.handles;
-  table[rcb::WORD_CACHE] = s.cache;
-  table[rcb::WORD_COLLECT] = s.collect;
-  table[rcb::WORD_SYSVAL] = s.sysval;
+  for (const scalar_row& row : SCALARS) table[row.word] = s.*row.member;
   return table;
 }
 

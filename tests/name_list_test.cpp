@@ -1,0 +1,307 @@
+#include "name_list.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "name_hash.h"
+#include "settings.h"
+
+namespace {
+
+std::vector<std::string> strings_of(const veltc::name_list& list) {
+  std::vector<std::string> names;
+  for (std::string_view name : veltc::names_of(list)) names.emplace_back(name);
+  EXPECT_EQ(static_cast<int32_t>(names.size()), list.count);
+  return names;
+}
+
+TEST(NameList, KeepsFirstEntriesInOrderAndDropsRepeats) {
+  veltc::name_list list;
+  for (const char* name : {"b", "a", "b", "B", "", "a", ""}) veltc::add(list, name);
+  EXPECT_EQ(strings_of(list), (std::vector<std::string>{"b", "a", "B", ""}));
+  EXPECT_EQ(list.count, 4);
+  EXPECT_EQ(veltc::compute(list), 2 + 2 + 2 + 1);
+  EXPECT_EQ(veltc::block(list), std::string_view("b\0a\0B\0\0", 7));
+}
+
+TEST(NameList, AllFlagTakesNoNames) {
+  veltc::name_list list;
+  list.all = 1;
+  veltc::add(list, "x");
+  EXPECT_EQ(list.count, 0);
+  EXPECT_EQ(veltc::compute(list), 0);
+}
+
+TEST(NameList, ClearedListTakesItsOldNamesAgain) {
+  veltc::name_list list;
+  veltc::add(list, "x");
+  veltc::add(list, "y");
+  veltc::clear_names(list);
+  EXPECT_EQ(list.count, 0);
+  EXPECT_EQ(veltc::compute(list), 0);
+  EXPECT_TRUE(veltc::names_of(list).empty());
+  veltc::add(list, "y");
+  veltc::add(list, "x");
+  veltc::add(list, "y");
+  EXPECT_EQ(strings_of(list), (std::vector<std::string>{"y", "x"}));
+}
+
+// Emptying a list costs nothing however large it was, so that a file of many
+// "none" statements after a long list is still read in linear time: the index
+// sets free only the slots of the small lists that follow.
+TEST(NameList, EmptyingABigListStaysCheap) {
+  veltc::index_seam seam;
+  veltc::name_list list;
+  list.index.seam = &seam;
+  for (int i = 0; i < 100000; i++) veltc::add(list, "name_" + std::to_string(i));
+  ASSERT_GE(seam.slots_zeroed, uint64_t{100000});
+  seam.slots_zeroed = 0;
+  for (int round = 0; round < 1000; round++) {
+    veltc::clear_names(list);
+    veltc::add(list, "again");
+    veltc::add(list, "name_7");
+  }
+  EXPECT_EQ(strings_of(list), (std::vector<std::string>{"again", "name_7"}));
+  EXPECT_LE(seam.slots_zeroed, uint64_t{1000} * 16);
+}
+
+// A large text gives a list a large first index, but only its first: a text
+// of many statements that empty the list again does not make a large index
+// for each of them.
+TEST(NameList, OnlyTheFirstIndexOfALargeTextIsLarge) {
+  veltc::settings s;
+  veltc::expect_text(s, veltc::text_progress{uint64_t{64} << 20});
+  veltc::name_list& list = s.lists[rcb::LIST_DB];
+  const uint64_t first = list.index.first_slots;
+  ASSERT_GE(first, uint64_t{1} << 16);
+  veltc::index_seam seam;
+  list.index.seam = &seam;
+  for (int round = 0; round < 1000; round++) {
+    veltc::add(list, "name_" + std::to_string(round));
+    veltc::clear_names(list);
+  }
+  veltc::add(list, "last");
+  EXPECT_EQ(strings_of(list), (std::vector<std::string>{"last"}));
+  EXPECT_LE(seam.slots_zeroed, first + uint64_t{1000} * 16);
+}
+
+// Many names, so that the index grows several times, through tables of
+// several huge pages that are given back while they are read; every repeat is
+// found.
+TEST(NameList, FindsRepeatsAmongManyNames) {
+  veltc::name_list list;
+  const int n = 400000;
+  for (int round = 0; round < 2; round++) {
+    for (int i = 0; i < n; i++) veltc::add(list, "name_" + std::to_string(int64_t{i} * 7919 % n));
+  }
+  ASSERT_EQ(list.count, n);
+  std::vector<std::string> names = strings_of(list);
+  for (int i = 0; i < n; i++) ASSERT_EQ(names[i], "name_" + std::to_string(int64_t{i} * 7919 % n));
+}
+
+// A list of a text of unknown length starts with narrow slots, which can say
+// where a name lies only within the first 16 MiB of its block: it widens its
+// index before a name would lie further on, and finds every repeat on both
+// sides of that point, in order.
+TEST(NameList, WidensItsIndexBeforeItsNamesOutgrowANarrowSlot) {
+  veltc::name_list list;
+  const int n = 300000;
+  auto name = [](int i) { return "name_" + std::to_string(i) + std::string(50, 'x'); };
+  for (int round = 0; round < 2; round++) {
+    for (int i = 0; i < n; i++) ASSERT_TRUE(veltc::add(list, name(i)));
+  }
+  ASSERT_EQ(list.count, n);
+  ASSERT_GT(veltc::compute(list), 1 << 24);
+  EXPECT_TRUE(list.index.wide);
+  std::vector<std::string> names = strings_of(list);
+  for (int i = 0; i < n; i++) ASSERT_EQ(names[i], name(i));
+}
+
+uint64_t bytes_read(const void* read) { return *static_cast<const uint64_t*>(read); }
+
+// The lists of a text of known length grow by as much as the part read so far
+// suggests, early in the text (at most eightfold) and late (all the way): a
+// list may grow far in one step, and still finds every repeat, in order.
+TEST(NameBatch, GrowingAtOnceForWhatTheTextSuggestsKeepsEveryName) {
+  const uint64_t text_bytes = uint64_t{1} << 30;
+  for (uint64_t read_from : {uint64_t{1000}, text_bytes / 4}) {
+    SCOPED_TRACE(read_from);
+    veltc::settings s;
+    uint64_t read = read_from;
+    veltc::expect_text(s, veltc::text_progress{text_bytes, bytes_read, &read});
+    veltc::name_list& list = s.lists[rcb::LIST_DB];
+    const int n = 500000;
+    for (int round = 0; round < 2; round++) {
+      veltc::name_batch batch;
+      veltc::start_batch(batch, list, nullptr);
+      for (int i = 0; i < n; i++) {
+        std::string text = "name_" + std::to_string(int64_t{i} * 7919 % n);
+        size_t length = text.size();
+        text.resize(veltc::name_batch::ROW, '?');
+        read = read_from + static_cast<uint64_t>(i);
+        ASSERT_TRUE(veltc::offer(batch, std::string_view(text.data(), length)));
+      }
+      ASSERT_TRUE(veltc::finish_batch(batch));
+    }
+    ASSERT_EQ(list.count, n);
+    EXPECT_GT(veltc::index_slots(list.index),
+              list.index.first_slots * 2);  // it grew more than twofold
+    std::vector<std::string> names = strings_of(list);
+    for (int i = 0; i < n; i++)
+      ASSERT_EQ(names[i], "name_" + std::to_string(int64_t{i} * 7919 % n));
+  }
+}
+
+// A batch enters into each of its lists what calls of add would, in the same
+// order: across batch boundaries, with repeats, with the second list all or
+// holding names already, and with a name longer than any token.
+TEST(NameBatch, EntersWhatAddWould) {
+  std::vector<std::string> offered;
+  for (int i = 0; i < 40; i++) offered.push_back("n" + std::to_string(i * 7 % 23));
+  offered.insert(offered.begin() + 17, std::string(100, 'L'));
+  offered.push_back("");
+  for (int also_all = 0; also_all < 2; also_all++) {
+    SCOPED_TRACE(also_all);
+    veltc::name_list list, also, want_list, want_also;
+    also.all = want_also.all = also_all;
+    veltc::add(also, "n5");
+    veltc::add(want_also, "n5");
+    veltc::name_batch batch;
+    veltc::start_batch(batch, list, &also);
+    for (const std::string& name : offered) {
+      // Offered as the scanner offers its token: with bytes behind it.
+      std::string text = name + std::string(veltc::name_batch::ROW, '?');
+      veltc::offer(batch, std::string_view(text.data(), name.size()));
+      veltc::add(want_list, name);
+      veltc::add(want_also, name);
+    }
+    veltc::finish_batch(batch);
+    EXPECT_EQ(strings_of(list), strings_of(want_list));
+    EXPECT_EQ(strings_of(also), strings_of(want_also));
+    EXPECT_EQ(strings_of(list).size(), 25u);
+  }
+}
+
+uint32_t one_hash(std::string_view) { return 0x5eed; }
+
+// The unkeyed hash the index once used, which anyone could aim names at.
+uint32_t unkeyed_hash(std::string_view name) {
+  const char* p = name.data();
+  size_t n = name.size();
+  uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * 0xff51afd7ed558ccdull;
+    h ^= h >> 29;
+  }
+  uint64_t w = 0;
+  std::memcpy(&w, p, n);
+  h = (h ^ w) * 0xc4ceb9fe1a85ec53ull;
+  return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+uint64_t inverse(uint64_t odd) {
+  uint64_t x = odd;
+  for (int i = 0; i < 6; i++) x *= 2 - odd * x;
+  return x;
+}
+
+// n distinct names of 8 bytes that unkeyed_hash maps to one value, found by
+// running that hash backwards from chosen results.
+std::vector<std::string> crafted_names(size_t n) {
+  std::vector<std::string> names;
+  const uint32_t target = 0x12345678;
+  for (uint64_t high = 1; names.size() < n; high++) {
+    uint64_t h = (high * 0x9e3779b97f4a7c15ull) << 32;
+    h |= static_cast<uint32_t>(h >> 32) ^ target;
+    h *= inverse(0xc4ceb9fe1a85ec53ull);
+    h ^= h >> 29 ^ h >> 58;  // undoes h ^= h >> 29
+    uint64_t w = h * inverse(0xff51afd7ed558ccdull) ^ (0x9e3779b97f4a7c15ull ^ 8);
+    std::string name(8, ' ');
+    std::memcpy(name.data(), &w, 8);
+    if (name.find('\0') == std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
+// With every name on one hash value, each lookup compares the names
+// themselves: only the same bytes are the same name, whatever the prefixes,
+// lengths and neighbours.
+TEST(NameList, OneHashForAllNamesComparesTheBytes) {
+  std::vector<std::string> distinct;
+  for (int i = 0; i < 3000; i++) {
+    std::string name = std::string(static_cast<size_t>(i % 9), 'a') + std::to_string(i / 9);
+    distinct.push_back(name);
+  }
+  distinct.push_back("");
+  distinct.push_back(std::string("a\xff", 2));
+  veltc::index_seam seam;
+  seam.hash = one_hash;
+  veltc::name_list list;
+  list.index.seam = &seam;
+  for (const std::string& name : distinct) veltc::add(list, name);
+  // Every name again, then prefixes and extensions of names that are there.
+  for (const std::string& name : distinct) veltc::add(list, name);
+  std::vector<std::string> want = distinct;
+  for (std::string extra : {"a", "aaaaaaaaa0", "1", "aa0x", "a\xfe"}) {
+    veltc::add(list, extra);
+    if (std::find(want.begin(), want.end(), extra) == want.end()) want.push_back(extra);
+  }
+  EXPECT_EQ(strings_of(list), want);
+  // Each lookup probed every name before it: the seam held.
+  EXPECT_GE(seam.probes, uint64_t{3000} * 2999 / 2);
+}
+
+// Names aimed at a hash collide under it alone: through the keyed hash they
+// probe the index no more than plain names do, where the unkeyed hash makes
+// them quadratic.
+TEST(NameList, CraftedNamesProbeNoMoreThanPlainOnes) {
+  const size_t n = 3000;
+  std::vector<std::string> crafted = crafted_names(n);
+  ASSERT_EQ(crafted.size(), n);
+  std::vector<std::string> plain;
+  for (size_t i = 0; i < n; i++) plain.push_back("name" + std::to_string(i * 7919 % 100000));
+
+  auto probes = [](const std::vector<std::string>& names, uint32_t (*hash)(std::string_view)) {
+    veltc::index_seam seam;
+    seam.hash = hash;
+    veltc::name_list list;
+    list.index.seam = &seam;
+    for (const std::string& name : names) veltc::add(list, name);
+    EXPECT_EQ(list.count, static_cast<int32_t>(names.size()));
+    return seam.probes;
+  };
+  uint64_t plain_keyed = probes(plain, nullptr);
+  uint64_t crafted_keyed = probes(crafted, nullptr);
+  uint64_t crafted_unkeyed = probes(crafted, unkeyed_hash);
+  EXPECT_LE(crafted_keyed, 2 * plain_keyed + n) << plain_keyed;
+  EXPECT_LE(crafted_keyed, 4 * n);
+  // The names are truly aimed: under the unkeyed hash every one collides.
+  EXPECT_GE(crafted_unkeyed, n * (n - 1) / 2);
+}
+
+// The hash of a name that may be read on to the end of its last word is the
+// hash of its bytes: for every length up to a batch row's and a tail word
+// more, whatever stands behind the name, under more than one key.
+TEST(NameHash, PaddedNameHashesAsItsBytes) {
+  const name_hash_key keys[] = {{0, 0}, {0x0123456789abcdefull, 0xfedcba9876543210ull}};
+  for (const name_hash_key& key : keys) {
+    for (size_t n = 0; n <= veltc::name_batch::ROW + 8; n++) {
+      SCOPED_TRACE(n);
+      unsigned char bytes[veltc::name_batch::ROW + 24];
+      for (size_t i = 0; i < sizeof bytes; i++) bytes[i] = static_cast<unsigned char>(i * 37 + n);
+      uint64_t want = name_hash(key, bytes, n);
+      for (int behind : {0x00, 0xff, 0x5a}) {
+        std::memset(bytes + n, behind, sizeof bytes - n);
+        EXPECT_EQ(name_hash_padded(key, bytes, n), want);
+      }
+    }
+  }
+}
+
+}  // namespace

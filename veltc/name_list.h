@@ -1,0 +1,92 @@
+// A name list: the names an RCL file gives one kind of run-time check, in the
+// order in which they were first entered, none twice. This is all the parser
+// sees of a list; how a name is found among the others is the index's
+// (name_index.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "name_index.h"
+#include "raw_array.h"
+#include "rcb_format.h"
+
+namespace veltc {
+
+/// Why a list could not take a name.
+enum add_result {
+  ADD_OK,
+  ADD_NO_MEMORY,  // memory ran out
+  ADD_TOO_LARGE,  // the name block would outgrow the 32-bit byte size of an RCB file
+};
+
+/// One list of names. The names are kept back to back, each followed by a NUL
+/// byte, which is exactly the list's name block in the RCB file.
+struct name_list {
+  raw_array<char> names;        // the packed names: the RCB name block
+  int32_t count = 0;            // number of names
+  int32_t all = 0;              // 1: the list stands for every name
+  add_result failure = ADD_OK;  // why a name could not be entered; then no more are
+  name_index index;             // finds a name among names
+};
+
+/// Enters name into list unless list.all is set or list holds name already
+/// (exact byte comparison); copies name. Returns false, with the reason in
+/// list.failure, when the list cannot take it; it then keeps the names it had
+/// and takes no more.
+bool add(name_list& list, std::string_view name);
+
+/// Names on their way into a list, and into a second one beside it (the
+/// precondition list takes the names of a postcondition statement too). Each
+/// list gets the names in the order they are offered, as calls of add would
+/// give them, but in batches, which is faster.
+struct name_batch {
+  static constexpr size_t SIZE = index_tuning::BATCH_NAMES;
+  /// An offered name may be read this many bytes from its start, whatever its
+  /// length (the scanner's token text can): it is copied as one block.
+  static constexpr size_t ROW = 64;
+  static_assert(rcb::MAX_NAME_LENGTH + 1 <= ROW, "a name and its tail word fit a row");
+  name_list* list = nullptr;
+  name_list* also = nullptr;
+  size_t n = 0;                      // names held
+  alignas(64) char text[SIZE][ROW];  // their copies, each with bytes behind it
+  std::string_view names[SIZE];
+};
+
+/// Starts batch for list and, unless null, also.
+void start_batch(name_batch& batch, name_list& list, name_list* also);
+
+/// Offers name to the batch's lists: copies the name_batch::ROW bytes from
+/// name.data() on (they must all be readable, whatever name's length). Returns
+/// false when one of the lists has failed (see add).
+bool offer(name_batch& batch, std::string_view name);
+
+/// Offers the first length bytes of text, a token's text in an array that
+/// holds a whole row whatever the length.
+template <size_t N>
+bool offer(name_batch& batch, const char (&text)[N], int32_t length) {
+  static_assert(N >= name_batch::ROW, "offer reads a whole row");
+  return offer(batch, std::string_view(text, static_cast<size_t>(length)));
+}
+
+/// Enters the names the batch still holds. Returns false when one of its
+/// lists has failed (see add).
+bool finish_batch(name_batch& batch);
+
+/// Empties list: count 0, no names. The capacity of its name block stays; its
+/// index goes, and the next one starts small.
+void clear_names(name_list& list);
+
+/// The names of list in order, without their NUL bytes.
+std::vector<std::string_view> names_of(const name_list& list);
+
+/// list's name block: its names back to back, each followed by a NUL byte.
+std::string_view block(const name_list& list);
+
+/// compute: the byte size of list's name block, the sum of each name's length
+/// plus one.
+int32_t compute(const name_list& list);
+
+}  // namespace veltc
