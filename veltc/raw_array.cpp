@@ -10,13 +10,12 @@ namespace veltc {
 namespace {
 
 // From this size on a zeroed table is mapped on its own; smaller ones would
-// leave too much of a huge page unused. From 1 MiB rather than 512 KiB: nine
-// lists of 10-30 thousand names (a file of 1.8 MB) peaked at 6.2 MB against
-// 4.8 MB, for 1-5% more time on the benchmark files.
+// leave too much of a huge page unused (from 512 KiB, a file of nine mid-size
+// lists peaked at 6.2 MB, not 4.8; bench/FIGURES.md#huge-pages).
 constexpr size_t MAPPED_FROM = HUGE_PAGE / 2;
 // From this size on a growing block is mapped: at least one huge page is
-// filled by the time it grows again. From 1 MiB, 100k plain names peaked at
-// 7.1 MiB rather than 6.0 (their block asks for 1 MiB and fills 0.7).
+// filled by the time it grows again (from 1 MiB, 100k plain names peaked at
+// 7.1 MiB, not 6.0; bench/FIGURES.md#huge-pages).
 constexpr size_t GROWN_MAPPED_FROM = HUGE_PAGE;
 
 size_t mapped_length(size_t bytes) { return (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE; }
@@ -53,10 +52,9 @@ void* allocate_zeroed(size_t bytes, block_kind& kind) {
 }
 
 // A growing block of GROWN_MAPPED_FROM bytes or more is mapped on huge pages:
-// at a million names 0.89 of the time on plain names (1.26 against 1.42 of
-// the floor), 0.97 on the mix without repeats, level on the others and at
-// 100k names, where no block is that large. Blocks are resident to the end of
-// their last huge page: the mix of a million names peaks at 51 MiB, not 44.
+// huge pages from 2 MiB: 0.89 of the time on a million plain names;
+// bench/FIGURES.md#huge-pages. Blocks are resident to the end of their last
+// huge page, which raises the peak a little.
 // Once mapped, it grows by moving its pages into a larger mapping (mremap):
 // nothing is copied, and pages on huge pages stay on them. Where no mapping
 // can be had, the block grows through the allocator.

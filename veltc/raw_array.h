@@ -2,10 +2,10 @@
 // Growing goes through realloc, which moves a large block by remapping its
 // pages rather than copying them; a table that must start out zeroed can come
 // from fresh pages, on huge pages where it is large enough, so that filling
-// tables of many megabytes costs few page faults. At a million names the huge
-// pages make the whole run 25-35% faster (on a machine whose kernel grants
-// them on advice). A large block that grows (a name block) is mapped on huge
-// pages too, its pages moved rather than copied when it grows.
+// tables of many megabytes costs few page faults (25-35% of a run of a million
+// names, where the kernel grants them on advice; bench/FIGURES.md#huge-pages).
+// A large block that grows (a name block) is mapped on huge pages too, its
+// pages moved rather than copied when it grows.
 #pragma once
 
 #include <cstddef>
