@@ -157,17 +157,17 @@ for input in "${inputs[@]}"; do
   r=$rounds
   [ "$n" -ge 10000000 ] && r=$rounds_10m
   # shellcheck disable=SC2046  # the words of the commands, split on purpose
-  "${runner[@]}" "$r" 1 $(commands "$input") >times
+  "${runner[@]}" "$r" 1 $(commands "$input") >rounds.txt
   same_bytes "$input"
-  summary "$input" "$r" "$(stat -c %s "$input.rcl")" 1.2 1 <times
+  summary "$input" "$r" "$(stat -c %s "$input.rcl")" 1.2 1 <rounds.txt
   rm -rf "$input.rcl" "$input.rcb" "$input.floor.rcb" before
 done
 
 cp "$top/examples/app.rcl" app.rcl
 # shellcheck disable=SC2046
-"${runner[@]}" "$rounds_startup" 20 $(commands app) >times
+"${runner[@]}" "$rounds_startup" 20 $(commands app) >rounds.txt
 same_bytes app
-summary "start-up (app)" "$rounds_startup" "$(stat -c %s app.rcl)" 1.05 0 <times
+summary "start-up (app)" "$rounds_startup" "$(stat -c %s app.rcl)" 1.05 0 <rounds.txt
 echo
 echo "goals: veltc/floor <= 1.2 on every file, <= 1.05 at start-up; peak memory <= 3x the file"
 

@@ -32,10 +32,13 @@ run_target() {
   fi
 }
 
+# The number of files in directory $1.
+entries() { find "$1" -mindepth 1 -maxdepth 1 | wc -l; }
+
 summary() {
   local target=$1 out=$out_root/$1 runs
   runs=$(cat "$out"/fuzz-*.log | sed -n 's/^stat::number_of_executed_units: *//p' | awk '{n += $1} END {print n + 0}')
-  echo "$target: $runs executions in $seconds s with $jobs process(es), corpus $(ls "$out/corpus" | wc -l) + $(ls "$root/fuzz/corpus/$target" | wc -l) seeds"
+  echo "$target: $runs executions in $seconds s with $jobs process(es), corpus $(entries "$out/corpus") + $(entries "$root/fuzz/corpus/$target") seeds"
 }
 
 for target in rcl_fuzzer rcb_fuzzer; do
