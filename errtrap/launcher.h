@@ -36,7 +36,9 @@ struct launcher {
 /// Re-opens handle err_handle onto the error file (args[0]) with the error mode
 /// (args[1]) unless that begins with "-", then out_handle onto the output file
 /// (args[2]) with the output mode (args[3]) likewise, and returns the state for
-/// clean_up. A re-open that fails leaves its handle on the null device.
+/// clean_up. When the output name is the error name, or leads (through links) to
+/// the file the error stream opened, out_handle shares that open file, which gets
+/// what both modes ask. A re-open that fails leaves its handle on the null device.
 launcher redirect(char* const args[], int err_handle, int out_handle);
 
 /// Puts the null device on handle, so that the next file opened cannot take it
@@ -45,10 +47,11 @@ launcher redirect(char* const args[], int err_handle, int out_handle);
 bool put_null_device(int handle);
 
 /// Closes the error stream, then the output stream, when open; when status is 0
-/// removes each redirection file whose name, in the directory held since the
-/// re-open, still names the regular file that was opened, never while one of the
-/// two handles still holds it; closes the directory handles. Results of closing
-/// and removing are ignored.
+/// removes each redirection name that, in the directory held since the re-open,
+/// still names the regular file that was opened or is a link still leading to it,
+/// never while one of the two handles still holds it (both names of a shared file
+/// are checked before either goes); closes the directory handles. Results of
+/// closing and removing are ignored.
 void clean_up(launcher& state, int status);
 
 /// One whole run over the arguments that follow the program's name (at least
