@@ -48,11 +48,13 @@ TEST_F(ErrtrapSameFile, BothStreamsShareOneOpenFile) {
       {"r on a missing file, a on another spelling: made by a",
        sh_run("./f", "r", "f", "a", failing(INTERLEAVED)), {}, 255, {{"f", "outerrout2"}}},
       {"r on a missing file for both: not made", sh_run("f", "r", "./f", "r", failing(INTERLEAVED)),
-       {}, 255, {}},
+       {}, 255, {}, "",
+       "errtrap: cannot open \"f\": No such file or directory\n"
+       "errtrap: cannot open \"./f\": No such file or directory\n"},
       {"error stream left alone", sh_run("f", "-", "f", "w", failing(INTERLEAVED)), {}, 255,
        {{"f", "outout2"}}, "", "err"},
       {"error re-open failed", sh_run("f", "x", "f", "w", failing(INTERLEAVED)), {}, 255,
-       {{"f", "outout2"}}},
+       {{"f", "outout2"}}, "", "errtrap: cannot open \"f\": invalid mode \"x\"\n"},
       {"different files", sh_run("f", "w", "g", "w", failing(INTERLEAVED)), {}, 255,
        {{"f", "err"}, {"g", "outout2"}}},
   });
