@@ -110,12 +110,7 @@ char** command_environment() {
 // gone, that the program could not be started, and why.
 void report_start_failure(const char* program, int error) {
   const char* parts[] = {"errtrap: cannot run \"", program, "\": ", std::strerror(error), "\n"};
-  struct iovec line[5];
-  for (int i = 0; i < 5; i++) {
-    line[i].iov_base = const_cast<char*>(parts[i]);
-    line[i].iov_len = std::strlen(parts[i]);
-  }
-  writev(2, line, 5);  // nothing more can be done if even this fails
+  write_line(2, parts, 5);
 }
 
 // Waits for the command pid to end, passing each waited-for SIGTERM and SIGHUP on
@@ -143,6 +138,17 @@ int wait_for(pid_t pid, const signal_plan& plan) {
 }
 
 }  // namespace
+
+void write_line(int handle, const char* const parts[], int count) {
+  constexpr int MOST_PARTS = 8;
+  struct iovec line[MOST_PARTS];
+  if (count > MOST_PARTS) count = MOST_PARTS;
+  for (int i = 0; i < count; i++) {
+    line[i].iov_base = const_cast<char*>(parts[i]);
+    line[i].iov_len = std::strlen(parts[i]);
+  }
+  writev(handle, line, count);
+}
 
 int run(char* const args[]) {
   signal_plan plan;

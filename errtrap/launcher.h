@@ -36,8 +36,17 @@ struct launcher {
 /// Re-opens handle err_handle onto the error file (args[0]) with the error mode
 /// (args[1]) unless that begins with "-", then out_handle onto the output file
 /// (args[2]) with the output mode (args[3]) likewise, and returns the state for
-/// clean_up. A re-open that fails leaves its handle on the null device.
+/// clean_up. When the output name is the error name, or leads (through links) to
+/// the file the error stream opened, out_handle shares that open file, which gets
+/// what both modes ask. A re-open that fails leaves its handle on the null device
+/// and is told in one line on the standard error err_handle held on entry
+/// (`errtrap: cannot open "NAME": REASON`, or `... : invalid mode "MODE"`).
 launcher redirect(char* const args[], int err_handle, int out_handle);
+
+/// Writes the texts parts[0] to parts[count - 1] (at most 8 of them) in one write
+/// on handle, so that a line of errtrap's is never split by other output. A
+/// failure is ignored: there is nowhere left to tell it.
+void write_line(int handle, const char* const parts[], int count);
 
 /// Puts the null device on handle, so that the next file opened cannot take it
 /// (a command's output would land in that file). False when that fails; the
@@ -45,10 +54,11 @@ launcher redirect(char* const args[], int err_handle, int out_handle);
 bool put_null_device(int handle);
 
 /// Closes the error stream, then the output stream, when open; when status is 0
-/// removes each redirection file whose name, in the directory held since the
-/// re-open, still names the regular file that was opened, never while one of the
-/// two handles still holds it; closes the directory handles. Results of closing
-/// and removing are ignored.
+/// removes each redirection name that, in the directory held since the re-open,
+/// still names the regular file that was opened or is a link still leading to it,
+/// never while one of the two handles still holds it (both names of a shared file
+/// are checked before either goes); closes the directory handles. Results of
+/// closing and removing are ignored.
 void clean_up(launcher& state, int status);
 
 /// One whole run over the arguments that follow the program's name (at least
@@ -59,10 +69,10 @@ void clean_up(launcher& state, int status);
 /// its argument vector, and the signal dispositions and mask errtrap was started
 /// with; waits for it with SIGINT and SIGQUIT ignored, passing SIGTERM and SIGHUP
 /// on to it; cleans up. A re-open that fails leaves its handle on the null device
-/// and is not reported. A program that cannot be started is reported in one line
-/// on handle 2 (`errtrap: cannot run "PROGRAM": REASON`). Returns 0 when the
-/// command ended normally with exit code 0 and no signal was passed on, -1 when it
-/// ended otherwise or could not be started.
+/// and is told on errtrap's own standard error, before the command runs. A program that cannot be
+/// started is reported in one line on handle 2 (`errtrap: cannot run "PROGRAM": REASON`). Returns 0
+/// when the command ended normally with exit code 0 and no signal was passed on, -1 when it ended
+/// otherwise or could not be started.
 int run(char* const args[]);
 
 }  // namespace errtrap

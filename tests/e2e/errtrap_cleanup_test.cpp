@@ -48,11 +48,13 @@ TEST_F(ErrtrapSameFile, BothStreamsShareOneOpenFile) {
       {"r on a missing file, a on another spelling: made by a",
        sh_run("./f", "r", "f", "a", failing(INTERLEAVED)), {}, 255, {{"f", "outerrout2"}}},
       {"r on a missing file for both: not made", sh_run("f", "r", "./f", "r", failing(INTERLEAVED)),
-       {}, 255, {}},
+       {}, 255, {}, "",
+       "errtrap: cannot open \"f\": No such file or directory\n"
+       "errtrap: cannot open \"./f\": No such file or directory\n"},
       {"error stream left alone", sh_run("f", "-", "f", "w", failing(INTERLEAVED)), {}, 255,
        {{"f", "outout2"}}, "", "err"},
       {"error re-open failed", sh_run("f", "x", "f", "w", failing(INTERLEAVED)), {}, 255,
-       {{"f", "outout2"}}},
+       {{"f", "outout2"}}, "", "errtrap: cannot open \"f\": invalid mode \"x\"\n"},
       {"different files", sh_run("f", "w", "g", "w", failing(INTERLEAVED)), {}, 255,
        {{"f", "err"}, {"g", "outout2"}}},
   });
@@ -80,6 +82,77 @@ TEST_F(ErrtrapSameFile, TwoLinksOfOneFileAreSharedAndBothRemoved) {
     EXPECT_EQ(result.exit_status, row.status);
     EXPECT_EQ(contents(), row.after);
   }
+}
+
+// A name and a symbolic link to it, the file made by the first open: both streams
+// share that open file, and after a success both names go, never a link's target.
+TEST_F(ErrtrapSameFile, ANameAndALinkToItShareOneOpenFile) {
+  const file_map link{{"l", "-> f"}};
+  const file_map two_links{{"a", "-> t"}, {"b", "-> t"}};
+  // clang-format off
+  check({
+      {"the name first", sh_run("f", "w", "l", "w", failing(INTERLEAVED)), link, 255,
+       {{"f", "outerrout2"}, {"l", "-> f"}}},
+      {"the link first", sh_run("l", "w", "f", "w", failing(INTERLEAVED)), link, 255,
+       {{"f", "outerrout2"}, {"l", "-> f"}}},
+      {"lines of both streams",
+       sh_run("f", "w", "l", "w", "echo line-from-stdout; echo err >&2; exit 1"), link, 255,
+       {{"f", "line-from-stdout\nerr\n"}, {"l", "-> f"}}},
+      {"the name first, success removes both", sh_run("f", "w", "l", "w", INTERLEAVED), link, 0,
+       {}},
+      {"the link first, success removes both", sh_run("l", "w", "f", "w", INTERLEAVED), link, 0,
+       {}},
+      {"an existing file, the link first: both removed", sh_run("l", "w", "f", "a", INTERLEAVED),
+       {{"f", "old\n"}, {"l", "-> f"}}, 0, {}},
+      {"a link into a directory", sh_run("d/f", "w", "l", "w", failing(INTERLEAVED)),
+       {{"d/", ""}, {"l", "-> d/f"}}, 255, {{"d/", ""}, {"d/f", "outerrout2"}, {"l", "-> d/f"}}},
+      {"two links to one file", sh_run("a", "w", "b", "w", failing(INTERLEAVED)), two_links, 255,
+       {{"a", "-> t"}, {"b", "-> t"}, {"t", "outerrout2"}}},
+      {"two links to one file, success: the links go, the file stays",
+       sh_run("a", "w", "b", "w", INTERLEAVED), two_links, 0, {{"t", "outerrout2"}}},
+      {"a link to another file is another file", sh_run("f", "w", "l", "w", failing(INTERLEAVED)),
+       {{"l", "-> g"}}, 255, {{"f", "err"}, {"g", "outout2"}, {"l", "-> g"}}},
+  });
+  // clang-format on
+}
+
+// Writes how the shell's handles 2 and 1 are open ("2 rw append", say) to the file
+// "modes", then the interleaved lines, and fails. The loop runs in a command
+// substitution, so that no redirection of the shell's own shows in the handles.
+const char REPORT_MODES[] =
+    "modes=$(for fd in 2 1; do"
+    "  flags=$(sed -n 's/^flags:[[:space:]]*//p' /proc/$$/fdinfo/$fd);"
+    "  case $((flags & 3)) in 0) access=r;; 1) access=w;; *) access=rw;; esac;"
+    "  [ $(((flags >> 10) & 1)) = 1 ] && access=\"$access append\";"
+    "  echo \"$fd $access\";"
+    "done); echo \"$modes\" >modes; printf out; printf err >&2; printf out2; exit 1";
+
+// One file reached through a name and a link to it gets what both modes ask: the
+// second mode's appending, emptying and access are added to the open file the
+// first made, as one open with both modes would have made it.
+TEST_F(ErrtrapSameFile, ANameAndALinkToItGetWhatBothModesAsk) {
+  const file_map link{{"l", "-> f"}};
+  const file_map old{{"f", "old\n"}, {"l", "-> f"}};
+  // clang-format off
+  check({
+      {"w and a: appending", sh_run("f", "w", "l", "a", REPORT_MODES), link, 255,
+       {{"f", "outerrout2"}, {"l", "-> f"}, {"modes", "2 w append\n1 w append\n"}}},
+      {"a and w: appending", sh_run("l", "a", "f", "w", REPORT_MODES), link, 255,
+       {{"f", "outerrout2"}, {"l", "-> f"}, {"modes", "2 w append\n1 w append\n"}}},
+      {"w and w", sh_run("f", "w", "l", "w", REPORT_MODES), link, 255,
+       {{"f", "outerrout2"}, {"l", "-> f"}, {"modes", "2 w\n1 w\n"}}},
+      {"w and r: readable for both", sh_run("f", "w", "l", "r", REPORT_MODES), link, 255,
+       {{"f", "outerrout2"}, {"l", "-> f"}, {"modes", "2 rw\n1 rw\n"}}},
+      {"a and w+: readable and appending", sh_run("f", "a", "l", "w+", REPORT_MODES), link, 255,
+       {{"f", "outerrout2"}, {"l", "-> f"}, {"modes", "2 rw append\n1 rw append\n"}}},
+      {"existing, r and a: kept and appended", sh_run("f", "r", "l", "a", REPORT_MODES), old,
+       255, {{"f", "old\nouterrout2"}, {"l", "-> f"}, {"modes", "2 rw append\n1 rw append\n"}}},
+      {"existing, a and w: emptied", sh_run("l", "a", "f", "w", REPORT_MODES), old, 255,
+       {{"f", "outerrout2"}, {"l", "-> f"}, {"modes", "2 w append\n1 w append\n"}}},
+      {"existing, r and r: read only", sh_run("f", "r", "l", "r", REPORT_MODES), old, 255,
+       {{"f", "old\n"}, {"l", "-> f"}, {"modes", "2 r\n1 r\n"}}},
+  });
+  // clang-format on
 }
 
 TEST_F(ErrtrapCleanUp, RemovesOnlyTheFileThatWasOpened) {

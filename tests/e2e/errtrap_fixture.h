@@ -66,11 +66,14 @@ class errtrap_fixture : public ::testing::Test {
     return testsupport::run_program(argv, dir.path(), input, setup);
   }
 
-  /// Creates the entries of files: directories (names ending in "/") and files.
+  /// Creates the entries of files: directories (names ending in "/"), symbolic
+  /// links (content "-> target", as contents() shows them) and files.
   void create(const file_map& files) const {
     for (const auto& [name, content] : files) {
       if (!name.empty() && name.back() == '/') {
         ASSERT_EQ(mkdir(dir.file(name).c_str(), 0755), 0) << name;
+      } else if (content.rfind("-> ", 0) == 0) {
+        ASSERT_EQ(symlink(content.c_str() + 3, dir.file(name).c_str()), 0) << name;
       } else {
         ASSERT_TRUE(testsupport::write_file(dir.file(name), content)) << name;
       }

@@ -297,7 +297,12 @@ TEST_F(ErrtrapHandles, OtherHandlesPassAndErrtrapKeepsItsOwn) {
       {"errtrap redirecting both", {"e", "w", "o", "-", "/bin/ls", "/proc/self/fd"},
        {{"inherited", ""}}, 0, {{"inherited", ""}}, "0\n1\n2\n3\n7\n", "", with_handle_7},
       {"a failed re-open", {"e", "x", "o", "-", "/bin/ls", "/proc/self/fd"},
-       {{"inherited", ""}}, 0, {{"inherited", ""}}, "0\n1\n2\n3\n7\n", "", with_handle_7},
+       {{"inherited", ""}}, 0, {{"inherited", ""}}, "0\n1\n2\n3\n7\n",
+       "errtrap: cannot open \"e\": invalid mode \"x\"\n", with_handle_7},
+      {"a re-open that failed in a missing directory",
+       {"nodir/e", "w", "o", "-", "/bin/ls", "/proc/self/fd"}, {{"inherited", ""}}, 0,
+       {{"inherited", ""}}, "0\n1\n2\n3\n7\n",
+       "errtrap: cannot open \"nodir/e\": No such file or directory\n", with_handle_7},
       {"the handle is the inherited file", sh_run("e", "-", "o", "-", "readlink /proc/$$/fd/7"),
        {{"inherited", ""}}, 0, {{"inherited", ""}}, "@/inherited\n", "", with_handle_7},
   });

@@ -13,6 +13,18 @@ std::string cannot_run(const std::string& program, const std::string& reason) {
   return "errtrap: cannot run \"" + program + "\": " + reason + "\n";
 }
 
+// The line errtrap writes on its own standard error when a redirection file cannot
+// be opened.
+std::string cannot_open(const std::string& name, const std::string& reason) {
+  return "errtrap: cannot open \"" + name + "\": " + reason + "\n";
+}
+
+std::string invalid_mode(const std::string& name, const std::string& mode) {
+  return cannot_open(name, "invalid mode \"" + mode + "\"");
+}
+
+const char NO_FILE[] = "No such file or directory";
+
 // The command writes one line to each stream; "-" modes let them through to errtrap's own.
 const char BOTH_LINES[] = "echo out; echo err >&2";
 
@@ -81,7 +93,7 @@ TEST_F(ErrtrapStatus, FollowsTheCommandAloneAndDecidesTheFiles) {
       {"not started, standard error left alone", {"e", "-", "o", "w", "./no-such-program"}, {},
        255, {{"o", ""}}, "", cannot_run("./no-such-program", "No such file or directory")},
       {"not started, standard error on a failed re-open: lost", {"e", "x", "o", "w", "./nothing"},
-       {}, 255, {{"o", ""}}},
+       {}, 255, {{"o", ""}}, "", invalid_mode("e", "x")},
   });
   // clang-format on
 }
@@ -156,34 +168,78 @@ std::vector<std::string> show_err(const std::string& name, const std::string& mo
   return sh_run(name, mode, "o", "-", "readlink /proc/$$/fd/2");
 }
 
-TEST_F(ErrtrapModes, AFailedReopenLeavesTheNullDeviceAndTheCommandRuns) {
+TEST_F(ErrtrapModes, AFailedReopenIsToldAndLeavesTheNullDevice) {
   const file_map old{{"e", "old\n"}};
+  const std::string is_dir = "Is a directory";
   // clang-format off
   check({
-      {"empty mode", show_err("e", ""), {}, 0, {}, "/dev/null\n"},
-      {"unknown first letter", show_err("e", "x"), {}, 0, {}, "/dev/null\n"},
-      {"upper case", show_err("e", "W"), {}, 0, {}, "/dev/null\n"},
-      {"close-on-exec letter", show_err("e", "we"), old, 0, old, "/dev/null\n"},
-      {"exclusive letter", show_err("e", "wx"), old, 0, old, "/dev/null\n"},
-      {"second mode letter", show_err("e", "rw"), old, 0, old, "/dev/null\n"},
-      {"blank after the letter", show_err("e", "a "), old, 0, old, "/dev/null\n"},
-      {"plus alone", show_err("e", "+"), {}, 0, {}, "/dev/null\n"},
-      {"r on a missing file", show_err("e", "r"), {}, 0, {}, "/dev/null\n"},
-      {"w on a directory", show_err("d", "w"), {{"d/", ""}}, 0, {{"d/", ""}}, "/dev/null\n"},
-      {"a on a directory", show_err("d", "a"), {{"d/", ""}}, 0, {{"d/", ""}}, "/dev/null\n"},
-      {"r on a directory", show_err("d", "r"), {{"d/", ""}}, 0, {{"d/", ""}}, "/dev/null\n"},
-      {"missing directory", show_err("nodir/e", "w"), {}, 0, {}, "/dev/null\n"},
-      {"a file as directory", show_err("f/e", "w"), {{"f", "x"}}, 0, {{"f", "x"}}, "/dev/null\n"},
+      {"empty mode", show_err("e", ""), {}, 0, {}, "/dev/null\n", invalid_mode("e", "")},
+      {"unknown first letter", show_err("e", "x"), {}, 0, {}, "/dev/null\n",
+       invalid_mode("e", "x")},
+      {"upper case", show_err("e", "W"), {}, 0, {}, "/dev/null\n", invalid_mode("e", "W")},
+      {"close-on-exec letter", show_err("e", "we"), old, 0, old, "/dev/null\n",
+       invalid_mode("e", "we")},
+      {"exclusive letter", show_err("e", "wx"), old, 0, old, "/dev/null\n",
+       invalid_mode("e", "wx")},
+      {"second mode letter", show_err("e", "rw"), old, 0, old, "/dev/null\n",
+       invalid_mode("e", "rw")},
+      {"blank after the letter", show_err("e", "a "), old, 0, old, "/dev/null\n",
+       invalid_mode("e", "a ")},
+      {"plus alone", show_err("e", "+"), {}, 0, {}, "/dev/null\n", invalid_mode("e", "+")},
+      {"r on a missing file", show_err("e", "r"), {}, 0, {}, "/dev/null\n",
+       cannot_open("e", NO_FILE)},
+      {"w on a directory", show_err("d", "w"), {{"d/", ""}}, 0, {{"d/", ""}}, "/dev/null\n",
+       cannot_open("d", is_dir)},
+      {"a on a directory", show_err("d", "a"), {{"d/", ""}}, 0, {{"d/", ""}}, "/dev/null\n",
+       cannot_open("d", is_dir)},
+      {"r on a directory", show_err("d", "r"), {{"d/", ""}}, 0, {{"d/", ""}}, "/dev/null\n",
+       cannot_open("d", is_dir)},
+      {"a name ending in a slash", show_err("d/", "w"), {{"d/", ""}}, 0, {{"d/", ""}},
+       "/dev/null\n", cannot_open("d/", is_dir)},
+      {"missing directory", show_err("nodir/e", "w"), {}, 0, {}, "/dev/null\n",
+       cannot_open("nodir/e", NO_FILE)},
+      {"a file as directory", show_err("f/e", "w"), {{"f", "x"}}, 0, {{"f", "x"}}, "/dev/null\n",
+       cannot_open("f/e", "Not a directory")},
       {"standard output",
        sh_run("e", "-", "o", "x", "seen=$(readlink /proc/$$/fd/1); echo \"$seen\" >&2"), {}, 0,
-       {}, "", "/dev/null\n"},
+       {}, "", invalid_mode("o", "x") + "/dev/null\n"},
       {"both fail, the command's own status counts",
        sh_run("e", "", "o", "",
               "seen=$(readlink /proc/$$/fd/1 /proc/$$/fd/2); echo \"$seen\" >seen; exit 3"),
-       {}, 255, {{"seen", "/dev/null\n/dev/null\n"}}},
+       {}, 255, {{"seen", "/dev/null\n/dev/null\n"}}, "",
+       invalid_mode("e", "") + invalid_mode("o", "")},
       {"one fails, the other is redirected",
        sh_run("e", "x", "o", "w", "readlink /proc/$$/fd/1 /proc/$$/fd/2; exit 1"), {}, 255,
-       {{"o", "@/o\n/dev/null\n"}}},
+       {{"o", "@/o\n/dev/null\n"}}, "", invalid_mode("e", "x")},
+  });
+  // clang-format on
+}
+
+// The line goes to the standard error errtrap was started with, even when that has
+// already been re-opened onto the error file, and before the command runs.
+TEST_F(ErrtrapModes, AFailedReopenIsToldOnErrtrapsOwnStandardError) {
+  // clang-format off
+  check({
+      {"both in a missing directory",
+       sh_run("nodir/x.err", "w", "nodir/x.out", "w", "echo out; echo err >&2"), {}, 0, {}, "",
+       cannot_open("nodir/x.err", NO_FILE) + cannot_open("nodir/x.out", NO_FILE)},
+      {"the error file opened, the output file not",
+       sh_run("e", "w", "nodir/o", "w", "echo out; echo err >&2; exit 1"), {}, 255,
+       {{"e", "err\n"}}, "", cannot_open("nodir/o", NO_FILE)},
+      {"the output file opened, the error file not",
+       sh_run("nodir/e", "w", "o", "w", "echo out; echo err >&2; exit 1"), {}, 255,
+       {{"o", "out\n"}}, "", cannot_open("nodir/e", NO_FILE)},
+      {"standard error left alone: the line, then the command's",
+       sh_run("e", "-", "nodir/o", "w", "echo err >&2"), {}, 0, {}, "",
+       cannot_open("nodir/o", NO_FILE) + "err\n"},
+      {"one file for both: told for each name",
+       sh_run("nodir/f", "w", "nodir/./f", "a", "echo err >&2"), {}, 0, {}, "",
+       cannot_open("nodir/f", NO_FILE) + cannot_open("nodir/./f", NO_FILE)},
+      {"one file for both, r on a missing file",
+       sh_run("f", "r", "./f", "r", "echo err >&2"), {}, 0, {}, "",
+       cannot_open("f", NO_FILE) + cannot_open("./f", NO_FILE)},
+      {"and a program that cannot be started", {"nodir/e", "w", "o", "w", "./nothing"}, {}, 255,
+       {{"o", ""}}, "", cannot_open("nodir/e", NO_FILE)},
   });
   // clang-format on
 }
