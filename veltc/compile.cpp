@@ -89,6 +89,7 @@ int veltc(const run_files& files, FILE* out, const replace_context& ctx) {
   close(fd);
   switch (result) {
     case COMPILED:
+      if (files.check) return 0;
       return write_rcb_file(files.rcb_path, base_name, s, out, gnu, ctx);
     case NOT_COMPILED:
       return -1;

@@ -37,7 +37,10 @@ int main(int argc, char** argv) {
   int status = 255;
   veltc::run_files files;
   try {
-    if (opt.help || opt.version) {
+    // Under --batch a fault of the command line stops the run before anything
+    // is read; any other run ignores the faulty argument.
+    const bool refused = opt.batch && !opt.error.empty();
+    if ((opt.help || opt.version) && !refused) {
       if (opt.help)
         veltc::print_usage(stdout);
       else
@@ -45,8 +48,11 @@ int main(int argc, char** argv) {
       status = 0;
     } else {
       if (!opt.quiet) veltc::print_logo(stdout);
-      bool settled = true;
-      if (opt.has_rcl) {
+      bool settled = !refused;
+      if (refused) {
+        const veltc::gnu_sink sink{con.gnu, "veltc"};
+        veltc::report_failure(stdout, &sink, "Error : ", "%s", opt.error.c_str());
+      } else if (opt.has_rcl) {
         files = veltc::default_files(veltc::base_name_of(opt.rcl));
         files.rcl_path = opt.rcl;
       } else {
@@ -56,6 +62,7 @@ int main(int argc, char** argv) {
       }
       if (opt.has_rcb) files.rcb_path = opt.rcb;
       files.gnu = con.gnu;
+      files.check = opt.check;
       if (settled && veltc::veltc(files, stdout, ctx) == 0) {
         if (!opt.quiet) std::fputs("DONE\n", stdout);
         status = 0;

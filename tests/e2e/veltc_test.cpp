@@ -117,11 +117,13 @@ const std::string USAGE =
     "  --help             print this usage and exit\n"
     "  --version          print the version and exit\n"
     "  --batch            never read standard input: no prompt, no default RCL file\n"
+    "  --check            compile and report as --batch does, but write no file\n"
     "  --quiet            print no banner and no DONE\n"
     "  --rcl=PATH         read the RCL file PATH (the base name still names it)\n"
     "  --rcb=PATH         write the RCB file to PATH\n"
-    "  --diagnostics=gnu  also print each warning and error on standard error as "
-    "PATH:LINE:COLUMN\n";
+    "  --diagnostics=gnu  print each warning and error on standard error as "
+    "PATH:LINE:COLUMN\n"
+    "  --no-sync          do not flush the RCB file to the disk before it replaces the old one\n";
 const std::string DEBUG_A_RCB = rcb({823, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  0, 0, 0,
                                      1,   2, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, 1, 0},
                                     std::string("a\0", 2));
@@ -217,8 +219,9 @@ TEST_F(Veltc, LongOptions) {
        0,
        {{"app.rcl", "debug : a\n"}, {"y.rcb", DEBUG_A_RCB}}},
       // Any other argument beginning with "-" is ignored, as before.
-      {{"--", "--frobnicate", "--rcl", "--rcb", "--helpx", "-help", "-version",
-        "--diagnostics=other", "--Batch", "-", "app"},
+      // (--rcl and --rcb without a path among them.)
+      {{"--", "--frobnicate", "--rcl=", "--helpx", "-help", "-version", "--diagnostics=other",
+        "--Batch", "-", "app", "--rcb"},
        "",
        app,
        BANNER + "DONE\n",

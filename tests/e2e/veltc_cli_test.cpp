@@ -1,0 +1,165 @@
+// veltc's command line as scripts, build systems and editors use it: faults
+// of the options under --batch, --check, and --diagnostics=gnu.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "le_words.h"
+#include "run_program.h"
+
+namespace {
+
+using testsupport::read_file;
+
+const std::string BANNER =
+    "*******************************************************\n"
+    "*    Veltrane Runtime Control Compiler Release 1.3    *\n"
+    "*    Compiles an RCL control file into an RCB file    *\n"
+    "*                  for POSIX systems                  *\n"
+    "*******************************************************\n"
+    "\n";
+
+// The RCB file of "debug : a".
+const std::string DEBUG_A_RCB =
+    testsupport::le_words({823, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  0, 0, 0,
+                           1,   2, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, 1, 0}) +
+    std::string("a\0", 2);
+
+using file_tree = std::map<std::string, std::string>;  // relative path -> content; "d/" a directory
+
+class VeltcCli : public ::testing::Test {
+ protected:
+  testsupport::temp_dir dir;
+
+  testsupport::run_result run(std::vector<std::string> args, const std::string& input = "",
+                              const std::function<void()>& setup = nullptr) {
+    args.insert(args.begin(), VELTC_PATH);
+    return testsupport::run_program(args, dir.path(), input, setup);
+  }
+  // Every file under the directory, as plant takes them.
+  file_tree tree(const std::string& sub = "") {
+    file_tree files;
+    for (const std::string& name : testsupport::list_dir(dir.file(sub))) {
+      std::string rel = sub + name;
+      struct stat st;
+      if (lstat(dir.file(rel).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        files[rel + "/"] = "";
+        for (const auto& entry : tree(rel + "/")) files.insert(entry);
+      } else {
+        files[rel] = read_file(dir.file(rel));
+      }
+    }
+    return files;
+  }
+  // Empties the directory, then creates the files and directories given.
+  void plant(const file_tree& files) {
+    auto old = tree();
+    for (auto it = old.rbegin(); it != old.rend(); ++it) remove(dir.file(it->first).c_str());
+    for (const auto& [path, content] : files) {
+      if (path.back() == '/')
+        ASSERT_EQ(mkdir(dir.file(path).c_str(), 0755), 0) << path;
+      else
+        ASSERT_TRUE(testsupport::write_file(dir.file(path), content)) << path;
+    }
+  }
+};
+
+std::string joined(const std::vector<std::string>& args) {
+  std::string s;
+  for (const std::string& a : args) s += "[" + a + "]";
+  return s;
+}
+
+struct run_case {
+  std::vector<std::string> args;
+  file_tree before;
+  std::string out;  // standard output after the banner
+  int status;
+  file_tree after;  // every file afterwards
+};
+
+const file_tree APP = {{"app.rcl", "debug : a\n"}};
+const file_tree APP_BUILT = {{"app.rcl", "debug : a\n"}, {"app.rcb", DEBUG_A_RCB}};
+const std::string DONE = "DONE\n";
+
+// Under --batch a fault of the command line is an error before anything is
+// read or written; without --batch the faulty argument is ignored.
+TEST_F(VeltcCli, OptionFaultsUnderBatch) {
+  const file_tree build = {{"app.rcl", "debug : a\n"}, {"build/", ""}};
+  const file_tree two = {{"a.rcl", "debug : a\n"}, {"b.rcl", "debug : a\n"}};
+  const run_case cases[] = {
+      // The path as the next argument.
+      {{"--batch", "--rcl=app.rcl", "--rcb", "build/x.rcb"},
+       build,
+       DONE,
+       0,
+       {{"app.rcl", "debug : a\n"}, {"build/", ""}, {"build/x.rcb", DEBUG_A_RCB}}},
+      {{"--batch", "--rcl", "app.rcl", "--rcb", "build/x.rcb"},
+       build,
+       DONE,
+       0,
+       {{"app.rcl", "debug : a\n"}, {"build/", ""}, {"build/x.rcb", DEBUG_A_RCB}}},
+      {{"--rcl", "-app.rcl"},
+       {{"-app.rcl", "debug : a\n"}},
+       DONE,
+       0,
+       {{"-app.rcl", "debug : a\n"}, {"-app.rcb", DEBUG_A_RCB}}},
+      // Faults under --batch.
+      {{"--batch", "--quite", "app"},
+       APP,
+       "Error : Unknown option \"--quite\"; did you mean \"--quiet\"?\n",
+       255,
+       APP},
+      {{"--batch", "--diagnostics=json", "app"},
+       APP,
+       "Error : Unknown option \"--diagnostics=json\"; did you mean \"--diagnostics=gnu\"?\n",
+       255,
+       APP},
+      {{"app", "--x", "--batch"}, APP, "Error : Unknown option \"--x\".\n", 255, APP},
+      {{"--batch", "a", "b"},
+       two,
+       "Error : More than one RCL file named: \"a\" and \"b\".\n",
+       255,
+       two},
+      {{"--batch", "--rcl=a.rcl", "b"},
+       two,
+       "Error : More than one RCL file named: \"a.rcl\" and \"b\".\n",
+       255,
+       two},
+      {{"--batch", "app", "--rcb"}, APP, "Error : Option \"--rcb\" needs a path.\n", 255, APP},
+      {{"--batch", "app", "--rcb="}, APP, "Error : Option \"--rcb\" needs a path.\n", 255, APP},
+      {{"--batch", "--rcl="}, {}, "Error : Option \"--rcl\" needs a path.\n", 255, {}},
+      // The fault comes before a missing file, a prompt and --help.
+      {{"--batch", "--quiet", "--x", "nothing"}, {}, "Error : Unknown option \"--x\".\n", 255, {}},
+      {{"--batch", "--help", "--x"}, {}, "Error : Unknown option \"--x\".\n", 255, {}},
+      // Without --batch the faulty argument is ignored, as specified.
+      {{"--quite", "app"}, APP, DONE, 0, APP_BUILT},
+      {{"--diagnostics=json", "app"}, APP, DONE, 0, APP_BUILT},
+      {{"app", "--rcb"}, APP, DONE, 0, APP_BUILT},
+      {{"app", "--rcb="}, APP, DONE, 0, APP_BUILT},
+      {{"a", "b"},
+       two,
+       DONE,
+       0,
+       {{"a.rcl", "debug : a\n"}, {"b.rcl", "debug : a\n"}, {"b.rcb", DEBUG_A_RCB}}},
+  };
+  for (const run_case& c : cases) {
+    SCOPED_TRACE(joined(c.args));
+    plant(c.before);
+    // Any answer would be wrong: nothing may be read under --batch.
+    auto r = run(c.args, "app\ny\n");
+    bool quiet = c.args[1] == "--quiet";
+    EXPECT_EQ(r.out, (quiet ? "" : BANNER) + c.out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_status, c.status);
+    EXPECT_EQ(tree(), c.after);
+  }
+}
+
+}  // namespace
