@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -154,7 +155,52 @@ TEST_F(VeltcCli, OptionFaultsUnderBatch) {
     plant(c.before);
     // Any answer would be wrong: nothing may be read under --batch.
     auto r = run(c.args, "app\ny\n");
-    bool quiet = c.args[1] == "--quiet";
+    bool quiet = std::find(c.args.begin(), c.args.end(), "--quiet") != c.args.end();
+    EXPECT_EQ(r.out, (quiet ? "" : BANNER) + c.out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_status, c.status);
+    EXPECT_EQ(tree(), c.after);
+  }
+}
+
+// --check compiles and reports as a run without it would, under --batch, and
+// writes nothing: no RCB file wherever --rcb points, no default RCL file.
+TEST_F(VeltcCli, CheckWritesNothing) {
+  const file_tree old_rcb = {{"app.rcl", "debug : a\n"}, {"app.rcb", "old"}};
+  const file_tree src = {{"src/", ""}, {"src/app.cfg", "debug : a\n"}};
+  const run_case cases[] = {
+      {{"--check", "app"}, APP, DONE, 0, APP},
+      {{"--check", "app"}, old_rcb, DONE, 0, old_rcb},
+      {{"--check", "--quiet", "app"}, APP, "", 0, APP},
+      {{"app", "--rcb=out.rcb", "--check"}, APP, DONE, 0, APP},
+      {{"--check", "--rcl=src/app.cfg", "--rcb=src/"}, src, DONE, 0, src},
+      // --rcb is ignored: neither a missing path nor a second one is a fault.
+      {{"--check", "app", "--rcb"}, APP, DONE, 0, APP},
+      {{"--check", "--rcb=a.rcb", "--rcb=", "app"}, APP, DONE, 0, APP},
+      {{"--check", "app"},
+       {{"app.rcl", "collect\noff\n"}},
+       "Warning in line 2 : \":\" expected after \"collect\" - inserted.\n" + DONE,
+       0,
+       {{"app.rcl", "collect\noff\n"}}},
+      {{"--check", "app"},
+       {{"app.rcl", "debug : a ?"}},
+       "Lexical error in line 1 : Unrecognized symbol.\n",
+       255,
+       {{"app.rcl", "debug : a ?"}}},
+      // As under --batch: no prompt, no default file, and faults are errors.
+      {{"--check", "app"}, {}, "Error : Cannot open RCL file \"app\".\n", 255, {}},
+      {{"--check"}, {}, "Error : No RCL file named.\n", 255, {}},
+      {{"--check", "--quite", "app"},
+       APP,
+       "Error : Unknown option \"--quite\"; did you mean \"--quiet\"?\n",
+       255,
+       APP},
+  };
+  for (const run_case& c : cases) {
+    SCOPED_TRACE(joined(c.args));
+    plant(c.before);
+    auto r = run(c.args, "app\ny\n");
+    bool quiet = std::find(c.args.begin(), c.args.end(), "--quiet") != c.args.end();
     EXPECT_EQ(r.out, (quiet ? "" : BANNER) + c.out);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.exit_status, c.status);
