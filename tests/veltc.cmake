@@ -7,7 +7,8 @@ add_executable(veltc_tests
   raw_array_test.cpp
   rcb_writer_test.cpp
   suggest_test.cpp
-  options_test.cpp)
+  options_test.cpp
+  report_test.cpp)
 target_link_libraries(veltc_tests PRIVATE veltc_core test_support GTest::gtest_main)
 gtest_discover_tests(veltc_tests)
 

@@ -28,10 +28,12 @@ int main(int argc, char** argv) {
   const veltc::process_start start = veltc::start_process();
   veltc::options opt = veltc::parse_options(argc - 1, argv + 1);
   veltc::console con{stdin, stdout, opt.gnu_diagnostics ? stderr : nullptr};
-  // Every message must have reached standard output before a file is replaced:
-  // a run whose output fails changes no file.
-  auto output_ok = [&start] {
-    return !start.stdout_closed && std::fflush(stdout) == 0 && !std::ferror(stdout);
+  // Every message must have reached standard output (with --diagnostics=gnu,
+  // standard error) before a file is replaced: a run whose output fails
+  // changes no file.
+  auto output_ok = [&start, &con] {
+    return !start.stdout_closed && std::fflush(stdout) == 0 && !std::ferror(stdout) &&
+           !(con.gnu && std::ferror(con.gnu));
   };
   veltc::replace_context ctx{output_ok, seams()};
   int status = 255;

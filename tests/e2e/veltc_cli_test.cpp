@@ -208,4 +208,90 @@ TEST_F(VeltcCli, CheckWritesNothing) {
   }
 }
 
+// --diagnostics=gnu: each message once, in the editors' form on standard
+// error, its path and text escaped; standard output keeps the banner, the
+// prompts and DONE.
+TEST_F(VeltcCli, GnuDiagnosticsOnceOnStandardError) {
+  struct gnu_case {
+    std::vector<std::string> args;  // after --diagnostics=gnu
+    file_tree before;
+    std::string input;
+    std::string out;  // after the banner
+    std::string err;
+    int status;
+  };
+  const std::string prompts = "\nEnter name of the RCL file : \nFull debugging mode (Y/N)  : \n";
+  const gnu_case cases[] = {
+      {{}, {}, "app\nn\n", prompts + DONE, "", 0},
+      {{"app"},
+       {{"app.rcl", "collect\noff"}},
+       "",
+       DONE,
+       "app.rcl:2:1: warning: \":\" expected after \"collect\" - inserted.\n",
+       0},
+      {{"--batch", "--quite", "app"},
+       APP,
+       "",
+       "",
+       "veltc: error: Unknown option \"--quite\"; did you mean \"--quiet\"?\n",
+       255},
+      {{"--check", "app", "app"},
+       APP,
+       "",
+       "",
+       "veltc: error: More than one RCL file named: \"app\" and \"app\".\n",
+       255},
+      // A file name and a token text cannot forge a line or reach the terminal.
+      {{"--rcl=a\nb:1:1: error: x\\.rcl"},
+       {{"a\nb:1:1: error: x\\.rcl", "debug : ?"}},
+       "",
+       "",
+       "a\\nb:1:1: error: x\\\\.rcl:1:9: error: Unrecognized symbol.\n",
+       255},
+      {{"app"},
+       {{"app.rcl", "\"\x1b[2J\t\r\x7f\xc3\xa9\" : all"}},
+       "",
+       "",
+       "app.rcl:1:1: error: Unexpected token \"\\x1b[2J\\t\\r\\x7f\xc3\xa9\".\n",
+       255},
+      {{"app"},
+       {{"app.rcl", "\"x\napp.rcl:9:9: error: forged\" : all"}},
+       "",
+       "",
+       "app.rcl:1:1: error: Unexpected token \"x\\napp.rcl:9:9: error: forged\".\n",
+       255},
+  };
+  for (const gnu_case& c : cases) {
+    SCOPED_TRACE(joined(c.args));
+    plant(c.before);
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "--diagnostics=gnu");
+    auto r = run(args, c.input);
+    EXPECT_EQ(r.out, BANNER + c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.exit_status, c.status);
+  }
+}
+
+// Standard error carries the messages under --diagnostics=gnu: when it
+// cannot take them, no file is replaced, as for standard output without it.
+TEST_F(VeltcCli, GnuDiagnosticsThatCannotBeWrittenChangeNoFile) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  const file_tree before = {{"app.rcl", "collect\noff\n"}, {"app.rcb", "old"}};
+  plant(before);
+  auto full_stderr = [] {
+    int fd = open("/dev/full", O_WRONLY);
+    if (fd < 0 || dup2(fd, 2) < 0) _exit(99);
+  };
+  auto r = run({"--diagnostics=gnu", "app"}, "", full_stderr);
+  EXPECT_EQ(r.exit_status, 255);
+  EXPECT_EQ(tree(), before);
+  // Without warnings, nothing is lost.
+  plant({{"app.rcl", "collect : off\n"}, {"app.rcb", "old"}});
+  r = run({"--diagnostics=gnu", "app"}, "", full_stderr);
+  EXPECT_EQ(r.out, BANNER + DONE);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_NE(read_file(dir.file("app.rcb")), "old");
+}
+
 }  // namespace

@@ -810,13 +810,13 @@ TEST_F(Veltc, RcbLinkInTheCurrentDirectory) {
 
 namespace {
 
-// --diagnostics=gnu: each warning and error also on standard error in the
-// editors' form, standard output as without it.
+// --diagnostics=gnu: each warning and error once, on standard error in the
+// editors' form; standard output keeps the banner and DONE.
 TEST_F(Veltc, GnuDiagnostics) {
   struct gnu_case {
     std::vector<std::string> args;
     std::string rcl;  // app.rcl's content, or none when empty
-    std::string out;  // after the banner
+    std::string out;  // after the banner, without the option
     std::string err;
     int status;
   };
@@ -894,13 +894,14 @@ TEST_F(Veltc, GnuDiagnostics) {
     std::vector<std::string> args = c.args;
     args.insert(args.begin(), "--diagnostics=gnu");
     auto r = run(args);
-    EXPECT_EQ(r.out, BANNER + c.out);
+    EXPECT_EQ(r.out, BANNER + (c.status == 0 ? "DONE\n" : ""));
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.exit_status, c.status);
-    // Without the option, standard output is the same and standard error empty.
+    // Without the option, the messages on standard output and standard error empty.
     auto plain = run(c.args);
-    EXPECT_EQ(plain.out, r.out);
+    EXPECT_EQ(plain.out, BANNER + c.out);
     EXPECT_EQ(plain.err, "");
+    EXPECT_EQ(plain.exit_status, c.status);
   }
   // The default file that cannot be created.
   std::string gone = dir.file("gone");
