@@ -27,10 +27,11 @@ compile_result compile(scanner& sc, settings& s) {
 
 }  // namespace
 
-compile_result compile_text(const std::string& text, settings& s, FILE* out) {
+compile_result compile_text(const std::string& text, settings& s, FILE* out, const gnu_sink* gnu) {
   expect_bytes(s, text.size());
   scanner sc;
   start_scanner(sc, text.c_str(), out);
+  sc.gnu = gnu;
   return compile(sc, s);
 }
 

@@ -22,9 +22,10 @@ enum compile_result {
 };
 
 /// Compiles the RCL text (up to its first NUL byte) into s, which the run
-/// starts from its starting values. Messages go to out. On a failure s holds
-/// what was read before it.
-compile_result compile_text(const std::string& text, settings& s, FILE* out);
+/// starts from its starting values. Messages go to out (with gnu, in the
+/// editors' form there). On a failure s holds what was read before it.
+compile_result compile_text(const std::string& text, settings& s, FILE* out,
+                            const gnu_sink* gnu = nullptr);
 
 /// Compiles the RCL text read from fd, in reads of at most piece bytes, as
 /// compile_text would; with gnu, every message also goes there in the editors'

@@ -241,6 +241,22 @@ TEST_F(VeltcCli, GnuDiagnosticsOnceOnStandardError) {
        "",
        "veltc: error: More than one RCL file named: \"app\" and \"app\".\n",
        255},
+      // A token without text is named; a misspelt keyword read as a name is noted.
+      {{"app"},
+       {{"app.rcl", "debug : a\npostcondtion : x"}},
+       "",
+       "",
+       "app.rcl:2:14: error: Unexpected token \":\".\n"
+       "app.rcl:2:1: note: \"postcondtion\" was read as a name of the debug list; did you mean "
+       "\"postcondition\"?\n",
+       255},
+      {{"app"},
+       {{"app.rcl", "debug"}},
+       "",
+       "",
+       "app.rcl:1:6: warning: \":\" expected after \"debug\" - inserted.\n"
+       "app.rcl:1:6: error: Unexpected end of file.\n",
+       255},
       // A file name and a token text cannot forge a line or reach the terminal.
       {{"--rcl=a\nb:1:1: error: x\\.rcl"},
        {{"a\nb:1:1: error: x\\.rcl", "debug : ?"}},
