@@ -128,6 +128,92 @@ void check_messages(const std::string& text, const fuzz::compiled& c) {
   check(error == (c.result != 0), "a run fails exactly when it reports an error", quoted(m));
 }
 
+// The text of an editors' line with its escapes undone.
+std::string unescaped(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); i++) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    char c = text[++i];
+    if (c == 'n') {
+      out += '\n';
+    } else if (c == 't') {
+      out += '\t';
+    } else if (c == 'r') {
+      out += '\r';
+    } else if (c == 'x' && i + 2 < text.size()) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+const char* const LEXICAL_TEXTS[] = {"Number too long.", "Literal string too long.",
+                                     "Identifier too long.", "\"\"\" expected.",
+                                     "Unrecognized symbol."};
+
+// The same text compiled with the editors' form: the same result and
+// settings, nothing on the usual output, and on the editors' stream one line
+// for each usual message, in order, with no control byte in it, and notes
+// after "Unexpected token" only. Undone, each line is its usual message, but
+// that the empty text of the last one may be named by what the token is.
+void check_editors_form(const std::string& text, const fuzz::compiled& plain) {
+  testsupport::captured_output out, err;
+  const veltc::gnu_sink gnu{err.file(), "app.rcl"};
+  veltc::settings s;
+  int result = veltc::compile_text(text, s, out.file(), &gnu) == veltc::COMPILED ? 0 : -1;
+  check(result == plain.result, "the editors' form compiles alike: result");
+  check(veltc::rcb_image(s) == plain.image, "the editors' form compiles alike: settings");
+  check(out.text().empty(), "the editors' form prints nothing on the usual output",
+        quoted(out.text()));
+  const std::string lines = err.text();
+  check(lines.empty() || lines.back() == '\n', "the editors' lines end with a line feed",
+        quoted(lines));
+  const std::string empty_token = "Unexpected token \"\".";
+  const bool ends_empty = plain.messages.size() > empty_token.size() &&
+                          plain.messages.compare(plain.messages.size() - empty_token.size() - 1,
+                                                 empty_token.size(), empty_token) == 0;
+  std::string rebuilt;
+  bool after_unexpected = false;
+  for (size_t at = 0, end; at < lines.size(); at = end + 1) {
+    end = lines.find('\n', at);
+    const std::string line = lines.substr(at, end - at);
+    check(std::none_of(line.begin(), line.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }),
+          "an editors' line holds no control byte", quoted(line));
+    size_t p = 0;
+    long number = -1;
+    bool known = take(line, p, "app.rcl:") && (number = take_line(line, p)) > 0 &&
+                 take(line, p, ":") && take_line(line, p) > 0 && take(line, p, ": ");
+    check(known, "an editors' line names the file, a line and a column", quoted(line));
+    const std::string where = " " + std::to_string(number) + " : ";
+    if (take(line, p, "note: ")) {
+      check(after_unexpected, "a note follows \"Unexpected token\"", quoted(lines));
+      continue;
+    }
+    const bool warning = take(line, p, "warning: ");
+    check(warning || take(line, p, "error: "), "an editors' line is an error, a warning or a note",
+          quoted(line));
+    std::string body = unescaped(line.substr(p));
+    after_unexpected = body.rfind("Unexpected token \"", 0) == 0;
+    // A colon, an empty literal string, a symbol or the end, named.
+    if (ends_empty && (body == "Unexpected end of file." ||
+                       (after_unexpected && body.size() <= empty_token.size() + 2)))
+      body = empty_token;
+    const bool lexical = std::any_of(std::begin(LEXICAL_TEXTS), std::end(LEXICAL_TEXTS),
+                                     [&body](const char* t) { return body == t; });
+    rebuilt += warning ? "Warning in line" : lexical ? "Lexical error in line" : "Error in line";
+    rebuilt += where + body + "\n";
+  }
+  check(rebuilt == plain.messages, "the editors' lines are the usual messages, once each",
+        quoted(rebuilt) + "\n" + quoted(plain.messages));
+}
+
 // Compiles text read from a file in reads of piece bytes.
 void compile_from_file(const std::string& text, size_t piece, fuzz::compiled& c) {
   static int fd = memfd_create("rcl", MFD_CLOEXEC);
@@ -164,6 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::compiled mem;
   fuzz::compile_in_memory(text, mem);
   check_messages(text, mem);
+  check_editors_form(text, mem);
   fuzz::check_settings(mem.s);
   fuzz::check_image(mem.s, mem.image);
 

@@ -119,6 +119,63 @@ TEST(Parser, WarningsAndErrors) {
   for (const parse_case& c : cases) check(c);
 }
 
+// In the editors' form a token without text is named by what it is, and a
+// colon behind a name close to a statement keyword notes what the name was
+// read as. The usual lines stay as they are (above).
+TEST(Parser, TheEditorsFormNamesWhatWasUnexpected) {
+  struct gnu_case {
+    std::string text;
+    std::string lines;  // on the editors' stream
+  };
+  const std::string n = "app.rcl:";  // every line's opening
+  const gnu_case cases[] = {
+      {"\n: debug : all", n + "2:1: error: Unexpected token \":\".\n"},
+      {"debug", n + "1:6: warning: \":\" expected after \"debug\" - inserted.\n" + n +
+                    "1:6: error: Unexpected end of file.\n"},
+      {"\"\" : all", n + "1:1: error: Unexpected token \"\"\"\".\n"},
+      {"debug : a debug !", n + "1:17: error: Unrecognized symbol.\n" + n +
+                                "1:17: warning: \":\" expected after \"debug\" - inserted.\n" + n +
+                                "1:17: error: Unexpected token \"!\".\n"},
+      {"debug \x7f", n + "1:7: error: Unrecognized symbol.\n" + n +
+                         "1:7: warning: \":\" expected after \"debug\" - inserted.\n" + n +
+                         "1:7: error: Unexpected token \"\\x7f\".\n"},
+      {"collect \"", n + "1:9: error: \"\"\" expected.\n" + n +
+                         "1:9: warning: \":\" expected after \"collect\" - inserted.\n" + n +
+                         "1:9: error: \"on\" or \"off\" expected after \"collect\".\n" + n +
+                         "1:9: error: Unexpected end of file.\n"},
+      // Texts that are not empty stay.
+      {"threshold : 10 20", n + "1:16: error: Unexpected token \"20\".\n"},
+      // A misspelt keyword read as a name, shown by the colon behind it.
+      {"debug : a\n  postcondtion : x",
+       n + "2:16: error: Unexpected token \":\".\n" + n +
+           "2:3: note: \"postcondtion\" was read as a name of the debug list; did you mean "
+           "\"postcondition\"?\n"},
+      {"trace : t\ntarce\n: all",
+       n + "3:1: error: Unexpected token \":\".\n" + n +
+           "2:1: note: \"tarce\" was read as a name of the trace list; did you mean \"trace\"?\n"},
+      {"postcondition : a Chek : all",
+       n + "1:24: error: Unexpected token \":\".\n" + n +
+           "1:19: note: \"chek\" was read as a name of the postcondition list; did you mean "
+           "\"check\"?\n"},
+      // No note for a literal string, a far name, or a name that a colon does not follow.
+      {"debug : a \"postcondtion\" : x", n + "1:26: error: Unexpected token \":\".\n"},
+      {"debug : a parser : x", n + "1:18: error: Unexpected token \":\".\n"},
+      {"debug : postcondtion threshold : 5 : x", n + "1:36: error: Unexpected token \":\".\n"},
+      {"debug : postcondtion debug : : x", n + "1:30: error: Unexpected token \":\".\n"},
+      {"Chek : all",
+       n + "1:1: error: Unexpected token \"chek\".\n" + n + "1:1: note: did you mean \"check\"?\n"},
+  };
+  for (const gnu_case& c : cases) {
+    SCOPED_TRACE(c.text);
+    testsupport::captured_output out, err;
+    const veltc::gnu_sink gnu{err.file(), "app.rcl"};
+    veltc::settings s;
+    veltc::compile_text(c.text, s, out.file(), &gnu);
+    EXPECT_EQ(out.text(), "");
+    EXPECT_EQ(err.text(), c.lines);
+  }
+}
+
 // Statement messages print the whole line number, past 2^31 lines too.
 TEST(Parser, MessagesNameLinesBeyondThirtyTwoBits) {
   testsupport::captured_output out;

@@ -7,7 +7,9 @@ add_executable(veltc_tests
   name_list_test.cpp
   raw_array_test.cpp
   rcb_writer_test.cpp
-  suggest_test.cpp)
+  suggest_test.cpp
+  options_test.cpp
+  report_test.cpp)
 target_link_libraries(veltc_tests PRIVATE veltc_core test_support GTest::gtest_main)
 gtest_discover_tests(veltc_tests)
 
@@ -31,3 +33,10 @@ target_link_libraries(veltc_signal_tests PRIVATE test_support GTest::gtest_main)
 target_compile_definitions(veltc_signal_tests PRIVATE VELTC_SEAMS_PATH="$<TARGET_FILE:veltc_seams>")
 add_dependencies(veltc_signal_tests veltc_seams)
 gtest_discover_tests(veltc_signal_tests)
+
+# veltc's options, --check and the editors' diagnostics, as scripts use them.
+add_executable(veltc_cli_tests e2e/veltc_cli_test.cpp)
+target_link_libraries(veltc_cli_tests PRIVATE test_support GTest::gtest_main)
+target_compile_definitions(veltc_cli_tests PRIVATE VELTC_PATH="$<TARGET_FILE:veltc>")
+add_dependencies(veltc_cli_tests veltc)
+gtest_discover_tests(veltc_cli_tests PROPERTIES LABELS e2e)

@@ -37,9 +37,10 @@ compile_result compile(scanner& sc, settings& s, uint64_t bytes) {
 
 }  // namespace
 
-compile_result compile_text(const std::string& text, settings& s, FILE* out) {
+compile_result compile_text(const std::string& text, settings& s, FILE* out, const gnu_sink* gnu) {
   scanner sc;
   start_scanner(sc, text.c_str(), out);
+  sc.gnu = gnu;
   return compile(sc, s, text.size());
 }
 
@@ -99,6 +100,7 @@ int veltc(const run_files& files, FILE* out, const replace_context& ctx) {
   close(fd);
   switch (result) {
     case COMPILED:
+      if (files.check) return 0;
       return write_rcb_file(files.rcb_path, base_name, s, out, gnu, ctx);
     case NOT_COMPILED:
       return -1;

@@ -22,9 +22,10 @@ enum compile_result {
 };
 
 /// Compiles the RCL text (up to its first NUL byte) into s, which the run
-/// starts from its starting values. Messages go to out. On a failure s holds
-/// what was read before it.
-compile_result compile_text(const std::string& text, settings& s, FILE* out);
+/// starts from its starting values. Messages go to out (with gnu, in the
+/// editors' form there). On a failure s holds what was read before it.
+compile_result compile_text(const std::string& text, settings& s, FILE* out,
+                            const gnu_sink* gnu = nullptr);
 
 /// Compiles the RCL text read from fd, in reads of at most piece bytes, as
 /// compile_text would; with gnu, every message also goes there in the editors'
@@ -39,6 +40,7 @@ struct run_files {
   std::string rcl_path;   // the RCL file as it is opened
   std::string rcb_path;   // the RCB file as it is written
   FILE* gnu = nullptr;    // with --diagnostics=gnu: where the editors' form goes
+  bool check = false;     // --check: compile and report, write nothing
 };
 
 /// The files of base_name in the current directory.
@@ -52,8 +54,10 @@ int write_rcb_file(const std::string& path, const std::string& base_name, const 
                    FILE* out, const gnu_sink* gnu, const replace_context& ctx);
 
 /// The compilation run: reads files.rcl_path, compiles it and writes
-/// files.rcb_path through ctx. Every message goes to out. Returns 0 when the
-/// RCB file was written, else -1 (after a message, unless ctx.ready refused).
+/// files.rcb_path through ctx (with files.check, nothing is written). Every
+/// message goes to out. Returns 0 when the RCB file was written (or, with
+/// files.check, would be), else -1 (after a message, unless ctx.ready
+/// refused).
 int veltc(const run_files& files, FILE* out, const replace_context& ctx);
 
 }  // namespace veltc

@@ -28,16 +28,21 @@ int main(int argc, char** argv) {
   const veltc::process_start start = veltc::start_process();
   veltc::options opt = veltc::parse_options(argc - 1, argv + 1);
   veltc::console con{stdin, stdout, opt.gnu_diagnostics ? stderr : nullptr};
-  // Every message must have reached standard output before a file is replaced:
-  // a run whose output fails changes no file.
-  auto output_ok = [&start] {
-    return !start.stdout_closed && std::fflush(stdout) == 0 && !std::ferror(stdout);
+  // Every message must have reached standard output (with --diagnostics=gnu,
+  // standard error) before a file is replaced: a run whose output fails
+  // changes no file.
+  auto output_ok = [&start, &con] {
+    return !start.stdout_closed && std::fflush(stdout) == 0 && !std::ferror(stdout) &&
+           !(con.gnu && std::ferror(con.gnu));
   };
   veltc::replace_context ctx{output_ok, seams()};
   int status = 255;
   veltc::run_files files;
   try {
-    if (opt.help || opt.version) {
+    // Under --batch a fault of the command line stops the run before anything
+    // is read; any other run ignores the faulty argument.
+    const bool refused = opt.batch && !opt.error.empty();
+    if ((opt.help || opt.version) && !refused) {
       if (opt.help)
         veltc::print_usage(stdout);
       else
@@ -45,8 +50,11 @@ int main(int argc, char** argv) {
       status = 0;
     } else {
       if (!opt.quiet) veltc::print_logo(stdout);
-      bool settled = true;
-      if (opt.has_rcl) {
+      bool settled = !refused;
+      if (refused) {
+        const veltc::gnu_sink sink{con.gnu, "veltc"};
+        veltc::report_failure(stdout, &sink, "Error : ", "%s", opt.error.c_str());
+      } else if (opt.has_rcl) {
         files = veltc::default_files(veltc::base_name_of(opt.rcl));
         files.rcl_path = opt.rcl;
       } else {
@@ -56,6 +64,7 @@ int main(int argc, char** argv) {
       }
       if (opt.has_rcb) files.rcb_path = opt.rcb;
       files.gnu = con.gnu;
+      files.check = opt.check;
       if (settled && veltc::veltc(files, stdout, ctx) == 0) {
         if (!opt.quiet) std::fputs("DONE\n", stdout);
         status = 0;

@@ -1,7 +1,9 @@
 #include "options.h"
 
 #include <cstring>
+#include <string_view>
 
+#include "suggest.h"
 #include "velt_version.h"
 
 namespace veltc {
@@ -9,7 +11,17 @@ namespace veltc {
 namespace {
 
 // The options' texts and their usage lines, in the order --help lists them.
-enum option_code { OPT_HELP, OPT_VERSION, OPT_BATCH, OPT_QUIET, OPT_RCL, OPT_RCB, OPT_GNU };
+enum option_code {
+  OPT_HELP,
+  OPT_VERSION,
+  OPT_BATCH,
+  OPT_CHECK,
+  OPT_QUIET,
+  OPT_RCL,
+  OPT_RCB,
+  OPT_GNU,
+  OPT_NO_SYNC
+};
 struct option_row {
   option_code code;
   const char* text;  // the whole argument, or its part up to and with "="
@@ -21,58 +33,146 @@ const option_row OPTION_ROWS[] = {
     {OPT_VERSION, "--version", false, "  --version          print the version and exit"},
     {OPT_BATCH, "--batch", false,
      "  --batch            never read standard input: no prompt, no default RCL file"},
+    {OPT_CHECK, "--check", false,
+     "  --check            compile and report as --batch does, but write no file"},
     {OPT_QUIET, "--quiet", false, "  --quiet            print no banner and no DONE"},
     {OPT_RCL, "--rcl=", true,
      "  --rcl=PATH         read the RCL file PATH (the base name still names it)"},
     {OPT_RCB, "--rcb=", true, "  --rcb=PATH         write the RCB file to PATH"},
     {OPT_GNU, "--diagnostics=gnu", false,
-     "  --diagnostics=gnu  also print each warning and error on standard error as "
+     "  --diagnostics=gnu  print each warning and error on standard error as "
      "PATH:LINE:COLUMN"},
+    {OPT_NO_SYNC, "--no-sync", false,
+     "  --no-sync          do not flush the RCB file to the disk before it replaces the old one"},
+};
+
+// An option's name: its text without the leading "--" and from "=" on.
+std::string_view name_of(const char* text) {
+  std::string_view name(text + 2);
+  return name.substr(0, name.find('='));
+}
+
+// "Unknown option" for arg, with the option whose name is closest to arg's,
+// if one is close enough.
+std::string unknown_option(const char* arg) {
+  std::string_view name = name_of(arg);
+  const option_row* best = nullptr;
+  int best_distance = 0;
+  for (const option_row& row : OPTION_ROWS) {
+    std::string_view candidate = name_of(row.text);
+    int d = edit_distance(name.data(), name.size(), candidate.data(), candidate.size());
+    if (close_enough(name.size(), d) && (!best || d < best_distance)) {
+      best = &row;
+      best_distance = d;
+    }
+  }
+  std::string message = "Unknown option \"" + std::string(arg) + "\"";
+  if (!best) return message + ".";
+  std::string_view suggested = best->text;
+  if (best->takes_value) suggested.remove_suffix(1);  // the "="
+  return message + "; did you mean \"" + std::string(suggested) + "\"?";
+}
+
+std::string more_than_one(const char* what, const std::string& first, const std::string& second) {
+  return std::string("More than one ") + what + " file named: \"" + first + "\" and \"" + second +
+         "\".";
+}
+
+// The faults found so far: the first one, and the first one not about --rcb
+// (--check ignores that option).
+struct faults {
+  std::string first;
+  std::string first_not_rcb;
+  void note(std::string message, bool about_rcb) {
+    if (first.empty()) first = message;
+    if (!about_rcb && first_not_rcb.empty()) first_not_rcb = std::move(message);
+  }
 };
 
 }  // namespace
 
 options parse_options(int argc, const char* const* argv) {
   options opt;
+  faults found;
+  std::string rcl_named;  // the first RCL file named, by a name or by --rcl
   for (int i = 0; i < argc; i++) {
     const char* arg = argv[i];
     if (arg[0] != '-') {
+      if (!rcl_named.empty()) found.note(more_than_one("RCL", rcl_named, arg), false);
+      if (rcl_named.empty()) rcl_named = arg;
       opt.has_name = true;
       opt.name = arg;
       continue;
     }
+    if (arg[1] != '-') continue;  // a single-dash argument means nothing
+    const option_row* match = nullptr;
+    const char* value = nullptr;
     for (const option_row& row : OPTION_ROWS) {
       size_t n = std::strlen(row.text);
-      if (row.takes_value ? std::strncmp(arg, row.text, n) != 0 : std::strcmp(arg, row.text) != 0)
-        continue;
-      const char* value = arg + n;
-      switch (row.code) {
-        case OPT_HELP:
-          opt.help = true;
-          break;
-        case OPT_VERSION:
-          opt.version = true;
-          break;
-        case OPT_BATCH:
-          opt.batch = true;
-          break;
-        case OPT_QUIET:
-          opt.quiet = true;
-          break;
-        case OPT_RCL:
-          opt.has_rcl = true;
-          opt.rcl = value;
-          break;
-        case OPT_RCB:
-          opt.has_rcb = true;
-          opt.rcb = value;
-          break;
-        case OPT_GNU:
-          opt.gnu_diagnostics = true;
-          break;
+      if (!row.takes_value) {
+        if (std::strcmp(arg, row.text) == 0) match = &row;
+      } else if (std::strncmp(arg, row.text, n) == 0) {
+        match = &row;
+        value = arg + n;
+      } else if (std::strncmp(arg, row.text, n - 1) == 0 && arg[n - 1] == '\0') {
+        // The blank form: the next argument is the value.
+        match = &row;
+        if (i + 1 < argc) value = argv[++i];
       }
+      if (match) break;
+    }
+    if (!match) {
+      found.note(unknown_option(arg), false);
+      continue;
+    }
+    const bool about_rcb = match->code == OPT_RCB;
+    if (match->takes_value && (!value || !*value)) {
+      std::string option(match->text, std::strlen(match->text) - 1);
+      found.note("Option \"" + option + "\" needs a path.", about_rcb);
+      continue;
+    }
+    switch (match->code) {
+      case OPT_HELP:
+        opt.help = true;
+        break;
+      case OPT_VERSION:
+        opt.version = true;
+        break;
+      case OPT_BATCH:
+        opt.batch = true;
+        break;
+      case OPT_CHECK:
+        opt.check = true;
+        break;
+      case OPT_QUIET:
+        opt.quiet = true;
+        break;
+      case OPT_RCL:
+        if (!rcl_named.empty()) found.note(more_than_one("RCL", rcl_named, value), false);
+        if (rcl_named.empty()) rcl_named = value;
+        opt.has_rcl = true;
+        opt.rcl = value;
+        break;
+      case OPT_RCB:
+        if (opt.has_rcb) found.note(more_than_one("RCB", opt.rcb, value), true);
+        opt.has_rcb = true;
+        opt.rcb = value;
+        break;
+      case OPT_GNU:
+        opt.gnu_diagnostics = true;
+        break;
+      case OPT_NO_SYNC:
+        opt.no_sync = true;
+        break;
     }
   }
+  if (opt.check) {
+    // A check writes nothing: where the RCB file would go does not matter.
+    opt.batch = true;
+    opt.has_rcb = false;
+    opt.rcb.clear();
+  }
+  opt.error = opt.check ? found.first_not_rcb : found.first;
   return opt;
 }
 

@@ -11,19 +11,28 @@ struct options {
   bool help = false;             // --help: print the usage, nothing else
   bool version = false;          // --version: print the version, nothing else
   bool batch = false;            // --batch: never read standard input
+  bool check = false;            // --check: as --batch, and no file is written
   bool quiet = false;            // --quiet: no banner, no DONE
-  bool gnu_diagnostics = false;  // --diagnostics=gnu: warnings and errors also on stderr
+  bool gnu_diagnostics = false;  // --diagnostics=gnu: warnings and errors on stderr instead
+  bool no_sync = false;          // --no-sync: no fdatasync before the rename
   bool has_rcl = false;          // --rcl=PATH given
   bool has_rcb = false;          // --rcb=PATH given
   std::string rcl;               // its PATH
   std::string rcb;               // its PATH
   bool has_name = false;         // an argument that does not begin with "-" was given
   std::string name;              // the last such argument
+  std::string error;             // the first fault of the command line, as its message says it
 };
 
-/// Reads the arguments that follow the program's name. The last argument
-/// that does not begin with "-" is the name; of those that do, the options
-/// above count (the last --rcl and --rcb win) and every other one is ignored.
+/// Reads the arguments that follow the program's name, in order. The last
+/// argument that does not begin with "-" is the name; of those that begin
+/// with "--", the options above count (--rcl and --rcb take the rest of the
+/// argument after "=", or else the next argument, whatever it begins with;
+/// the last of each wins), and every single-dash one is ignored. The first
+/// fault (an unknown "--" argument, an option without its path, a second RCL
+/// or RCB file; with --check, none about --rcb) is kept in error: a run with
+/// --batch reports it and stops, any other goes on without the faulty
+/// argument, as it always ignored an unknown one.
 options parse_options(int argc, const char* const* argv);
 
 /// Prints "Usage: veltc ..." and one line per option to out.

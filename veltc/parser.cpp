@@ -25,6 +25,26 @@ void parse_colon(scanner& sc, const char* keyword) {
          "\":\" expected after \"%s\" - inserted.", keyword);
 }
 
+// The name a list statement read last, kept for the editors' form only: a
+// colon right behind it shows that it may have been meant as a statement
+// keyword.
+struct last_name {
+  char text[rcb::MAX_NAME_LENGTH + 1];
+  int32_t length = -1;  // -1: no name, or a literal string (never a misspelt keyword)
+  int64_t line = 0;
+  int64_t column = 0;
+  const char* list = nullptr;  // the keyword of the list it went to
+};
+
+void remember(last_name& last, const scanner& sc, const char* keyword) {
+  static_assert(sizeof last.text <= sizeof sc.tok_string, "a name's text fits");
+  last.length = sc.tok_quoted ? -1 : sc.tok_length;
+  std::memcpy(last.text, sc.tok_string, sizeof last.text);
+  last.line = sc.tok_line;
+  last.column = sc.tok_column;
+  last.list = keyword;
+}
+
 void set_list(name_list& list, int32_t all) {
   list.all = all;
   clear_names(list);
@@ -33,7 +53,8 @@ void set_list(name_list& list, int32_t all) {
 // list_statement -> LIST_KEYWORD colon ("none" | "all" | NAME {NAME})
 // A postcondition statement also offers its names to the precondition list,
 // and its "all" sets that list to all as well.
-void parse_list(scanner& sc, const char* keyword, name_list& list, name_list* also_pre) {
+void parse_list(scanner& sc, const char* keyword, name_list& list, name_list* also_pre,
+                last_name* last) {
   parse_colon(sc, keyword);
   switch (sc.tok) {
     case TOK_NONE:
@@ -49,6 +70,7 @@ void parse_list(scanner& sc, const char* keyword, name_list& list, name_list* al
       name_batch names;
       start_batch(names, list, also_pre);
       while (sc.tok == TOK_NAME && !sc.error) {
+        if (last) remember(*last, sc, keyword);
         if (!offer(names, sc.tok_string, sc.tok_length))
           sc.error = 1;  // the list could not take it: the run reports why
         next(sc);
@@ -99,11 +121,11 @@ void parse_switch(scanner& sc, const char* keyword, int32_t& setting) {
 }
 
 // statement -> list_statement | numeric_statement | switch_statement
-void parse_statement(scanner& sc, settings& s) {
+void parse_statement(scanner& sc, settings& s, last_name* last) {
   for (int list = 0; list < rcb::RCB_LIST_COUNT; list++) {
     if (sc.tok != LISTS[list].tok) continue;
     name_list* also_pre = list == rcb::LIST_POST ? &s.lists[rcb::LIST_PRE] : nullptr;
-    return parse_list(sc, LISTS[list].keyword, s.lists[list], also_pre);
+    return parse_list(sc, LISTS[list].keyword, s.lists[list], also_pre, last);
   }
   for (const scalar_row& row : SCALARS) {
     if (sc.tok != row.tok) continue;
@@ -113,26 +135,60 @@ void parse_statement(scanner& sc, settings& s) {
   // No statement begins here: reported by the caller.
 }
 
+bool editors_form(const scanner& sc) { return sc.gnu && sc.gnu->err; }
+
+// "Unexpected token" at the token where a statement should begin. The
+// editors' form names a token without text by what it is, and adds a note
+// where the token may be a misspelt statement keyword, or a colon shows that
+// the name before it may have been one.
+void report_unexpected(scanner& sc, const last_name& last) {
+  const char* text = sc.tok_string;
+  char symbol[2] = {};
+  if (editors_form(sc) && sc.tok_length == 0) {
+    if (sc.tok == TOK_COLON) {
+      text = ":";
+    } else if (sc.tok == TOK_NAME) {
+      text = "\"\"";  // an empty literal string
+    } else if (sc.tok != TOK_END && *sc.inpptr != '\0') {
+      symbol[0] = static_cast<char>(*sc.inpptr);  // where a lexical error stopped
+      text = symbol;
+    } else {
+      report(sc.out, sc.gnu, STATEMENT_ERROR, sc.tok_line, sc.tok_column,
+             "Unexpected end of file.");
+      return;
+    }
+  }
+  report(sc.out, sc.gnu, STATEMENT_ERROR, sc.tok_line, sc.tok_column, "Unexpected token \"%s\".",
+         text);
+  if (!editors_form(sc)) return;
+  if (sc.tok == TOK_NAME && !sc.tok_quoted) {
+    if (const char* keyword = closest_keyword(sc.tok_string, static_cast<size_t>(sc.tok_length)))
+      report_note(sc.gnu, sc.tok_line, sc.tok_column, "did you mean \"%s\"?", keyword);
+  } else if (sc.tok == TOK_COLON && last.length >= 0) {
+    if (const char* keyword = closest_keyword(last.text, static_cast<size_t>(last.length)))
+      report_note(sc.gnu, last.line, last.column,
+                  "\"%s\" was read as a name of the %s list; did you mean \"%s\"?", last.text,
+                  last.list, keyword);
+  }
+}
+
 }  // namespace
 
 // rcl_file -> {statement} END
 void parse(scanner& sc, settings& s) {
+  last_name last;
+  last_name* keep = editors_form(sc) ? &last : nullptr;
   sc.error = 0;
   while (!sc.error && sc.tok != TOK_END) {
+    // Only a colon, which no statement begins with, looks back at the name before it.
+    if (sc.tok != TOK_COLON) last.length = -1;
     sc.consumed = 0;
-    parse_statement(sc, s);
+    parse_statement(sc, s, keep);
     // A statement during which the scanner recognised no token is reported
     // at the token where it stands.
     if (!sc.consumed) {
       sc.error = 1;
-      report(sc.out, sc.gnu, STATEMENT_ERROR, sc.tok_line, sc.tok_column,
-             "Unexpected token \"%s\".", sc.tok_string);
-      // An identifier where a statement keyword belongs may be a misspelt one.
-      if (sc.gnu && sc.tok == TOK_NAME && !sc.tok_quoted) {
-        if (const char* keyword =
-                closest_keyword(sc.tok_string, static_cast<size_t>(sc.tok_length)))
-          report_note(sc.gnu, sc.tok_line, sc.tok_column, "did you mean \"%s\"?", keyword);
-      }
+      report_unexpected(sc, last);
       return;
     }
   }

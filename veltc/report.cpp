@@ -37,6 +37,33 @@ std::string format_text(const char* format, va_list args) {
   return text;
 }
 
+// The editors' form is read a line at a time and shown on a terminal: a
+// byte that would end the line, or move the cursor or begin an escape
+// sequence there, is written as a C escape, and so is the backslash, so that
+// no name can forge a line of its own. Bytes from 0x80 up stay as they are.
+std::string escaped(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '\r')
+      out += "\\r";
+    else if (c < 0x20 || c == 0x7f) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 void report(FILE* out, const gnu_sink* gnu, report_kind kind, int64_t line, int64_t column,
@@ -45,10 +72,11 @@ void report(FILE* out, const gnu_sink* gnu, report_kind kind, int64_t line, int6
   va_start(args, format);
   std::string text = format_text(format, args);
   va_end(args);
-  std::fprintf(out, "%s %" PRId64 " : %s\n", KINDS[kind].opening, line, text.c_str());
   if (gnu && gnu->err)
-    std::fprintf(gnu->err, "%s:%" PRId64 ":%" PRId64 ": %s: %s\n", gnu->path.c_str(), line, column,
-                 KINDS[kind].gnu_word, text.c_str());
+    std::fprintf(gnu->err, "%s:%" PRId64 ":%" PRId64 ": %s: %s\n", escaped(gnu->path).c_str(), line,
+                 column, KINDS[kind].gnu_word, escaped(text).c_str());
+  else
+    std::fprintf(out, "%s %" PRId64 " : %s\n", KINDS[kind].opening, line, text.c_str());
 }
 
 void report_note(const gnu_sink* gnu, int64_t line, int64_t column, const char* format, ...) {
@@ -57,8 +85,8 @@ void report_note(const gnu_sink* gnu, int64_t line, int64_t column, const char* 
   va_start(args, format);
   std::string text = format_text(format, args);
   va_end(args);
-  std::fprintf(gnu->err, "%s:%" PRId64 ":%" PRId64 ": note: %s\n", gnu->path.c_str(), line, column,
-               text.c_str());
+  std::fprintf(gnu->err, "%s:%" PRId64 ":%" PRId64 ": note: %s\n", escaped(gnu->path).c_str(), line,
+               column, escaped(text).c_str());
 }
 
 void report_failure(FILE* out, const gnu_sink* gnu, const char* prefix, const char* format, ...) {
@@ -66,8 +94,10 @@ void report_failure(FILE* out, const gnu_sink* gnu, const char* prefix, const ch
   va_start(args, format);
   std::string text = format_text(format, args);
   va_end(args);
-  std::fprintf(out, "%s%s\n", prefix, text.c_str());
-  if (gnu && gnu->err) std::fprintf(gnu->err, "%s: error: %s\n", gnu->path.c_str(), text.c_str());
+  if (gnu && gnu->err)
+    std::fprintf(gnu->err, "%s: error: %s\n", escaped(gnu->path).c_str(), escaped(text).c_str());
+  else
+    std::fprintf(out, "%s%s\n", prefix, text.c_str());
 }
 
 }  // namespace veltc

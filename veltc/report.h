@@ -1,6 +1,6 @@
-// Every warning and error of veltc goes through here: the line as veltc has
-// always printed it on its output and, when asked for, the form that editors
-// and build tools read on standard error.
+// Every warning and error of veltc goes through here, once: the line as
+// veltc has always printed it on its output or, when asked for, instead the
+// form that editors and build tools read on standard error.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +9,11 @@
 
 namespace veltc {
 
-/// Where the editors' form of each message goes, if anywhere.
+/// Where the editors' form of each message goes, if anywhere. In that form
+/// the path and the text have their control bytes, DEL and backslashes
+/// written as C escapes (\n, \t, \r, \\, \xHH).
 struct gnu_sink {
-  FILE* err = nullptr;  // none: only the usual line is printed
+  FILE* err = nullptr;  // none: the usual line is printed
   std::string path;     // the RCL file as it was opened
 };
 
@@ -20,7 +22,7 @@ enum report_kind { LEXICAL_ERROR, STATEMENT_ERROR, WARNING };
 
 /// Prints a message about the RCL text at line and column (of the token's
 /// first byte, from 1): "Lexical error in line L : TEXT", "Error in line L :
-/// TEXT" or "Warning in line L : TEXT" on out, and with gnu also
+/// TEXT" or "Warning in line L : TEXT" on out, or with gnu instead
 /// "PATH:L:C: error: TEXT" (or "warning:") on gnu->err. TEXT is format
 /// filled in as printf does.
 void report(FILE* out, const gnu_sink* gnu, report_kind kind, int64_t line, int64_t column,
@@ -31,7 +33,7 @@ void report_note(const gnu_sink* gnu, int64_t line, int64_t column, const char* 
     __attribute__((format(printf, 4, 5)));
 
 /// Prints a failure that has no line: prefix and TEXT on out (prefix is
-/// "Error : " or empty), and with gnu also "PATH: error: TEXT" on gnu->err.
+/// "Error : " or empty), or with gnu instead "PATH: error: TEXT" on gnu->err.
 void report_failure(FILE* out, const gnu_sink* gnu, const char* prefix, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 

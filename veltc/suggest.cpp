@@ -26,13 +26,14 @@ int edit_distance(const char* a, size_t a_length, const char* b, size_t b_length
   return d[a_length][b_length];
 }
 
+bool close_enough(size_t length, int distance) { return distance <= (length <= 5 ? 1 : 2); }
+
 const char* closest_keyword(const char* word, size_t length) {
-  const int allowed = length <= 5 ? 1 : 2;
   const char* best = nullptr;
-  int best_distance = allowed + 1;
+  int best_distance = 0;
   auto consider = [&](const char* keyword) {
     int d = edit_distance(word, length, keyword, std::strlen(keyword));
-    if (d < best_distance) {
+    if (close_enough(length, d) && (!best || d < best_distance)) {
       best = keyword;
       best_distance = d;
     }

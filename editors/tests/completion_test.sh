@@ -49,12 +49,14 @@ check() {
 check 'a.rcl|b.rcl|sub|with space.rcl' veltc ''
 check 'b.rcl' veltc --batch b
 check 'with space.rcl' veltc w
-check '--batch|--diagnostics=gnu|--help|--quiet|--rcb=|--rcl=|--version' veltc -
+check '--batch|--check|--diagnostics=gnu|--help|--no-sync|--quiet|--rcb=|--rcl=|--version' veltc -
 check '--rcb=|--rcl=' veltc --r
 check 'a.rcl|b.rcl|sub|with space.rcl' veltc --quiet --rcl = ''
 check 'a.rcl' veltc --rcl = a
 check 'a.rcl|b.rcl|sub|with space.rcl' veltc --rcl =
 check 'c.rcb|sub' veltc --rcb = ''
+check 'a.rcl|b.rcl|sub|with space.rcl' veltc --batch --rcl ''
+check 'c.rcb|sub' veltc --rcb ''
 check '--rcl=a.rcl' veltc --rcl=a
 check '--rcb=c.rcb|--rcb=sub' veltc --rcb=
 check 'c.rcb|sub' rcbdump ''

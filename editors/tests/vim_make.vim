@@ -1,6 +1,6 @@
-" Checks the veltc compiler setting: that :make runs veltc on the current file
-" and fills the quickfix list from its diagnostics, and that the error format
-" reads each form of diagnostic and nothing else.
+" Checks the veltc compiler setting: that :make checks the current file with
+" veltc, writing nothing, and fills the quickfix list from its diagnostics,
+" and that the error format reads each form of diagnostic and nothing else.
 "   RCL_EDITORS=editors vim -Es -N -u NONE -i NONE -S editors/tests/vim_make.vim
 " Run in a directory that holds a copy of bad.rcl, with veltc on PATH.
 " Exits 0 when every entry is as expected, else prints the faults and exits 1.
@@ -27,7 +27,7 @@ endfunction
 
 edit bad.rcl
 compiler veltc
-if &l:makeprg !~# '^veltc --batch --quiet --diagnostics=gnu '
+if &l:makeprg !~# '^veltc --check --quiet --diagnostics=gnu '
   call add(s:faults, 'makeprg is ' . &l:makeprg)
 endif
 silent make!
@@ -35,6 +35,17 @@ call s:expect(':make', getqflist(), [
       \ ['bad.rcl', 2, 1, 'e', 'Unexpected token "postconditon"'],
       \ ['bad.rcl', 2, 1, 'n', 'did you mean "postcondition"?'],
       \ ])
+
+" A file without errors: nothing in the list, and :make writes no RCB file
+" into the working directory.
+call writefile(['precondition : all', 'debug : parser'], 'good.rcl')
+edit good.rcl
+compiler veltc
+silent make!
+call s:expect(':make of a good file', getqflist(), [])
+if !empty(glob('*.rcb', 1, 1))
+  call add(s:faults, ':make left ' . string(glob('*.rcb', 1, 1)))
+endif
 
 let s:lines = [
       \ '*******************************************************',

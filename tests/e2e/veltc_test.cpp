@@ -117,11 +117,13 @@ const std::string USAGE =
     "  --help             print this usage and exit\n"
     "  --version          print the version and exit\n"
     "  --batch            never read standard input: no prompt, no default RCL file\n"
+    "  --check            compile and report as --batch does, but write no file\n"
     "  --quiet            print no banner and no DONE\n"
     "  --rcl=PATH         read the RCL file PATH (the base name still names it)\n"
     "  --rcb=PATH         write the RCB file to PATH\n"
-    "  --diagnostics=gnu  also print each warning and error on standard error as "
-    "PATH:LINE:COLUMN\n";
+    "  --diagnostics=gnu  print each warning and error on standard error as "
+    "PATH:LINE:COLUMN\n"
+    "  --no-sync          do not flush the RCB file to the disk before it replaces the old one\n";
 const std::string DEBUG_A_RCB = rcb({823, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  0, 0, 0,
                                      1,   2, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, 1, 0},
                                     std::string("a\0", 2));
@@ -217,8 +219,9 @@ TEST_F(Veltc, LongOptions) {
        0,
        {{"app.rcl", "debug : a\n"}, {"y.rcb", DEBUG_A_RCB}}},
       // Any other argument beginning with "-" is ignored, as before.
-      {{"--", "--frobnicate", "--rcl", "--rcb", "--helpx", "-help", "-version",
-        "--diagnostics=other", "--Batch", "-", "app"},
+      // (--rcl and --rcb without a path among them.)
+      {{"--", "--frobnicate", "--rcl=", "--helpx", "-help", "-version", "--diagnostics=other",
+        "--Batch", "-", "app", "--rcb"},
        "",
        app,
        BANNER + "DONE\n",
@@ -807,13 +810,13 @@ TEST_F(Veltc, RcbLinkInTheCurrentDirectory) {
 
 namespace {
 
-// --diagnostics=gnu: each warning and error also on standard error in the
-// editors' form, standard output as without it.
+// --diagnostics=gnu: each warning and error once, on standard error in the
+// editors' form; standard output keeps the banner and DONE.
 TEST_F(Veltc, GnuDiagnostics) {
   struct gnu_case {
     std::vector<std::string> args;
     std::string rcl;  // app.rcl's content, or none when empty
-    std::string out;  // after the banner
+    std::string out;  // after the banner, without the option
     std::string err;
     int status;
   };
@@ -891,13 +894,14 @@ TEST_F(Veltc, GnuDiagnostics) {
     std::vector<std::string> args = c.args;
     args.insert(args.begin(), "--diagnostics=gnu");
     auto r = run(args);
-    EXPECT_EQ(r.out, BANNER + c.out);
+    EXPECT_EQ(r.out, BANNER + (c.status == 0 ? "DONE\n" : ""));
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.exit_status, c.status);
-    // Without the option, standard output is the same and standard error empty.
+    // Without the option, the messages on standard output and standard error empty.
     auto plain = run(c.args);
-    EXPECT_EQ(plain.out, r.out);
+    EXPECT_EQ(plain.out, BANNER + c.out);
     EXPECT_EQ(plain.err, "");
+    EXPECT_EQ(plain.exit_status, c.status);
   }
   // The default file that cannot be created.
   std::string gone = dir.file("gone");

@@ -1,11 +1,11 @@
 " Vim compiler file
 " Compiler:	veltc, the RCL compiler
 "
-" :make compiles the current file, never prompts, and reads the diagnostics
+" :make checks the current file, never prompts, and reads the diagnostics
 " veltc prints on standard error:
 "   PATH:LINE:COLUMN: error: TEXT   (also warning and note)
-"   PATH: error: TEXT               (a file that cannot be opened or written)
-" The RCB file is written into the current directory, as veltc always does.
+"   PATH: error: TEXT               (a file that cannot be opened or read)
+" With --check veltc writes no RCB file: the build makes those.
 
 if exists("current_compiler")
   finish
@@ -19,7 +19,7 @@ endif
 let s:cpo_save = &cpo
 set cpo&vim
 
-CompilerSet makeprg=veltc\ --batch\ --quiet\ --diagnostics=gnu\ --rcl=%:S
+CompilerSet makeprg=veltc\ --check\ --quiet\ --diagnostics=gnu\ --rcl=%:S
 CompilerSet errorformat=%f:%l:%c:\ %trror:\ %m,
                        \%f:%l:%c:\ %tarning:\ %m,
                        \%f:%l:%c:\ %tote:\ %m,

@@ -1,0 +1,313 @@
+// veltc's command line as scripts, build systems and editors use it: faults
+// of the options under --batch, --check, and --diagnostics=gnu.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "le_words.h"
+#include "run_program.h"
+
+namespace {
+
+using testsupport::read_file;
+
+const std::string BANNER =
+    "*******************************************************\n"
+    "*    Veltrane Runtime Control Compiler Release 1.3    *\n"
+    "*    Compiles an RCL control file into an RCB file    *\n"
+    "*                  for POSIX systems                  *\n"
+    "*******************************************************\n"
+    "\n";
+
+// The RCB file of "debug : a".
+const std::string DEBUG_A_RCB =
+    testsupport::le_words({823, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  0, 0, 0,
+                           1,   2, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, 1, 0}) +
+    std::string("a\0", 2);
+
+using file_tree = std::map<std::string, std::string>;  // relative path -> content; "d/" a directory
+
+class VeltcCli : public ::testing::Test {
+ protected:
+  testsupport::temp_dir dir;
+
+  testsupport::run_result run(std::vector<std::string> args, const std::string& input = "",
+                              const std::function<void()>& setup = nullptr) {
+    args.insert(args.begin(), VELTC_PATH);
+    return testsupport::run_program(args, dir.path(), input, setup);
+  }
+  // Every file under the directory, as plant takes them.
+  file_tree tree(const std::string& sub = "") {
+    file_tree files;
+    for (const std::string& name : testsupport::list_dir(dir.file(sub))) {
+      std::string rel = sub + name;
+      struct stat st;
+      if (lstat(dir.file(rel).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        files[rel + "/"] = "";
+        for (const auto& entry : tree(rel + "/")) files.insert(entry);
+      } else {
+        files[rel] = read_file(dir.file(rel));
+      }
+    }
+    return files;
+  }
+  // Empties the directory, then creates the files and directories given.
+  void plant(const file_tree& files) {
+    auto old = tree();
+    for (auto it = old.rbegin(); it != old.rend(); ++it) remove(dir.file(it->first).c_str());
+    for (const auto& [path, content] : files) {
+      if (path.back() == '/')
+        ASSERT_EQ(mkdir(dir.file(path).c_str(), 0755), 0) << path;
+      else
+        ASSERT_TRUE(testsupport::write_file(dir.file(path), content)) << path;
+    }
+  }
+};
+
+std::string joined(const std::vector<std::string>& args) {
+  std::string s;
+  for (const std::string& a : args) s += "[" + a + "]";
+  return s;
+}
+
+struct run_case {
+  std::vector<std::string> args;
+  file_tree before;
+  std::string out;  // standard output after the banner
+  int status;
+  file_tree after;  // every file afterwards
+};
+
+const file_tree APP = {{"app.rcl", "debug : a\n"}};
+const file_tree APP_BUILT = {{"app.rcl", "debug : a\n"}, {"app.rcb", DEBUG_A_RCB}};
+const std::string DONE = "DONE\n";
+
+// Under --batch a fault of the command line is an error before anything is
+// read or written; without --batch the faulty argument is ignored.
+TEST_F(VeltcCli, OptionFaultsUnderBatch) {
+  const file_tree build = {{"app.rcl", "debug : a\n"}, {"build/", ""}};
+  const file_tree two = {{"a.rcl", "debug : a\n"}, {"b.rcl", "debug : a\n"}};
+  const run_case cases[] = {
+      // The path as the next argument.
+      {{"--batch", "--rcl=app.rcl", "--rcb", "build/x.rcb"},
+       build,
+       DONE,
+       0,
+       {{"app.rcl", "debug : a\n"}, {"build/", ""}, {"build/x.rcb", DEBUG_A_RCB}}},
+      {{"--batch", "--rcl", "app.rcl", "--rcb", "build/x.rcb"},
+       build,
+       DONE,
+       0,
+       {{"app.rcl", "debug : a\n"}, {"build/", ""}, {"build/x.rcb", DEBUG_A_RCB}}},
+      {{"--rcl", "-app.rcl"},
+       {{"-app.rcl", "debug : a\n"}},
+       DONE,
+       0,
+       {{"-app.rcl", "debug : a\n"}, {"-app.rcb", DEBUG_A_RCB}}},
+      // Faults under --batch.
+      {{"--batch", "--quite", "app"},
+       APP,
+       "Error : Unknown option \"--quite\"; did you mean \"--quiet\"?\n",
+       255,
+       APP},
+      {{"--batch", "--diagnostics=json", "app"},
+       APP,
+       "Error : Unknown option \"--diagnostics=json\"; did you mean \"--diagnostics=gnu\"?\n",
+       255,
+       APP},
+      {{"app", "--x", "--batch"}, APP, "Error : Unknown option \"--x\".\n", 255, APP},
+      {{"--batch", "a", "b"},
+       two,
+       "Error : More than one RCL file named: \"a\" and \"b\".\n",
+       255,
+       two},
+      {{"--batch", "--rcl=a.rcl", "b"},
+       two,
+       "Error : More than one RCL file named: \"a.rcl\" and \"b\".\n",
+       255,
+       two},
+      {{"--batch", "app", "--rcb"}, APP, "Error : Option \"--rcb\" needs a path.\n", 255, APP},
+      {{"--batch", "app", "--rcb="}, APP, "Error : Option \"--rcb\" needs a path.\n", 255, APP},
+      {{"--batch", "--rcl="}, {}, "Error : Option \"--rcl\" needs a path.\n", 255, {}},
+      // The fault comes before a missing file, a prompt and --help.
+      {{"--batch", "--quiet", "--x", "nothing"}, {}, "Error : Unknown option \"--x\".\n", 255, {}},
+      {{"--batch", "--help", "--x"}, {}, "Error : Unknown option \"--x\".\n", 255, {}},
+      // Without --batch the faulty argument is ignored, as specified.
+      {{"--quite", "app"}, APP, DONE, 0, APP_BUILT},
+      {{"--diagnostics=json", "app"}, APP, DONE, 0, APP_BUILT},
+      {{"app", "--rcb"}, APP, DONE, 0, APP_BUILT},
+      {{"app", "--rcb="}, APP, DONE, 0, APP_BUILT},
+      {{"a", "b"},
+       two,
+       DONE,
+       0,
+       {{"a.rcl", "debug : a\n"}, {"b.rcl", "debug : a\n"}, {"b.rcb", DEBUG_A_RCB}}},
+  };
+  for (const run_case& c : cases) {
+    SCOPED_TRACE(joined(c.args));
+    plant(c.before);
+    // Any answer would be wrong: nothing may be read under --batch.
+    auto r = run(c.args, "app\ny\n");
+    bool quiet = std::find(c.args.begin(), c.args.end(), "--quiet") != c.args.end();
+    EXPECT_EQ(r.out, (quiet ? "" : BANNER) + c.out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_status, c.status);
+    EXPECT_EQ(tree(), c.after);
+  }
+}
+
+// --check compiles and reports as a run without it would, under --batch, and
+// writes nothing: no RCB file wherever --rcb points, no default RCL file.
+TEST_F(VeltcCli, CheckWritesNothing) {
+  const file_tree old_rcb = {{"app.rcl", "debug : a\n"}, {"app.rcb", "old"}};
+  const file_tree src = {{"src/", ""}, {"src/app.cfg", "debug : a\n"}};
+  const run_case cases[] = {
+      {{"--check", "app"}, APP, DONE, 0, APP},
+      {{"--check", "app"}, old_rcb, DONE, 0, old_rcb},
+      {{"--check", "--quiet", "app"}, APP, "", 0, APP},
+      {{"app", "--rcb=out.rcb", "--check"}, APP, DONE, 0, APP},
+      {{"--check", "--rcl=src/app.cfg", "--rcb=src/"}, src, DONE, 0, src},
+      // --rcb is ignored: neither a missing path nor a second one is a fault.
+      {{"--check", "app", "--rcb"}, APP, DONE, 0, APP},
+      {{"--check", "--rcb=a.rcb", "--rcb=", "app"}, APP, DONE, 0, APP},
+      {{"--check", "app"},
+       {{"app.rcl", "collect\noff\n"}},
+       "Warning in line 2 : \":\" expected after \"collect\" - inserted.\n" + DONE,
+       0,
+       {{"app.rcl", "collect\noff\n"}}},
+      {{"--check", "app"},
+       {{"app.rcl", "debug : a ?"}},
+       "Lexical error in line 1 : Unrecognized symbol.\n",
+       255,
+       {{"app.rcl", "debug : a ?"}}},
+      // As under --batch: no prompt, no default file, and faults are errors.
+      {{"--check", "app"}, {}, "Error : Cannot open RCL file \"app\".\n", 255, {}},
+      {{"--check"}, {}, "Error : No RCL file named.\n", 255, {}},
+      {{"--check", "--quite", "app"},
+       APP,
+       "Error : Unknown option \"--quite\"; did you mean \"--quiet\"?\n",
+       255,
+       APP},
+  };
+  for (const run_case& c : cases) {
+    SCOPED_TRACE(joined(c.args));
+    plant(c.before);
+    auto r = run(c.args, "app\ny\n");
+    bool quiet = std::find(c.args.begin(), c.args.end(), "--quiet") != c.args.end();
+    EXPECT_EQ(r.out, (quiet ? "" : BANNER) + c.out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_status, c.status);
+    EXPECT_EQ(tree(), c.after);
+  }
+}
+
+// --diagnostics=gnu: each message once, in the editors' form on standard
+// error, its path and text escaped; standard output keeps the banner, the
+// prompts and DONE.
+TEST_F(VeltcCli, GnuDiagnosticsOnceOnStandardError) {
+  struct gnu_case {
+    std::vector<std::string> args;  // after --diagnostics=gnu
+    file_tree before;
+    std::string input;
+    std::string out;  // after the banner
+    std::string err;
+    int status;
+  };
+  const std::string prompts = "\nEnter name of the RCL file : \nFull debugging mode (Y/N)  : \n";
+  const gnu_case cases[] = {
+      {{}, {}, "app\nn\n", prompts + DONE, "", 0},
+      {{"app"},
+       {{"app.rcl", "collect\noff"}},
+       "",
+       DONE,
+       "app.rcl:2:1: warning: \":\" expected after \"collect\" - inserted.\n",
+       0},
+      {{"--batch", "--quite", "app"},
+       APP,
+       "",
+       "",
+       "veltc: error: Unknown option \"--quite\"; did you mean \"--quiet\"?\n",
+       255},
+      {{"--check", "app", "app"},
+       APP,
+       "",
+       "",
+       "veltc: error: More than one RCL file named: \"app\" and \"app\".\n",
+       255},
+      // A token without text is named; a misspelt keyword read as a name is noted.
+      {{"app"},
+       {{"app.rcl", "debug : a\npostcondtion : x"}},
+       "",
+       "",
+       "app.rcl:2:14: error: Unexpected token \":\".\n"
+       "app.rcl:2:1: note: \"postcondtion\" was read as a name of the debug list; did you mean "
+       "\"postcondition\"?\n",
+       255},
+      {{"app"},
+       {{"app.rcl", "debug"}},
+       "",
+       "",
+       "app.rcl:1:6: warning: \":\" expected after \"debug\" - inserted.\n"
+       "app.rcl:1:6: error: Unexpected end of file.\n",
+       255},
+      // A file name and a token text cannot forge a line or reach the terminal.
+      {{"--rcl=a\nb:1:1: error: x\\.rcl"},
+       {{"a\nb:1:1: error: x\\.rcl", "debug : ?"}},
+       "",
+       "",
+       "a\\nb:1:1: error: x\\\\.rcl:1:9: error: Unrecognized symbol.\n",
+       255},
+      {{"app"},
+       {{"app.rcl", "\"\x1b[2J\t\r\x7f\xc3\xa9\" : all"}},
+       "",
+       "",
+       "app.rcl:1:1: error: Unexpected token \"\\x1b[2J\\t\\r\\x7f\xc3\xa9\".\n",
+       255},
+      {{"app"},
+       {{"app.rcl", "\"x\napp.rcl:9:9: error: forged\" : all"}},
+       "",
+       "",
+       "app.rcl:1:1: error: Unexpected token \"x\\napp.rcl:9:9: error: forged\".\n",
+       255},
+  };
+  for (const gnu_case& c : cases) {
+    SCOPED_TRACE(joined(c.args));
+    plant(c.before);
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "--diagnostics=gnu");
+    auto r = run(args, c.input);
+    EXPECT_EQ(r.out, BANNER + c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.exit_status, c.status);
+  }
+}
+
+// Standard error carries the messages under --diagnostics=gnu: when it
+// cannot take them, no file is replaced, as for standard output without it.
+TEST_F(VeltcCli, GnuDiagnosticsThatCannotBeWrittenChangeNoFile) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  const file_tree before = {{"app.rcl", "collect\noff\n"}, {"app.rcb", "old"}};
+  plant(before);
+  auto full_stderr = [] {
+    int fd = open("/dev/full", O_WRONLY);
+    if (fd < 0 || dup2(fd, 2) < 0) _exit(99);
+  };
+  auto r = run({"--diagnostics=gnu", "app"}, "", full_stderr);
+  EXPECT_EQ(r.exit_status, 255);
+  EXPECT_EQ(tree(), before);
+  // Without warnings, nothing is lost.
+  plant({{"app.rcl", "collect : off\n"}, {"app.rcb", "old"}});
+  r = run({"--diagnostics=gnu", "app"}, "", full_stderr);
+  EXPECT_EQ(r.out, BANNER + DONE);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_NE(read_file(dir.file("app.rcb")), "old");
+}
+
+}  // namespace
