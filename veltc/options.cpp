@@ -9,7 +9,16 @@ namespace veltc {
 namespace {
 
 // The options' texts and their usage lines, in the order --help lists them.
-enum option_code { OPT_HELP, OPT_VERSION, OPT_BATCH, OPT_QUIET, OPT_RCL, OPT_RCB, OPT_GNU };
+enum option_code {
+  OPT_HELP,
+  OPT_VERSION,
+  OPT_BATCH,
+  OPT_QUIET,
+  OPT_RCL,
+  OPT_RCB,
+  OPT_GNU,
+  OPT_NO_SYNC
+};
 struct option_row {
   option_code code;
   const char* text;  // the whole argument, or its part up to and with "="
@@ -28,6 +37,8 @@ const option_row OPTION_ROWS[] = {
     {OPT_GNU, "--diagnostics=gnu", false,
      "  --diagnostics=gnu  also print each warning and error on standard error as "
      "PATH:LINE:COLUMN"},
+    {OPT_NO_SYNC, "--no-sync", false,
+     "  --no-sync          do not flush the RCB file to the disk before it replaces the old one"},
 };
 
 }  // namespace
@@ -69,6 +80,9 @@ options parse_options(int argc, const char* const* argv) {
           break;
         case OPT_GNU:
           opt.gnu_diagnostics = true;
+          break;
+        case OPT_NO_SYNC:
+          opt.no_sync = true;
           break;
       }
     }

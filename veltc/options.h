@@ -13,6 +13,7 @@ struct options {
   bool batch = false;            // --batch: never read standard input
   bool quiet = false;            // --quiet: no banner, no DONE
   bool gnu_diagnostics = false;  // --diagnostics=gnu: warnings and errors also on stderr
+  bool no_sync = false;          // --no-sync: no fdatasync before the rename
   bool has_rcl = false;          // --rcl=PATH given
   bool has_rcb = false;          // --rcb=PATH given
   std::string rcl;               // its PATH

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdarg>
+#include <cstring>
 
 namespace veltc {
 
@@ -68,6 +69,22 @@ void report_failure(FILE* out, const gnu_sink* gnu, const char* prefix, const ch
   va_end(args);
   std::fprintf(out, "%s%s\n", prefix, text.c_str());
   if (gnu && gnu->err) std::fprintf(gnu->err, "%s: error: %s\n", gnu->path.c_str(), text.c_str());
+}
+
+void report_file_failure(FILE* out, FILE* gnu_err, const std::string& path, int error,
+                         const char* prefix, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = format_text(format, args);
+  va_end(args);
+  std::fprintf(out, "%s%s\n", prefix, text.c_str());
+  if (!gnu_err) return;
+  std::string gnu_text = text;
+  if (error != 0) {
+    if (!gnu_text.empty() && gnu_text.back() == '.') gnu_text.pop_back();
+    gnu_text += std::string(": ") + std::strerror(error);
+  }
+  std::fprintf(gnu_err, "%s: error: %s\n", path.c_str(), gnu_text.c_str());
 }
 
 }  // namespace veltc
