@@ -16,6 +16,14 @@ target_compile_definitions(veltc_e2e_tests PRIVATE VELTC_PATH="$<TARGET_FILE:vel
 add_dependencies(veltc_e2e_tests veltc)
 gtest_discover_tests(veltc_e2e_tests PROPERTIES LABELS e2e)
 
+# Where the RCB file may go: the RCL file, devices, pipes, standard output.
+add_executable(veltc_targets_tests e2e/veltc_targets_test.cpp)
+target_link_libraries(veltc_targets_tests PRIVATE test_support GTest::gtest_main)
+target_compile_definitions(veltc_targets_tests PRIVATE VELTC_PATH="$<TARGET_FILE:veltc>")
+add_dependencies(veltc_targets_tests veltc)
+# A FIFO that found no reader would hold veltc's open for good.
+gtest_discover_tests(veltc_targets_tests PROPERTIES LABELS e2e TIMEOUT 60)
+
 # velt_add_rcb in a project of its own: builds, and rebuilds only what changed.
 add_test(NAME VeltAddRcb.RebuildsOnlyTheEditedFile
   COMMAND ${CMAKE_COMMAND} -DVELTC=$<TARGET_FILE:veltc>
