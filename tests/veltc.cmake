@@ -38,3 +38,10 @@ target_link_libraries(veltc_signal_tests PRIVATE test_support GTest::gtest_main)
 target_compile_definitions(veltc_signal_tests PRIVATE VELTC_SEAMS_PATH="$<TARGET_FILE:veltc_seams>")
 add_dependencies(veltc_signal_tests veltc_seams)
 gtest_discover_tests(veltc_signal_tests)
+
+# The order and the failures of a replacement's steps, through veltc_seams.
+add_executable(veltc_replace_tests e2e/veltc_replace_test.cpp)
+target_link_libraries(veltc_replace_tests PRIVATE test_support GTest::gtest_main)
+target_compile_definitions(veltc_replace_tests PRIVATE VELTC_SEAMS_PATH="$<TARGET_FILE:veltc_seams>")
+add_dependencies(veltc_replace_tests veltc_seams)
+gtest_discover_tests(veltc_replace_tests)
