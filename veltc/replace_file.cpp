@@ -105,13 +105,13 @@ bool commit_unnamed(int fd, const target_path& t, const replace_context& ctx,
   std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd);
   for (unsigned attempt = 0; attempt < 100; attempt++) {
     std::string temp = temp_name(attempt);
-    hold_signals();
+    const sigset_t held = hold_signals();
     // Without the capability for AT_EMPTY_PATH the link goes through /proc.
     bool linked = linkat(fd, "", t.dir_fd, temp.c_str(), AT_EMPTY_PATH) == 0 ||
                   (errno != EEXIST &&
                    linkat(AT_FDCWD, proc_path, t.dir_fd, temp.c_str(), AT_SYMLINK_FOLLOW) == 0);
     if (!linked) {
-      release_signals();
+      release_signals(held);
       if (errno == EEXIST) continue;
       break;
     }
@@ -123,7 +123,7 @@ bool commit_unnamed(int fd, const target_path& t, const replace_context& ctx,
     if (ok) trace(ctx, "rename");
     if (!ok) unlinkat(t.dir_fd, temp.c_str(), 0);
     forget_temp();
-    release_signals();
+    release_signals(held);
     out = {ok ? REPLACED : CANNOT_WRITE, error};
     return true;
   }
@@ -160,11 +160,11 @@ replace_outcome replace_named(const target_path& t, mode_t mode, const file_cont
   int fd = -1;
   for (unsigned attempt = 0; fd < 0 && attempt < 100; attempt++) {
     temp = temp_name(attempt);
-    hold_signals();
+    const sigset_t held = hold_signals();
     fd = openat(t.dir_fd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     int error = errno;
     if (fd >= 0) watch_temp(t.dir_fd, temp.c_str());
-    release_signals();
+    release_signals(held);
     errno = error;
     if (fd < 0 && errno != EEXIST) break;
   }
@@ -173,7 +173,7 @@ replace_outcome replace_named(const target_path& t, mode_t mode, const file_cont
   if (!fill(fd, t, mode, content, ctx)) out = {CANNOT_WRITE, errno};
   if (!close_file(fd, ctx) && out.result == REPLACED) out = {CANNOT_WRITE, errno};
   if (out.result == REPLACED && !ready(ctx)) out = {NOT_READY, 0};
-  hold_signals();
+  const sigset_t held = hold_signals();
   if (out.result == REPLACED) {
     if (renameat(t.dir_fd, temp.c_str(), t.dir_fd, t.name.c_str()) != 0)
       out = {CANNOT_WRITE, errno};
@@ -182,7 +182,7 @@ replace_outcome replace_named(const target_path& t, mode_t mode, const file_cont
   }
   if (out.result != REPLACED) unlinkat(t.dir_fd, temp.c_str(), 0);
   forget_temp();
-  release_signals();
+  release_signals(held);
   return out;
 }
 

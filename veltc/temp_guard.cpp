@@ -81,9 +81,14 @@ void install_temp_guard() {
   }
 }
 
-void hold_signals() { sigprocmask(SIG_BLOCK, &guarded_set(), nullptr); }
+sigset_t hold_signals() {
+  sigset_t previous;
+  sigprocmask(SIG_BLOCK, &guarded_set(), &previous);
+  return previous;
+}
 
-void release_signals() { sigprocmask(SIG_UNBLOCK, &guarded_set(), nullptr); }
+// The mask as it was: a signal that veltc's parent left blocked stays blocked.
+void release_signals(const sigset_t& previous) { sigprocmask(SIG_SETMASK, &previous, nullptr); }
 
 void watch_temp(int dir_fd, const char* name) {
   watched.dir_fd = dir_fd;

@@ -31,15 +31,22 @@ class VeltcSignals : public ::testing::Test {
   testsupport::temp_dir dir;
 
   testsupport::run_result run(const seam_case& c, std::vector<std::string> args,
-                              const std::string& input = "", bool ignore_signal = false) {
+                              const std::string& input = "", bool ignore_signal = false,
+                              bool block_signal = false) {
     args.insert(args.begin(), VELTC_SEAMS_PATH);
-    return testsupport::run_program(args, dir.path(), input, [c, ignore_signal] {
+    return testsupport::run_program(args, dir.path(), input, [c, ignore_signal, block_signal] {
       // QUIT and XCPU dump core by default: not into the test's directory.
       struct rlimit no_core = {0, 0};
       setrlimit(RLIMIT_CORE, &no_core);
       setenv("VELTC_SEAM_SIGNAL", std::to_string(c.signal).c_str(), 1);
       if (c.named_temp) setenv("VELTC_SEAM_NAMED_TEMP", "1", 1);
       if (ignore_signal) std::signal(c.signal, SIG_IGN);
+      if (block_signal) {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, c.signal);
+        sigprocmask(SIG_BLOCK, &set, nullptr);
+      }
     });
   }
   std::vector<std::string> entries() { return testsupport::list_dir(dir.path()); }
@@ -105,6 +112,21 @@ TEST_F(VeltcSignals, IgnoredSignalStaysIgnored) {
     ASSERT_TRUE(write_file(dir.file("app.rcl"), ""));
     unlink(dir.file("app.rcb").c_str());
     auto r = run(c, {"--quiet", "app"}, "", true);
+    EXPECT_EQ(r.term_signal, 0);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(read_file(dir.file("app.rcb")).size(), 132u);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"app.rcb", "app.rcl"}));
+  }
+}
+
+// A signal that was blocked when veltc started stays blocked: it is still
+// pending when veltc ends.
+TEST_F(VeltcSignals, BlockedSignalStaysBlocked) {
+  for (const seam_case& c : TERMINATIONS) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(write_file(dir.file("app.rcl"), ""));
+    unlink(dir.file("app.rcb").c_str());
+    auto r = run(c, {"--quiet", "app"}, "", false, true);
     EXPECT_EQ(r.term_signal, 0);
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(read_file(dir.file("app.rcb")).size(), 132u);
