@@ -111,8 +111,9 @@ bool commit_unnamed(int fd, const target_path& t, const replace_context& ctx,
                   (errno != EEXIST &&
                    linkat(AT_FDCWD, proc_path, t.dir_fd, temp.c_str(), AT_SYMLINK_FOLLOW) == 0);
     if (!linked) {
+      const int error = errno;
       release_signals(held);
-      if (errno == EEXIST) continue;
+      if (error == EEXIST) continue;
       break;
     }
     watch_temp(t.dir_fd, temp.c_str());
