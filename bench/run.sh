@@ -11,7 +11,7 @@
 #
 # usage: bench/run.sh [--build DIR] [--cpu N] [--rounds N] [--rounds-10m N]
 #                     [--rounds-startup N] [--sizes "100000 1000000 10000000"]
-#                     [--only veltc] [--before PATH]
+#                     [--only veltc] [--before PATH] [--dir DIR]
 #   --build DIR        the build tree with veltc/veltc (default: build)
 #   --cpu N            the CPU to pin the runs to (default: the last one)
 #   --rounds N         rounds for the files of 100k and 1M names (default 20)
@@ -21,6 +21,9 @@
 #   --only veltc       skip errtrap's and the library's benchmarks
 #   --before PATH      an earlier veltc, run in the same rounds: its ratio to the
 #                      floor is printed beside today's (a before/after figure)
+#   --dir DIR          where the rounds write their files (default: a fresh
+#                      directory under $TMPDIR): one on a disk and one on tmpfs
+#                      show what veltc's flush to the disk costs
 # The generated files are kept in DIR/bench-data for the next run.
 set -euo pipefail
 
@@ -34,6 +37,7 @@ rounds_startup=1000
 sizes="100000 1000000 10000000"
 only=""
 before=""
+dir=${TMPDIR:-/tmp}
 while [ $# -gt 0 ]; do
   case $1 in
     --build) build=$(realpath "$2"); shift 2 ;;
@@ -44,6 +48,7 @@ while [ $# -gt 0 ]; do
     --sizes) sizes=$2; shift 2 ;;
     --only) only=$2; shift 2 ;;
     --before) before=$(realpath "$2"); shift 2 ;;
+    --dir) dir=$(realpath "$2"); shift 2 ;;
     *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -82,7 +87,7 @@ for n in $sizes; do
   done
 done
 
-work=$(mktemp -d)
+work=$(mktemp -d -p "$dir")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 # Every timed program is copied and dropped from the page cache, so that each
@@ -97,7 +102,7 @@ if [ -n "$before" ]; then
   before=$work/bin/before
 fi
 python3 "$here/drop_from_cache.py" bin/*
-echo "veltc $(git -C "$top" describe --always --dirty 2>/dev/null || echo '?'), pinned to CPU $cpu, $(date -u '+%Y-%m-%d %H:%M UTC')"
+echo "veltc $(git -C "$top" describe --always --dirty 2>/dev/null || echo '?'), pinned to CPU $cpu, $(date -u '+%Y-%m-%d %H:%M UTC'), in $dir ($(stat -f -c %T "$dir"))"
 echo
 
 # One row: NAME ROUNDS FILE_SIZE GOAL MEMORY_GOAL (1: peak <= 3x the file), with the runner's lines on standard

@@ -19,6 +19,14 @@ target_compile_definitions(veltc_e2e_tests PRIVATE VELTC_PATH="$<TARGET_FILE:vel
 add_dependencies(veltc_e2e_tests veltc)
 gtest_discover_tests(veltc_e2e_tests PROPERTIES LABELS e2e)
 
+# Where the RCB file may go: the RCL file, devices, pipes, standard output.
+add_executable(veltc_targets_tests e2e/veltc_targets_test.cpp)
+target_link_libraries(veltc_targets_tests PRIVATE test_support GTest::gtest_main)
+target_compile_definitions(veltc_targets_tests PRIVATE VELTC_PATH="$<TARGET_FILE:veltc>")
+add_dependencies(veltc_targets_tests veltc)
+# A FIFO that found no reader would hold veltc's open for good.
+gtest_discover_tests(veltc_targets_tests PROPERTIES LABELS e2e TIMEOUT 60)
+
 # velt_add_rcb in a project of its own: builds, and rebuilds only what changed.
 add_test(NAME VeltAddRcb.RebuildsOnlyTheEditedFile
   COMMAND ${CMAKE_COMMAND} -DVELTC=$<TARGET_FILE:veltc>
@@ -40,3 +48,10 @@ target_link_libraries(veltc_cli_tests PRIVATE test_support GTest::gtest_main)
 target_compile_definitions(veltc_cli_tests PRIVATE VELTC_PATH="$<TARGET_FILE:veltc>")
 add_dependencies(veltc_cli_tests veltc)
 gtest_discover_tests(veltc_cli_tests PROPERTIES LABELS e2e)
+
+# The order and the failures of a replacement's steps, through veltc_seams.
+add_executable(veltc_replace_tests e2e/veltc_replace_test.cpp)
+target_link_libraries(veltc_replace_tests PRIVATE test_support GTest::gtest_main)
+target_compile_definitions(veltc_replace_tests PRIVATE VELTC_SEAMS_PATH="$<TARGET_FILE:veltc_seams>")
+add_dependencies(veltc_replace_tests veltc_seams)
+gtest_discover_tests(veltc_replace_tests)

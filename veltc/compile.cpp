@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "parser.h"
 #include "rcb_writer.h"
 #include "scanner.h"
@@ -44,7 +46,8 @@ compile_result compile_text(const std::string& text, settings& s, FILE* out, con
   return compile(sc, s, text.size());
 }
 
-compile_result compile_file(int fd, size_t piece, settings& s, FILE* out, const gnu_sink* gnu) {
+compile_result compile_file(int fd, size_t piece, settings& s, FILE* out, const gnu_sink* gnu,
+                            int* read_error) {
   scanner sc;
   if (!start_scanner(sc, fd, piece, out)) return OUT_OF_MEMORY;
   // A file whose first read fills the window may be large; a smaller one is
@@ -55,26 +58,36 @@ compile_result compile_file(int fd, size_t piece, settings& s, FILE* out, const 
       S_ISREG(st.st_mode))
     bytes = static_cast<uint64_t>(st.st_size);
   sc.gnu = gnu;
-  return compile(sc, s, bytes);
+  compile_result result = compile(sc, s, bytes);
+  if (read_error) *read_error = sc.input.error;
+  return result;
 }
 
-int write_rcb_file(const std::string& path, const std::string& base_name, const settings& s,
-                   FILE* out, const gnu_sink* gnu, const replace_context& ctx) {
-  auto write_content = [&s](int fd) {
-    // One write for the whole file: a small one is written with one system
-    // call rather than up to ten.
-    rcb_pieces pieces;
-    gather_rcb(s, pieces);
-    return write_all(fd, pieces.piece, pieces.count);
-  };
-  switch (replace_file(path, 0600, write_content, ctx)) {
+int write_rcb_file(const run_files& files, const settings& s, FILE* out, const replace_context& ctx,
+                   const struct stat* rcl) {
+  // One write for the whole file: a small one is written with one system
+  // call rather than up to ten.
+  rcb_pieces pieces;
+  gather_rcb(s, pieces);
+  const file_content content{pieces.piece, pieces.count};
+  replace_outcome outcome = files.rcb_on_stdout
+                                ? write_whole(1, content, ctx, rcl)
+                                : replace_file(files.rcb_path, 0600, content, ctx, rcl);
+  const char* base = files.base_name.c_str();
+  switch (outcome.result) {
     case REPLACED:
       return 0;
     case CANNOT_CREATE:
-      report_failure(out, gnu, "Error : ", "Cannot create RCB file \"%s\".", base_name.c_str());
+      report_file_failure(out, files.gnu, files.rcb_path, outcome.error,
+                          "Error : ", "Cannot create RCB file \"%s\".", base);
       return -1;
     case CANNOT_WRITE:
-      report_failure(out, gnu, "Error : ", "Cannot write RCB file \"%s\".", base_name.c_str());
+      report_file_failure(out, files.gnu, files.rcb_path, outcome.error,
+                          "Error : ", "Cannot write RCB file \"%s\".", base);
+      return -1;
+    case SAME_AS_SOURCE:
+      report_file_failure(out, files.gnu, files.rcb_path, 0,
+                          "Error : ", "The RCB file would replace the RCL file \"%s\".", base);
       return -1;
     case NOT_READY:
       break;
@@ -83,36 +96,46 @@ int write_rcb_file(const std::string& path, const std::string& base_name, const 
 }
 
 run_files default_files(const std::string& base_name) {
-  return run_files{base_name, base_name + ".rcl", base_name + ".rcb"};
+  run_files files;
+  files.base_name = base_name;
+  files.rcl_path = base_name + ".rcl";
+  files.rcb_path = base_name + ".rcb";
+  return files;
 }
 
 int veltc(const run_files& files, FILE* out, const replace_context& ctx) {
-  const std::string& base_name = files.base_name;
+  const char* base = files.base_name.c_str();
   gnu_sink sink{files.gnu, files.rcl_path};
   const gnu_sink* gnu = files.gnu ? &sink : nullptr;
   int fd = open(files.rcl_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    report_failure(out, gnu, "Error : ", "Cannot open RCL file \"%s\".", base_name.c_str());
+    report_file_failure(out, files.gnu, files.rcl_path, errno,
+                        "Error : ", "Cannot open RCL file \"%s\".", base);
     return -1;
   }
+  // Which file was read, taken while it is open: the RCB file must not be it
+  // (a link, a hard link, the same path).
+  struct stat rcl;
+  const bool rcl_known = fstat(fd, &rcl) == 0;
   settings s;
-  compile_result result = compile_file(fd, 1 << 16, s, out, gnu);
+  int read_error = 0;
+  compile_result result = compile_file(fd, 1 << 16, s, out, gnu, &read_error);
   close(fd);
   switch (result) {
     case COMPILED:
       if (files.check) return 0;
-      return write_rcb_file(files.rcb_path, base_name, s, out, gnu, ctx);
+      return write_rcb_file(files, s, out, ctx, rcl_known ? &rcl : nullptr);
     case NOT_COMPILED:
       return -1;
     case READ_FAILED:
-      report_failure(out, gnu, "Error : ", "Cannot read RCL file \"%s\".", base_name.c_str());
+      report_file_failure(out, files.gnu, files.rcl_path, read_error,
+                          "Error : ", "Cannot read RCL file \"%s\".", base);
       return -1;
     case OUT_OF_MEMORY:
       report_failure(out, gnu, "Error : ", "Out of memory.");
       return -1;
     case TOO_MANY_NAMES:
-      report_failure(out, gnu, "Error : ", "Too many names for RCB file \"%s\".",
-                     base_name.c_str());
+      report_failure(out, gnu, "Error : ", "Too many names for RCB file \"%s\".", base);
       return -1;
   }
   return -1;

@@ -74,14 +74,13 @@ int make_default(const std::string& base_name, int full, const console& con,
   add("collect", "on");
   // A default file that did not reach the disk whole must not be compiled,
   // nor left for the next run.
-  replace_result result = replace_file(
-      base_name + ".rcl", default_file_mode(),
-      [&text](int fd) { return write_all(fd, text.data(), text.size()); }, ctx);
-  if (result == REPLACED) return 1;
-  if (result != NOT_READY) {
-    const gnu_sink sink{con.gnu, base_name + ".rcl"};
-    report_failure(con.out, &sink, "", "Cannot create RCL-file \"%s\".", base_name.c_str());
-  }
+  const std::string path = base_name + ".rcl";
+  const iovec piece{text.data(), text.size()};
+  replace_outcome outcome = replace_file(path, 0666, file_content{&piece, 1}, ctx);
+  if (outcome.result == REPLACED) return 1;
+  if (outcome.result != NOT_READY)
+    report_file_failure(con.out, con.gnu, path, outcome.error, "", "Cannot create RCL-file \"%s\".",
+                        base_name.c_str());
   return 0;
 }
 

@@ -1,4 +1,8 @@
 // veltc: compiles an RCL control file into an RCB control file.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -9,6 +13,7 @@
 #include "options.h"
 #include "process_start.h"
 #include "report.h"
+#include "target_path.h"
 
 namespace {
 
@@ -18,6 +23,10 @@ veltc::replace_seams seams() {
 #ifdef VELTC_TEST_SEAMS
   if (const char* v = std::getenv("VELTC_SEAM_SIGNAL")) s.signal_before_commit = std::atoi(v);
   s.named_temp_only = std::getenv("VELTC_SEAM_NAMED_TEMP") != nullptr;
+  s.fail_sync = std::getenv("VELTC_SEAM_FAIL_SYNC") != nullptr;
+  s.fail_close = std::getenv("VELTC_SEAM_FAIL_CLOSE") != nullptr;
+  if (const char* v = std::getenv("VELTC_SEAM_TRACE"))
+    s.trace_fd = open(v, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
 #endif
   return s;
 }
@@ -27,15 +36,21 @@ veltc::replace_seams seams() {
 int main(int argc, char** argv) {
   const veltc::process_start start = veltc::start_process();
   veltc::options opt = veltc::parse_options(argc - 1, argv + 1);
-  veltc::console con{stdin, stdout, opt.gnu_diagnostics ? stderr : nullptr};
-  // Every message must have reached standard output (with --diagnostics=gnu,
-  // standard error) before a file is replaced: a run whose output fails
+  // With the RCB bytes on standard output (--rcb=-, or a path that is
+  // standard output's own file), every message and prompt goes to standard
+  // error, so that standard output holds those bytes and nothing else.
+  const bool rcb_on_stdout = opt.has_rcb && (opt.rcb == "-" || veltc::is_standard_output(opt.rcb));
+  FILE* messages = rcb_on_stdout ? stderr : stdout;
+  veltc::console con{stdin, messages, opt.gnu_diagnostics ? stderr : nullptr};
+  // Every message must have reached its output (with --diagnostics=gnu,
+  // standard error too) before a file is replaced: a run whose output fails
   // changes no file.
-  auto output_ok = [&start, &con] {
-    return !start.stdout_closed && std::fflush(stdout) == 0 && !std::ferror(stdout) &&
+  auto output_ok = [&start, &con, messages] {
+    return !start.stdout_closed && std::fflush(messages) == 0 && !std::ferror(messages) &&
            !(con.gnu && std::ferror(con.gnu));
   };
   veltc::replace_context ctx{output_ok, seams()};
+  ctx.sync = !opt.no_sync;
   int status = 255;
   veltc::run_files files;
   try {
@@ -49,11 +64,17 @@ int main(int argc, char** argv) {
         veltc::print_version(stdout);
       status = 0;
     } else {
-      if (!opt.quiet) veltc::print_logo(stdout);
+      if (!opt.quiet) veltc::print_logo(messages);
       bool settled = !refused;
       if (refused) {
         const veltc::gnu_sink sink{con.gnu, "veltc"};
-        veltc::report_failure(stdout, &sink, "Error : ", "%s", opt.error.c_str());
+        veltc::report_failure(messages, &sink, "Error : ", "%s", opt.error.c_str());
+      } else if (rcb_on_stdout && (start.stdout_closed || isatty(1))) {
+        // Binary bytes are no use on a terminal: refused before anything is read.
+        const std::string base = veltc::base_name_of(opt.has_rcl ? opt.rcl : opt.name);
+        veltc::report_file_failure(messages, con.gnu, opt.rcb, start.stdout_closed ? EBADF : 0,
+                                   "Error : ", "Cannot write RCB file \"%s\".", base.c_str());
+        settled = false;
       } else if (opt.has_rcl) {
         files = veltc::default_files(veltc::base_name_of(opt.rcl));
         files.rcl_path = opt.rcl;
@@ -63,18 +84,19 @@ int main(int argc, char** argv) {
         files = veltc::default_files(progname);
       }
       if (opt.has_rcb) files.rcb_path = opt.rcb;
+      files.rcb_on_stdout = rcb_on_stdout;
       files.gnu = con.gnu;
       files.check = opt.check;
-      if (settled && veltc::veltc(files, stdout, ctx) == 0) {
-        if (!opt.quiet) std::fputs("DONE\n", stdout);
+      if (settled && veltc::veltc(files, messages, ctx) == 0) {
+        if (!opt.quiet) std::fputs("DONE\n", messages);
         status = 0;
       }
     }
   } catch (const std::bad_alloc&) {
     const veltc::gnu_sink sink{con.gnu, files.rcl_path.empty() ? "veltc" : files.rcl_path};
-    veltc::report_failure(stdout, &sink, "Error : ", "Out of memory.");
+    veltc::report_failure(messages, &sink, "Error : ", "Out of memory.");
   }
-  // A message that cannot reach standard output is a failure too.
+  // A message that cannot reach its output is a failure too.
   if (!output_ok()) status = 255;
   return status;
 }

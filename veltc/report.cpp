@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdarg>
+#include <cstring>
 
 namespace veltc {
 
@@ -98,6 +99,23 @@ void report_failure(FILE* out, const gnu_sink* gnu, const char* prefix, const ch
     std::fprintf(gnu->err, "%s: error: %s\n", escaped(gnu->path).c_str(), escaped(text).c_str());
   else
     std::fprintf(out, "%s%s\n", prefix, text.c_str());
+}
+
+void report_file_failure(FILE* out, FILE* gnu_err, const std::string& path, int error,
+                         const char* prefix, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = format_text(format, args);
+  va_end(args);
+  if (!gnu_err) {
+    std::fprintf(out, "%s%s\n", prefix, text.c_str());
+    return;
+  }
+  if (error != 0) {
+    if (!text.empty() && text.back() == '.') text.pop_back();
+    text += std::string(": ") + std::strerror(error);
+  }
+  std::fprintf(gnu_err, "%s: error: %s\n", escaped(path).c_str(), escaped(text).c_str());
 }
 
 }  // namespace veltc

@@ -37,4 +37,13 @@ void report_note(const gnu_sink* gnu, int64_t line, int64_t column, const char* 
 void report_failure(FILE* out, const gnu_sink* gnu, const char* prefix, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 
+/// Prints the failure of a file operation: prefix and TEXT on out, as
+/// report_failure does, or with gnu_err instead "PATH: error: TEXT: REASON"
+/// on it (escaped as report_failure's editors' form is), where PATH is the file's path as given and REASON the system's text
+/// for error (TEXT's closing "." dropped before it); without a reason (error
+/// 0) the line is "PATH: error: TEXT".
+void report_file_failure(FILE* out, FILE* gnu_err, const std::string& path, int error,
+                         const char* prefix, const char* format, ...)
+    __attribute__((format(printf, 6, 7)));
+
 }  // namespace veltc

@@ -42,7 +42,10 @@ bool read_link(int dir_fd, const std::string& name, std::string& text) {
       text.assign(buf.data(), static_cast<size_t>(n));
       return true;
     }
-    if (buf.size() >= (1u << 16)) return false;
+    if (buf.size() >= (1u << 16)) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
     buf.resize(buf.size() * 2);
   }
 }
@@ -52,47 +55,73 @@ bool read_link(int dir_fd, const std::string& name, std::string& text) {
 bool resolve_target(const std::string& path, target_path& t) {
   std::string dir, name;
   split(path, dir, name);
-  if (name.empty()) return false;
+  if (name.empty()) {
+    errno = EISDIR;
+    return false;
+  }
   const int first_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (first_fd < 0) return false;
   const std::string first_name = name;
 
-  int fd = first_fd;
-  auto done = [&](int keep_fd, const std::string& keep_name, bool exists, const struct stat* st) {
-    if (fd != keep_fd) close(fd);
-    if (first_fd != keep_fd) close(first_fd);
+  // Every directory opened on the way; all but the one kept are closed.
+  std::vector<int> opened{first_fd};
+  auto done = [&](int keep_fd, const std::string& keep_name, bool exists, bool through_link,
+                  const struct stat* st) {
+    for (int o : opened)
+      if (o != keep_fd) close(o);
     t.dir_fd = keep_fd;
     t.name = keep_name;
     t.exists = exists;
+    t.through_link = through_link;
     if (st) t.st = *st;
     return true;
   };
-  auto refuse = [&] {
-    if (fd != first_fd) close(fd);
-    close(first_fd);
+  auto refuse = [&](int error) {
+    for (int o : opened) close(o);
+    errno = error;
     return false;
+  };
+
+  int fd = first_fd;
+  int link_fd = -1;  // the directory of the link that led to name, if one did
+  std::string link_name;
+  // Nothing where the last link points: a dangling link, which the new file
+  // replaces, unless the system follows it to a file that its text does not
+  // name (a pipe, a socket, an unnamed inode behind /proc/self/fd).
+  auto nothing_there = [&] {
+    struct stat st;
+    if (link_fd >= 0 && fstatat(link_fd, link_name.c_str(), &st, 0) == 0)
+      return done(link_fd, link_name, true, true, &st);
+    return done(first_fd, first_name, false, false, nullptr);
   };
 
   for (int hops = 0; hops <= MAX_HOPS; hops++) {
     struct stat st;
     if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (hops == 0 && errno != ENOENT) return refuse();
-      // Nothing there: a new file, or a dangling link that the file replaces.
-      return done(first_fd, first_name, false, nullptr);
+      if (hops == 0 && errno != ENOENT) return refuse(errno);
+      return nothing_there();
     }
-    if (!S_ISLNK(st.st_mode)) return done(fd, name, true, &st);
-    if (!may_follow(fd, st)) return refuse();
+    if (!S_ISLNK(st.st_mode)) return done(fd, name, true, false, &st);
+    if (!may_follow(fd, st)) return refuse(EACCES);
     std::string text, next_dir, next_name;
-    if (!read_link(fd, name, text)) return refuse();
+    if (!read_link(fd, name, text)) return refuse(errno);
     split(text, next_dir, next_name);
-    if (next_name.empty()) return refuse();
+    if (next_name.empty()) return refuse(EISDIR);
+    link_fd = fd;
+    link_name = name;
     int next_fd = openat(fd, next_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (next_fd < 0) return done(first_fd, first_name, false, nullptr);
-    if (fd != first_fd) close(fd);
+    if (next_fd < 0) return nothing_there();
+    opened.push_back(next_fd);
     fd = next_fd;
     name = next_name;
   }
-  return refuse();
+  return refuse(ELOOP);
+}
+
+bool is_standard_output(const std::string& path) {
+  struct stat target, out;
+  return stat(path.c_str(), &target) == 0 && fstat(1, &out) == 0 && target.st_dev == out.st_dev &&
+         target.st_ino == out.st_ino;
 }
 
 }  // namespace veltc

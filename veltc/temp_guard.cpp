@@ -10,7 +10,20 @@ namespace veltc {
 
 namespace {
 
-const int GUARDED[] = {SIGTERM, SIGINT, SIGHUP};
+// The signals whose default action ends the process and that nothing else
+// owns. Not PIPE and XFSZ (ignored from the start, so that a failed write is
+// reported), not KILL and STOP (they cannot be caught), not SEGV, BUS, ILL,
+// FPE, ABRT, TRAP and SYS (a fault: the sanitizers' handlers own them).
+const int GUARDED[] = {
+    SIGHUP,    SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
+    SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
 
 // A signal handler can reach no state but this: the one file to remove.
 struct watched_temp {
@@ -36,10 +49,16 @@ void on_termination(int sig) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-sigset_t guarded_set() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int sig : GUARDED) sigaddset(&set, sig);
+// The fixed ones and the real-time signals, whose range the C library
+// settles at run time (it keeps some for itself).
+const sigset_t& guarded_set() {
+  static const sigset_t set = [] {
+    sigset_t s;
+    sigemptyset(&s);
+    for (int sig : GUARDED) sigaddset(&s, sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++) sigaddset(&s, sig);
+    return s;
+  }();
   return set;
 }
 
@@ -49,26 +68,27 @@ void install_temp_guard() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  for (int sig : GUARDED) {
+  const sigset_t& guarded = guarded_set();
+  for (int sig = 1; sig < NSIG; sig++) {
+    if (sigismember(&guarded, sig) != 1) continue;
     struct sigaction old;
     if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
     struct sigaction act;
     std::memset(&act, 0, sizeof act);
     act.sa_handler = on_termination;
-    act.sa_mask = guarded_set();
+    act.sa_mask = guarded;
     sigaction(sig, &act, nullptr);
   }
 }
 
-void hold_signals() {
-  sigset_t set = guarded_set();
-  sigprocmask(SIG_BLOCK, &set, nullptr);
+sigset_t hold_signals() {
+  sigset_t previous;
+  sigprocmask(SIG_BLOCK, &guarded_set(), &previous);
+  return previous;
 }
 
-void release_signals() {
-  sigset_t set = guarded_set();
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-}
+// The mask as it was: a signal that veltc's parent left blocked stays blocked.
+void release_signals(const sigset_t& previous) { sigprocmask(SIG_SETMASK, &previous, nullptr); }
 
 void watch_temp(int dir_fd, const char* name) {
   watched.dir_fd = dir_fd;

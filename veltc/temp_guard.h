@@ -1,19 +1,23 @@
 // Removal of veltc's named temporary file when a termination signal ends it.
 #pragma once
 
+#include <csignal>
+
 namespace veltc {
 
-/// Catches SIGTERM, SIGINT and SIGHUP, each unless it is ignored already: the
-/// handler removes the watched temporary file, if any, and then ends the
-/// process as the signal would have. Only a named temporary file needs it;
-/// a second call does nothing.
+/// Catches the termination signals (HUP, INT, QUIT, TERM, USR1, USR2, ALRM,
+/// VTALRM, PROF, XCPU, IO, PWR, STKFLT and the real-time ones), each unless it
+/// is ignored already: the handler removes the watched temporary file, if
+/// any, and then ends the process as the signal would have. Only a named
+/// temporary file needs it; a second call does nothing.
 void install_temp_guard();
 
-/// Holds back the three signals until release_signals; taken around every step
-/// that creates, watches, renames or forgets a temporary file, so that a
-/// signal never finds one that exists unwatched.
-void hold_signals();
-void release_signals();
+/// Holds back those signals until release_signals, which is given the
+/// returned mask; taken around every step that creates, watches, renames or
+/// forgets a temporary file, so that a signal never finds one that exists
+/// unwatched.
+sigset_t hold_signals();
+void release_signals(const sigset_t& previous);
 
 /// Watches the temporary file name (at most 63 bytes) in directory dir_fd.
 /// Call with the signals held.

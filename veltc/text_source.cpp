@@ -46,6 +46,7 @@ void refill(text_source& src, const unsigned char*& p) {
     if (n <= 0) {
       src.at_end = true;
       src.failed = n < 0;
+      src.error = n < 0 ? errno : 0;
       break;
     }
     used += static_cast<size_t>(n);

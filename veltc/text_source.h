@@ -32,6 +32,7 @@ struct text_source {
   int64_t offset = 0;                    // the position in the input of the byte at start
   bool at_end = true;                    // no more bytes will come
   bool failed = false;                   // a read failed
+  int error = 0;                         // then its errno
 };
 
 /// Makes src the NUL-terminated text, whole in hand; returns its first byte.

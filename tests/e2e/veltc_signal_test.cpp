@@ -3,11 +3,14 @@
 // complete and before it is put in place; VELTC_SEAM_NAMED_TEMP=1 makes it
 // use a named temporary file even where an unnamed one could be had.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run_program.h"
@@ -18,7 +21,7 @@ using testsupport::read_file;
 using testsupport::write_file;
 
 struct seam_case {
-  const char* what;
+  std::string what;
   int signal;
   bool named_temp;
 };
@@ -28,22 +31,55 @@ class VeltcSignals : public ::testing::Test {
   testsupport::temp_dir dir;
 
   testsupport::run_result run(const seam_case& c, std::vector<std::string> args,
-                              const std::string& input = "", bool ignore_signal = false) {
+                              const std::string& input = "", bool ignore_signal = false,
+                              bool block_signal = false) {
     args.insert(args.begin(), VELTC_SEAMS_PATH);
-    return testsupport::run_program(args, dir.path(), input, [c, ignore_signal] {
+    return testsupport::run_program(args, dir.path(), input, [c, ignore_signal, block_signal] {
+      // QUIT and XCPU dump core by default: not into the test's directory.
+      struct rlimit no_core = {0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
       setenv("VELTC_SEAM_SIGNAL", std::to_string(c.signal).c_str(), 1);
       if (c.named_temp) setenv("VELTC_SEAM_NAMED_TEMP", "1", 1);
       if (ignore_signal) std::signal(c.signal, SIG_IGN);
+      if (block_signal) {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, c.signal);
+        sigprocmask(SIG_BLOCK, &set, nullptr);
+      }
     });
   }
   std::vector<std::string> entries() { return testsupport::list_dir(dir.path()); }
 };
 
-const seam_case TERMINATIONS[] = {
-    {"SIGTERM", SIGTERM, false},     {"SIGINT", SIGINT, false},
-    {"SIGHUP", SIGHUP, false},       {"SIGTERM, named", SIGTERM, true},
-    {"SIGINT, named", SIGINT, true}, {"SIGHUP, named", SIGHUP, true},
-};
+// Every signal whose default action ends veltc and that it guards, with an
+// unnamed and with a named temporary file: HUP, INT, QUIT, TERM, USR1, USR2,
+// ALRM, VTALRM, PROF, XCPU, IO, PWR, STKFLT and the real-time signals as the
+// C library gives them.
+std::vector<seam_case> terminations() {
+  const std::pair<const char*, int> fixed[] = {
+      {"SIGHUP", SIGHUP},       {"SIGINT", SIGINT},       {"SIGQUIT", SIGQUIT},
+      {"SIGTERM", SIGTERM},     {"SIGUSR1", SIGUSR1},     {"SIGUSR2", SIGUSR2},
+      {"SIGALRM", SIGALRM},     {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF},
+      {"SIGXCPU", SIGXCPU},     {"SIGIO", SIGIO},
+#ifdef SIGPWR
+      {"SIGPWR", SIGPWR},
+#endif
+#ifdef SIGSTKFLT
+      {"SIGSTKFLT", SIGSTKFLT},
+#endif
+  };
+  std::vector<std::pair<std::string, int>> signals(std::begin(fixed), std::end(fixed));
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++)
+    signals.push_back({"SIGRTMIN+" + std::to_string(sig - SIGRTMIN), sig});
+  std::vector<seam_case> cases;
+  for (const auto& [name, sig] : signals) {
+    cases.push_back({name, sig, false});
+    cases.push_back({name + ", named", sig, true});
+  }
+  return cases;
+}
+const std::vector<seam_case> TERMINATIONS = terminations();
 
 // A termination signal removes the temporary file and ends veltc as the
 // signal would; the old RCB file stays.
@@ -76,6 +112,21 @@ TEST_F(VeltcSignals, IgnoredSignalStaysIgnored) {
     ASSERT_TRUE(write_file(dir.file("app.rcl"), ""));
     unlink(dir.file("app.rcb").c_str());
     auto r = run(c, {"--quiet", "app"}, "", true);
+    EXPECT_EQ(r.term_signal, 0);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(read_file(dir.file("app.rcb")).size(), 132u);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"app.rcb", "app.rcl"}));
+  }
+}
+
+// A signal that was blocked when veltc started stays blocked: it is still
+// pending when veltc ends.
+TEST_F(VeltcSignals, BlockedSignalStaysBlocked) {
+  for (const seam_case& c : TERMINATIONS) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(write_file(dir.file("app.rcl"), ""));
+    unlink(dir.file("app.rcb").c_str());
+    auto r = run(c, {"--quiet", "app"}, "", false, true);
     EXPECT_EQ(r.term_signal, 0);
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(read_file(dir.file("app.rcb")).size(), 132u);

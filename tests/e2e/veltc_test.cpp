@@ -244,7 +244,9 @@ TEST_F(Veltc, LongOptions) {
 
 TEST_F(Veltc, CompilesAnExistingFileWithoutPrompting) {
   put("app.rcl", "debug : alpha beta\n");
-  auto r = run({"app"});
+  // The file's permission bits are 0600 less the umask, whatever the umask
+  // the tests run under.
+  auto r = run({"app"}, "", [] { umask(022); });
   EXPECT_EQ(r.out, BANNER + "DONE\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.exit_status, 0);
@@ -877,14 +879,30 @@ TEST_F(Veltc, GnuDiagnostics) {
       {{"--rcl=src/app.cfg"},
        "",
        "Error : Cannot open RCL file \"app\".\n",
-       "src/app.cfg: error: Cannot open RCL file \"app\".\n",
+       "src/app.cfg: error: Cannot open RCL file \"app\": No such file or directory\n",
        255},
       {{"app", "--rcb=gone/app.rcb"},
        "debug : a\n",
        "Error : Cannot create RCB file \"app\".\n",
-       "app.rcl: error: Cannot create RCB file \"app\".\n",
+       "gone/app.rcb: error: Cannot create RCB file \"app\": No such file or directory\n",
        255},
       {{"--batch"}, "", "Error : No RCL file named.\n", "veltc: error: No RCL file named.\n", 255},
+      // A file fault names the path as given and the system's reason.
+      {{"app", "--rcb=/dev/full"},
+       "debug : a\n",
+       "Error : Cannot write RCB file \"app\".\n",
+       "/dev/full: error: Cannot write RCB file \"app\": No space left on device\n",
+       255},
+      {{"--rcl=/tmp", "--rcb=x.rcb"},
+       "",
+       "Error : Cannot read RCL file \"tmp\".\n",
+       "/tmp: error: Cannot read RCL file \"tmp\": Is a directory\n",
+       255},
+      {{"app", "--rcb=./app.rcl"},
+       "debug : a\n",
+       "Error : The RCB file would replace the RCL file \"app\".\n",
+       "./app.rcl: error: The RCB file would replace the RCL file \"app\".\n",
+       255},
       {{"app"}, "debug : a\n", "DONE\n", "", 0},
   };
   for (const gnu_case& c : cases) {
@@ -910,7 +928,8 @@ TEST_F(Veltc, GnuDiagnostics) {
     if (chdir(gone.c_str()) != 0 || rmdir(gone.c_str()) != 0) _exit(99);
   });
   // (A wrapper may complain of the missing directory first.)
-  const std::string line = "app.rcl: error: Cannot create RCL-file \"app\".\n";
+  const std::string line =
+      "app.rcl: error: Cannot create RCL-file \"app\": No such file or directory\n";
   EXPECT_EQ(r.err.substr(r.err.size() < line.size() ? 0 : r.err.size() - line.size()), line);
   EXPECT_EQ(r.exit_status, 255);
 }

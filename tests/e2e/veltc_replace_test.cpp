@@ -1,0 +1,125 @@
+// The order of a replacement's steps and its failures that a run cannot show
+// by itself, through the test build of veltc: VELTC_SEAM_TRACE=PATH appends
+// each step's name to PATH, VELTC_SEAM_FAIL_SYNC=1 fails the flush to the
+// disk, VELTC_SEAM_FAIL_CLOSE=1 fails the close of the new file,
+// VELTC_SEAM_NAMED_TEMP=1 takes a named temporary file where an unnamed one
+// could be had.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+#include "veltc_expected.h"
+
+namespace {
+
+using testsupport::read_file;
+using testsupport::write_file;
+using namespace veltc_expected;
+
+class VeltcReplace : public ::testing::Test {
+ protected:
+  testsupport::temp_dir dir;
+  testsupport::temp_dir trace_dir;  // the trace is kept out of the directory under test
+
+  std::string trace_path() { return trace_dir.file("trace"); }
+  testsupport::run_result run(std::vector<std::string> args, const std::string& input,
+                              const std::vector<std::string>& seams) {
+    args.insert(args.begin(), VELTC_SEAMS_PATH);
+    unlink(trace_path().c_str());
+    std::string trace = trace_path();
+    return testsupport::run_program(args, dir.path(), input, [seams, trace] {
+      for (const std::string& seam : seams) setenv(seam.c_str(), "1", 1);
+      setenv("VELTC_SEAM_TRACE", trace.c_str(), 1);
+    });
+  }
+  std::vector<std::string> entries() { return testsupport::list_dir(dir.path()); }
+  void clear() {
+    for (const std::string& name : entries()) unlink(dir.file(name).c_str());
+  }
+};
+
+// The new file reaches the disk before it is put in place, and its close is
+// checked before that too: write, fdatasync, [link,] close, rename, for the
+// RCB file and the default RCL file alike. --no-sync leaves out the flush.
+TEST_F(VeltcReplace, StepsComeInTheOrderThatSurvivesACrash) {
+  const std::string unnamed = "write\nfdatasync\nlink\nclose\nrename\n";
+  const std::string named = "write\nfdatasync\nclose\nrename\n";
+  struct order_case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;  // with none, app.rcl is there
+    std::vector<std::string> seams;
+    std::string trace;
+  };
+  const order_case cases[] = {
+      {"unnamed", {"app"}, "", {}, unnamed},
+      {"named", {"app"}, "", {"VELTC_SEAM_NAMED_TEMP"}, named},
+      {"unnamed, --no-sync", {"--no-sync", "app"}, "", {}, "write\nlink\nclose\nrename\n"},
+      {"named, --no-sync",
+       {"--no-sync", "app"},
+       "",
+       {"VELTC_SEAM_NAMED_TEMP"},
+       "write\nclose\nrename\n"},
+      {"the default file, then the RCB file", {"app"}, "y\n", {}, unnamed + unnamed},
+      {"the default file, then the RCB file, named",
+       {"app"},
+       "y\n",
+       {"VELTC_SEAM_NAMED_TEMP"},
+       named + named},
+      {"standard output", {"--rcb=-", "app"}, "", {}, "write\n"},
+  };
+  for (const order_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear();
+    if (c.input.empty()) {
+      ASSERT_TRUE(write_file(dir.file("app.rcl"), ""));
+    }
+    auto r = run(c.args, c.input, c.seams);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(read_file(trace_path()), c.trace);
+    const std::vector<std::string> after = c.args[0] == "--rcb=-"
+                                               ? std::vector<std::string>{"app.rcl"}
+                                               : std::vector<std::string>{"app.rcb", "app.rcl"};
+    EXPECT_EQ(entries(), after);
+  }
+}
+
+// A failed flush or close: the message, status 255, the old file as it was
+// and no temporary file; a default RCL file is not left behind.
+TEST_F(VeltcReplace, AFailedSyncOrCloseKeepsTheOldFile) {
+  const std::string cannot_write = BANNER + "Error : Cannot write RCB file \"app\".\n";
+  const std::string cannot_create = BANNER + "\nName of the RCL file       : app\n" + YN_PROMPT +
+                                    "\nCannot create RCL-file \"app\".\n";
+  for (const char* seam : {"VELTC_SEAM_FAIL_SYNC", "VELTC_SEAM_FAIL_CLOSE"}) {
+    for (bool named : {false, true}) {
+      SCOPED_TRACE(std::string(seam) + (named ? ", named" : ", unnamed"));
+      std::vector<std::string> seams = {seam};
+      if (named) seams.push_back("VELTC_SEAM_NAMED_TEMP");
+      clear();
+      ASSERT_TRUE(write_file(dir.file("app.rcl"), "debug : a\n"));
+      ASSERT_TRUE(write_file(dir.file("app.rcb"), "old content"));
+      auto r = run({"app"}, "", seams);
+      EXPECT_EQ(r.out, cannot_write);
+      EXPECT_EQ(r.exit_status, 255);
+      EXPECT_EQ(read_file(dir.file("app.rcb")), "old content");
+      EXPECT_EQ(entries(), (std::vector<std::string>{"app.rcb", "app.rcl"}));
+
+      clear();
+      r = run({"app"}, "y\n", seams);
+      EXPECT_EQ(r.out, cannot_create);
+      EXPECT_EQ(r.exit_status, 255);
+      EXPECT_TRUE(entries().empty());
+
+      // The editors' form gives the system's reason.
+      ASSERT_TRUE(write_file(dir.file("app.rcl"), "debug : a\n"));
+      r = run({"--diagnostics=gnu", "app"}, "", seams);
+      EXPECT_EQ(r.err, "app.rcb: error: Cannot write RCB file \"app\": Input/output error\n");
+    }
+  }
+}
+
+}  // namespace
