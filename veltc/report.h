@@ -39,9 +39,10 @@ void report_failure(FILE* out, const gnu_sink* gnu, const char* prefix, const ch
 
 /// Prints the failure of a file operation: prefix and TEXT on out, as
 /// report_failure does, or with gnu_err instead "PATH: error: TEXT: REASON"
-/// on it (escaped as report_failure's editors' form is), where PATH is the file's path as given and REASON the system's text
-/// for error (TEXT's closing "." dropped before it); without a reason (error
-/// 0) the line is "PATH: error: TEXT".
+/// on it, escaped as report_failure's editors' form is. PATH is the file's
+/// path as given and REASON the system's text for error (TEXT's closing "."
+/// dropped before it); without a reason (error 0) the line is
+/// "PATH: error: TEXT".
 void report_file_failure(FILE* out, FILE* gnu_err, const std::string& path, int error,
                          const char* prefix, const char* format, ...)
     __attribute__((format(printf, 6, 7)));
