@@ -162,9 +162,10 @@ TEST(RcbdumpErrors, ReportsRunningOutOfMemory) {
 
 // The header says how long the file is: an endless device, a sparse file far
 // larger than memory and files longer than announced, by path and on standard
-// input, are refused within 32 MiB; so is a sparse file of 2 GiB announcing as
-// many empty names, at its second. (Without the limit, as under the
-// sanitizers, the same holds.)
+// input (a file here; a pipe is read only up to the announced size, below),
+// are refused within 32 MiB; so is a sparse file of 2 GiB announcing as many
+// empty names, at its second. (Without the limit, as under the sanitizers,
+// the same holds.)
 TEST(RcbdumpErrors, ReadsNoMoreThanTheHeaderAnnounces) {
   testsupport::temp_dir dir;
   std::string valid = image().names(L_DB, {"a"}).bytes();
