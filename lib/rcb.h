@@ -71,15 +71,21 @@ typedef struct rcb_error {
 typedef struct rcb_file rcb_file;
 
 /* Opens and checks the RCB file at path; on success *file is the open file.
- * Reads the 132-byte header first, then at most the size it announces plus one
- * byte, so a device or an endless pipe costs no more than that; a regular file
- * whose size differs from the announced one is refused before its names are
- * read. On failure *file is null. */
+ * Reads the 132-byte header first, then at most the size it announces,
+ * checking each name as it arrives, so that a device, an endless pipe or a
+ * file whose names go wrong early costs no more than what was read up to the
+ * first fault; a regular file whose size differs from the announced one is
+ * refused before its names are read. An open or a read that a signal
+ * interrupts is not retried: it fails with RCB_ERROR_SYSTEM and system_errno
+ * EINTR, so that a handler installed without SA_RESTART (for alarm, say)
+ * breaks in. On failure *file is null. */
 RCB_EXPORT int rcb_open(const char* path, rcb_file** file, rcb_error* err);
 
 /* As rcb_open, for the open descriptor fd (a pipe, standard input, ...), read
- * from where it stands; name is the file's name in messages. fd is not
- * closed. */
+ * from where it stands; name is the file's name in messages. A descriptor
+ * that is not a regular file is read up to the announced size and no
+ * further: what follows is left unread, and a writer that keeps its end open
+ * after a whole file costs no wait. fd is not closed. */
 RCB_EXPORT int rcb_open_fd(int fd, const char* name, rcb_file** file, rcb_error* err);
 
 /* Checks the size bytes at bytes as an RCB file; name is the file's name in

@@ -30,9 +30,12 @@ struct rcb_slot {
 
 struct rcb_names {
   int all;
-  uint32_t count;
+  uint32_t count;             /* as the header announces */
+  uint32_t bytes;             /* the block's byte size */
+  uint32_t entered;           /* the names checked and indexed so far */
+  size_t room;                /* how many names starts and slots have room for */
   const unsigned char* block; /* the list's names, in the image */
-  uint32_t* starts;       /* count + 1 offsets in block: name i is [starts[i], starts[i + 1] - 1) */
+  uint32_t* starts; /* entered + 1 offsets in block: name i is [starts[i], starts[i + 1] - 1) */
   struct rcb_slot* slots; /* mask + 1 entries, at most half of them used */
   size_t mask;
 };
@@ -44,7 +47,16 @@ struct rcb_file {
   struct rcb_names lists[RCB_LIST_COUNT];
   int32_t numbers[RCB_NUMBER_COUNT];
   int switches[RCB_SWITCH_COUNT];
+  /* While the image arrives: the list whose names come next, where its block
+   * begins in the image, and where its next name begins in the block. */
+  int list;
+  size_t begin;
+  size_t at;
 };
+
+/* The names a list's index first has room for; it grows as names are entered,
+ * so that a count no names back costs nothing. */
+enum { FIRST_ROOM = 1024 };
 
 /* ORDER: the RCB header's order. */
 static const char* const LIST_KEYWORDS[RCB_LIST_COUNT] = {
@@ -91,7 +103,8 @@ int rcb_check_header(const unsigned char* header, size_t got, const char* name, 
     return rcb_fail(err, RCB_ERROR_FORMAT, name,
                     "the magic number is %d, not %d: this is no RCB file", (int)magic, RCB_MAGIC);
   /* Every block's place follows from the byte sizes before it, so all of them
-   * must be sound before any block is looked at. */
+   * must be sound before any block is looked at; and the rest of the header
+   * is checked before a block is read at all. */
   uint64_t sum = RCB_HEADER_BYTES;
   for (int list = 0; list < RCB_LIST_COUNT; list++) {
     int32_t count = word(header, 2 + 3 * list);
@@ -103,6 +116,30 @@ int rcb_check_header(const unsigned char* header, size_t got, const char* name, 
       return rcb_fail(err, RCB_ERROR_FORMAT, name, "the %s list has a negative byte size (%d)",
                       LIST_KEYWORDS[list], (int)bytes);
     sum += (uint64_t)bytes;
+  }
+  for (int list = 0; list < RCB_LIST_COUNT; list++) {
+    int32_t all = word(header, 1 + 3 * list);
+    int32_t count = word(header, 2 + 3 * list);
+    if (all != 0 && all != 1)
+      return rcb_fail(err, RCB_ERROR_FORMAT, name, "the %s list has the all-flag %d, not 0 or 1",
+                      LIST_KEYWORDS[list], (int)all);
+    if (all == 1 && count > 0)
+      return rcb_fail(err, RCB_ERROR_FORMAT, name,
+                      "the %s list is set to all but also holds %d names", LIST_KEYWORDS[list],
+                      (int)count);
+  }
+  for (int i = 0; i < RCB_NUMBER_COUNT; i++) {
+    int32_t value = word(header, RCB_WORD_NUMBERS + i);
+    if (value < -1)
+      return rcb_fail(err, RCB_ERROR_FORMAT, name,
+                      "%s is %d; RCL numbers are 0 to 2147483647, or -1 for not set",
+                      NUMBER_KEYWORDS[i], (int)value);
+  }
+  for (int i = 0; i < RCB_SWITCH_COUNT; i++) {
+    int32_t value = word(header, RCB_WORD_SWITCHES + i);
+    if (value != 0 && value != 1)
+      return rcb_fail(err, RCB_ERROR_FORMAT, name, "%s is %d, not 0 (off) or 1 (on)",
+                      SWITCH_KEYWORDS[i], (int)value);
   }
   *total = sum;
   return RCB_OK;
@@ -141,107 +178,137 @@ static int insert(const struct rcb_file* f, struct rcb_names* names, uint32_t of
   return 1;
 }
 
-/* Splits list's block [begin, begin + bytes) into its names and indexes them. */
-static int read_block(struct rcb_file* f, int list, size_t begin, size_t bytes, int32_t count,
-                      const char* name, rcb_error* err) {
-  const char* keyword = LIST_KEYWORDS[list];
-  const unsigned char* block = f->image + begin;
+/* How many names the index of names is to have room for, once it is full:
+ * FIRST_ROOM at first; then what the part of its block checked so far
+ * projects for the whole block (an eighth more, so that a projection a little
+ * short costs no second growth), though no more names than the block's
+ * arrived bytes could hold, so that memory follows what was read; at least
+ * twice the room so far; never more than the count. */
+static size_t room_wanted(const struct rcb_names* names, size_t checked, size_t arrived) {
+  uint64_t want = FIRST_ROOM;
+  if (names->room > 0) {
+    uint64_t projected = (uint64_t)names->entered * names->bytes / checked;
+    projected += projected / 8;
+    if (projected > arrived) projected = arrived;
+    want = 2 * (uint64_t)names->room;
+    if (projected > want) want = projected;
+  }
+  return want < names->count ? (size_t)want : names->count;
+}
+
+/* Gives the index of names room for more names (see room_wanted), entering
+ * its names again into slots of the new size. */
+static int make_room(const struct rcb_file* f, struct rcb_names* names, size_t arrived) {
+  size_t room = room_wanted(names, f->at, arrived);
+  size_t capacity = 2;
+  while (capacity < 2 * room) capacity *= 2;
+  uint32_t* starts = realloc(names->starts, (room + 1) * sizeof *starts);
+  if (starts == NULL) return 0;
+  names->starts = starts;
+  if (names->room == 0) starts[0] = 0;
+  struct rcb_slot* slots = calloc(capacity, sizeof *slots);
+  if (slots == NULL) return 0;
+  free(names->slots);
+  names->slots = slots;
+  names->mask = capacity - 1;
+  names->room = room;
+  for (uint32_t i = 0; i < names->entered; i++)
+    insert(f, names, starts[i], starts[i + 1] - starts[i] - 1);
+  return 1;
+}
+
+/* Checks and indexes the names of list that lie whole in the arrived bytes
+ * of its block (names->block), up to its count. */
+static int take_names(struct rcb_file* f, struct rcb_names* names, size_t arrived,
+                      const char* keyword, const char* name, rcb_error* err) {
+  while (names->entered < names->count) {
+    const unsigned char* p = names->block + f->at;
+    const unsigned char* end = memchr(p, 0, arrived - f->at);
+    if (end == NULL) return RCB_OK; /* the rest of the name is still to come */
+    size_t length = (size_t)(end - p);
+    int number = (int)names->entered + 1;
+    if (memchr(p, '"', length) != NULL)
+      return rcb_fail(err, RCB_ERROR_FORMAT, name,
+                      "name %d of the %s list holds a double quote, which RCL cannot express",
+                      number, keyword);
+    if (length > RCB_MAX_NAME)
+      return rcb_fail(err, RCB_ERROR_FORMAT, name,
+                      "name %d of the %s list is %zu bytes long; RCL names have at most %d", number,
+                      keyword, length, RCB_MAX_NAME);
+    if (names->entered == names->room && !make_room(f, names, arrived))
+      return rcb_fail(err, RCB_ERROR_MEMORY, name, "out of memory");
+    if (!insert(f, names, (uint32_t)f->at, length))
+      return rcb_fail(err, RCB_ERROR_FORMAT, name,
+                      "name %d of the %s list repeats an earlier name of that list", number,
+                      keyword);
+    f->at += length + 1;
+    names->entered++;
+    names->starts[names->entered] = (uint32_t)f->at;
+  }
+  return RCB_OK;
+}
+
+/* Checks that the whole block of names, its names taken, ends with a NUL
+ * byte and holds as many names as its count. */
+static int check_block_end(const struct rcb_file* f, const struct rcb_names* names,
+                           const char* keyword, const char* name, rcb_error* err) {
+  const unsigned char* block = names->block;
+  size_t bytes = names->bytes;
   if (bytes > 0 && block[bytes - 1] != '\0')
     return rcb_fail(err, RCB_ERROR_FORMAT, name, "the %s name block does not end with a NUL byte",
                     keyword);
-  size_t nuls = 0;
-  for (const unsigned char* p = block; (p = memchr(p, 0, (size_t)(block + bytes - p))) != NULL; p++)
+  if (names->entered == names->count && f->at == bytes) return RCB_OK;
+  size_t nuls = names->entered;
+  for (const unsigned char* p = block + f->at;
+       (p = memchr(p, 0, (size_t)(block + bytes - p))) != NULL; p++)
     nuls++;
-  if (nuls != (size_t)count)
-    return rcb_fail(err, RCB_ERROR_FORMAT, name,
-                    "the %s name block holds %zu NUL-ended names, but its count is %d", keyword,
-                    nuls, (int)count);
-  struct rcb_names* names = &f->lists[list];
-  if (count == 0) return RCB_OK;
-  size_t capacity = 2;
-  while (capacity < 2 * (size_t)count) capacity *= 2;
-  names->starts = malloc(((size_t)count + 1) * sizeof *names->starts);
-  names->slots = calloc(capacity, sizeof *names->slots);
-  if (names->starts == NULL || names->slots == NULL)
-    return rcb_fail(err, RCB_ERROR_MEMORY, name, "out of memory");
-  names->mask = capacity - 1;
-  names->count = (uint32_t)count;
-  names->block = block;
-  size_t at = 0;
-  for (int32_t i = 0; i < count; i++) {
-    size_t length = strlen((const char*)block + at);
-    names->starts[i] = (uint32_t)at;
-    if (memchr(block + at, '"', length) != NULL)
-      return rcb_fail(err, RCB_ERROR_FORMAT, name,
-                      "name %d of the %s list holds a double quote, which RCL cannot express",
-                      (int)i + 1, keyword);
-    if (length > RCB_MAX_NAME)
-      return rcb_fail(err, RCB_ERROR_FORMAT, name,
-                      "name %d of the %s list is %zu bytes long; RCL names have at most %d",
-                      (int)i + 1, keyword, length, RCB_MAX_NAME);
-    if (!insert(f, names, (uint32_t)at, length))
-      return rcb_fail(err, RCB_ERROR_FORMAT, name,
-                      "name %d of the %s list repeats an earlier name of that list", (int)i + 1,
-                      keyword);
-    at += length + 1;
-  }
-  names->starts[count] = (uint32_t)at;
-  return RCB_OK;
+  return rcb_fail(err, RCB_ERROR_FORMAT, name,
+                  "the %s name block holds %zu NUL-ended names, but its count is %d", keyword, nuls,
+                  (int)names->count);
 }
 
-static int check_image(struct rcb_file* f, const char* name, rcb_error* err) {
-  size_t offset = RCB_HEADER_BYTES;
-  for (int list = 0; list < RCB_LIST_COUNT; list++) {
-    const char* keyword = LIST_KEYWORDS[list];
-    int32_t all = word(f->image, 1 + 3 * list);
-    int32_t count = word(f->image, 2 + 3 * list);
-    size_t bytes = (size_t)word(f->image, 3 + 3 * list);
-    int code = read_block(f, list, offset, bytes, count, name, err);
-    if (code != RCB_OK) return code;
-    offset += bytes;
-    if (all != 0 && all != 1)
-      return rcb_fail(err, RCB_ERROR_FORMAT, name, "the %s list has the all-flag %d, not 0 or 1",
-                      keyword, (int)all);
-    if (all == 1 && count > 0)
-      return rcb_fail(err, RCB_ERROR_FORMAT, name,
-                      "the %s list is set to all but also holds %d names", keyword, (int)count);
-    f->lists[list].all = all;
-  }
-  for (int i = 0; i < RCB_NUMBER_COUNT; i++) {
-    int32_t value = word(f->image, RCB_WORD_NUMBERS + i);
-    if (value < -1)
-      return rcb_fail(err, RCB_ERROR_FORMAT, name,
-                      "%s is %d; RCL numbers are 0 to 2147483647, or -1 for not set",
-                      NUMBER_KEYWORDS[i], (int)value);
-    f->numbers[i] = value;
-  }
-  for (int i = 0; i < RCB_SWITCH_COUNT; i++) {
-    int32_t value = word(f->image, RCB_WORD_SWITCHES + i);
-    if (value != 0 && value != 1)
-      return rcb_fail(err, RCB_ERROR_FORMAT, name, "%s is %d, not 0 (off) or 1 (on)",
-                      SWITCH_KEYWORDS[i], (int)value);
-    f->switches[i] = value;
-  }
-  return RCB_OK;
-}
-
-int rcb_build(unsigned char* image, size_t size, const char* name, rcb_file** file,
-              rcb_error* err) {
+int rcb_begin(const unsigned char* header, const char* name, rcb_file** file, rcb_error* err) {
   struct rcb_file* f = calloc(1, sizeof *f);
-  if (f == NULL) {
-    free(image);
-    return rcb_fail(err, RCB_ERROR_MEMORY, name, "out of memory");
-  }
-  f->image = image;
-  f->size = size;
+  if (f == NULL) return rcb_fail(err, RCB_ERROR_MEMORY, name, "out of memory");
   f->key = name_hash_new_key();
-  int code = check_image(f, name, err);
-  if (code != RCB_OK) {
-    rcb_close(f);
-    return code;
+  for (int list = 0; list < RCB_LIST_COUNT; list++) {
+    f->lists[list].all = word(header, 1 + 3 * list);
+    f->lists[list].count = (uint32_t)word(header, 2 + 3 * list);
+    f->lists[list].bytes = (uint32_t)word(header, 3 + 3 * list);
   }
+  for (int i = 0; i < RCB_NUMBER_COUNT; i++) f->numbers[i] = word(header, RCB_WORD_NUMBERS + i);
+  for (int i = 0; i < RCB_SWITCH_COUNT; i++) f->switches[i] = word(header, RCB_WORD_SWITCHES + i);
+  f->begin = RCB_HEADER_BYTES;
   *file = f;
   return RCB_OK;
+}
+
+int rcb_take(rcb_file* f, const unsigned char* image, size_t available, const char* name,
+             rcb_error* err) {
+  for (; f->list < RCB_LIST_COUNT && f->begin <= available; f->list++) {
+    struct rcb_names* names = &f->lists[f->list];
+    const char* keyword = LIST_KEYWORDS[f->list];
+    size_t arrived = available - f->begin < names->bytes ? available - f->begin : names->bytes;
+    names->block = image + f->begin;
+    int code = take_names(f, names, arrived, keyword, name, err);
+    if (code != RCB_OK) return code;
+    if (arrived < names->bytes) return RCB_OK;
+    code = check_block_end(f, names, keyword, name, err);
+    if (code != RCB_OK) return code;
+    f->begin += names->bytes;
+    f->at = 0;
+  }
+  return RCB_OK;
+}
+
+void rcb_finish(rcb_file* f, unsigned char* image, size_t size) {
+  f->image = image;
+  f->size = size;
+  size_t begin = RCB_HEADER_BYTES;
+  for (int list = 0; list < RCB_LIST_COUNT; list++) {
+    f->lists[list].block = image + begin;
+    begin += f->lists[list].bytes;
+  }
 }
 
 int rcb_load(const void* bytes, size_t size, const char* name, rcb_file** file, rcb_error* err) {
@@ -253,10 +320,21 @@ int rcb_load(const void* bytes, size_t size, const char* name, rcb_file** file, 
   int code = rcb_check_header(bytes, size, name, &total, err);
   if (code != RCB_OK) return code;
   if (total != size) return rcb_fail_size(err, name, total, size);
-  unsigned char* image = malloc(size);
-  if (image == NULL) return rcb_fail(err, RCB_ERROR_MEMORY, name, "out of memory");
+  rcb_file* f = NULL;
+  code = rcb_begin(bytes, name, &f, err);
+  /* Checked where they lie, the bytes are copied only when they are sound. */
+  if (code == RCB_OK) code = rcb_take(f, bytes, size, name, err);
+  unsigned char* image = code == RCB_OK ? malloc(size) : NULL;
+  if (code == RCB_OK && image == NULL)
+    code = rcb_fail(err, RCB_ERROR_MEMORY, name, "out of memory");
+  if (code != RCB_OK) {
+    rcb_close(f);
+    return code;
+  }
   memcpy(image, bytes, size);
-  return rcb_build(image, size, name, file, err);
+  rcb_finish(f, image, size);
+  *file = f;
+  return RCB_OK;
 }
 
 void rcb_close(rcb_file* file) {
@@ -270,7 +348,7 @@ void rcb_close(rcb_file* file) {
 }
 
 static const struct rcb_names* names_of(const rcb_file* file, enum rcb_list list) {
-  static const struct rcb_names NONE = {0, 0, NULL, NULL, NULL, 0};
+  static const struct rcb_names NONE = {0, 0, 0, 0, 0, NULL, NULL, NULL, 0};
   if (file == NULL || (unsigned)list >= RCB_LIST_COUNT) return &NONE;
   return &file->lists[list];
 }

@@ -10,8 +10,9 @@
 
 #include "rcb_internal.h"
 
-/* The first block for the bytes after the header; it doubles as they arrive. */
-enum { FIRST_BLOCK = 65536 };
+/* The first block for the image, header included; it doubles as bytes arrive,
+ * and the names in it are checked before more is read. */
+enum { FIRST_BLOCK = 1 << 20 };
 
 static int fail_system(rcb_error* err, const char* name, const char* what, int number) {
   rcb_fail(err, RCB_ERROR_SYSTEM, name, "%s: %s", what, strerror(number));
@@ -20,12 +21,12 @@ static int fail_system(rcb_error* err, const char* name, const char* what, int n
 }
 
 /* Reads from fd into p until want bytes are there or the input ends; *got is
- * how many arrived. Returns 0 or the errno of the failed read. */
+ * how many arrived. Returns 0 or the errno of the failed read. A read broken
+ * by a signal is not retried: EINTR is how a caller's alarm breaks in. */
 static int read_some(int fd, unsigned char* p, size_t want, size_t* got) {
   size_t used = 0;
   while (used < want) {
     ssize_t n = read(fd, p + used, want - used);
-    if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       *got = used;
       return errno;
@@ -37,25 +38,29 @@ static int read_some(int fd, unsigned char* p, size_t want, size_t* got) {
   return 0;
 }
 
-/* Reads the bytes after the header into image (which holds the header and
- * has room for capacity bytes), growing it as they arrive, until the input
- * ends or limit bytes are there. */
-static int read_rest(int fd, unsigned char** image, size_t* capacity, size_t limit, size_t* used,
-                     const char* name, rcb_error* err) {
+/* Reads the rest of file's image of size bytes into *image (which holds the
+ * first used bytes and has room for capacity), growing it as bytes arrive and
+ * checking the names in each part before the next is read. Never asks for a
+ * byte past size: a pipe whose writer stays open is read to the end of the
+ * image and no further. */
+static int read_image(int fd, rcb_file* file, unsigned char** image, size_t capacity, size_t size,
+                      const char* name, rcb_error* err) {
+  size_t used = RCB_HEADER_BYTES;
   for (;;) {
-    if (*used == *capacity) {
-      if (*capacity == limit) return RCB_OK;
-      size_t bigger = *capacity > limit / 2 ? limit : 2 * *capacity;
+    int code = rcb_take(file, *image, used, name, err);
+    if (code != RCB_OK || used == size) return code;
+    if (used == capacity) {
+      size_t bigger = capacity > size / 2 ? size : 2 * capacity;
       unsigned char* grown = realloc(*image, bigger);
       if (grown == NULL) return rcb_fail(err, RCB_ERROR_MEMORY, name, "out of memory");
       *image = grown;
-      *capacity = bigger;
+      capacity = bigger;
     }
     size_t got = 0;
-    int number = read_some(fd, *image + *used, *capacity - *used, &got);
-    *used += got;
+    int number = read_some(fd, *image + used, capacity - used, &got);
+    used += got;
     if (number != 0) return fail_system(err, name, "cannot read the file", number);
-    if (*used < *capacity) return RCB_OK; /* the input ended */
+    if (used < capacity) return rcb_fail_size(err, name, size, used); /* the input ended */
   }
 }
 
@@ -81,28 +86,26 @@ int rcb_open_fd(int fd, const char* name, rcb_file** file, rcb_error* err) {
     return rcb_fail_size(err, name, total, (uint64_t)(st.st_size - start));
   if (total >= SIZE_MAX) return rcb_fail(err, RCB_ERROR_MEMORY, name, "out of memory");
 
-  /* One byte more than announced shows a longer input without reading it. */
-  size_t limit = (size_t)total + 1;
-  size_t capacity = limit < FIRST_BLOCK ? limit : FIRST_BLOCK;
+  size_t size = (size_t)total;
+  size_t capacity = size < FIRST_BLOCK ? size : FIRST_BLOCK;
+  rcb_file* f = NULL;
+  code = rcb_begin(header, name, &f, err);
+  if (code != RCB_OK) return code;
   unsigned char* image = malloc(capacity);
-  if (image == NULL) return rcb_fail(err, RCB_ERROR_MEMORY, name, "out of memory");
-  memcpy(image, header, sizeof header);
-  size_t used = sizeof header;
-  code = read_rest(fd, &image, &capacity, limit, &used, name, err);
-  if (code == RCB_OK && used != total) {
-    if (used > total)
-      code = rcb_fail(err, RCB_ERROR_FORMAT, name,
-                      "the header and the byte sizes of the name blocks add up to %llu bytes, "
-                      "but the file is longer",
-                      (unsigned long long)total);
-    else
-      code = rcb_fail_size(err, name, total, used);
+  if (image == NULL) {
+    rcb_close(f);
+    return rcb_fail(err, RCB_ERROR_MEMORY, name, "out of memory");
   }
+  memcpy(image, header, sizeof header);
+  code = read_image(fd, f, &image, capacity, size, name, err);
   if (code != RCB_OK) {
+    rcb_close(f);
     free(image);
     return code;
   }
-  return rcb_build(image, used, name, file, err);
+  rcb_finish(f, image, size);
+  *file = f;
+  return RCB_OK;
 }
 
 int rcb_open(const char* path, rcb_file** file, rcb_error* err) {
@@ -110,9 +113,8 @@ int rcb_open(const char* path, rcb_file** file, rcb_error* err) {
   if (path == NULL || file == NULL)
     return rcb_fail(err, RCB_ERROR_ARGUMENT, path ? path : "(no path)", "a null pointer was given");
   *file = NULL;
-  int fd;
-  do fd = open(path, O_RDONLY | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
+  /* Not retried on EINTR either: opening a FIFO waits for its writer. */
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail_system(err, path, "cannot open the file", errno);
   int code = rcb_open_fd(fd, path, file, err);
   close(fd); /* read only: nothing to lose when close fails */

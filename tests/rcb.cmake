@@ -1,9 +1,16 @@
-# Tests of librcb: images in memory, files and descriptors, many threads, and
-# a build with one hash value for every name.
+# Tests of librcb: images in memory, files and descriptors, pipes, many
+# threads, and a build with one hash value for every name.
 add_executable(rcb_tests rcb_load_test.cpp rcb_read_test.cpp rcb_threads_test.cpp)
 target_include_directories(rcb_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
 target_link_libraries(rcb_tests PRIVATE rcb_static veltc_core test_support GTest::gtest_main)
 gtest_discover_tests(rcb_tests)
+
+# Pipes and FIFOs whose writers stay open, and reads broken by a signal: a
+# fault here waits for good, so each test has a short timeout.
+add_executable(rcb_pipe_tests rcb_pipe_test.cpp)
+target_include_directories(rcb_pipe_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
+target_link_libraries(rcb_pipe_tests PRIVATE rcb_static test_support GTest::gtest_main)
+gtest_discover_tests(rcb_pipe_tests PROPERTIES TIMEOUT 30)
 
 add_executable(rcb_one_hash_tests rcb_one_hash_test.cpp ${PROJECT_SOURCE_DIR}/lib/rcb_file.c
                                   ${PROJECT_SOURCE_DIR}/lib/rcb_read.c)

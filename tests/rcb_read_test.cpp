@@ -1,15 +1,15 @@
 // librcb reading files: by path and from a descriptor, with every refusal as
-// a file of its own, and reads bounded by what the header announces.
+// a file of its own, and reads bounded by what the header announces and by
+// the first fault.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <csignal>
 #include <cstdint>
 #include <string>
-#include <thread>
 
 #include "rcb.h"
 #include "rcb_refusals.h"
@@ -73,57 +73,56 @@ TEST(RcbRead, RefusesARegularFileOfTheWrongSizeUnread) {
                 "but the file is 1099511627776 bytes long");
 }
 
-// Writes prefix, then zeros until the reader closes its end.
-struct endless_pipe {
-  int fds[2];
-  std::thread writer;
-  explicit endless_pipe(const std::string& prefix) {
-    EXPECT_EQ(pipe(fds), 0);
-    writer = std::thread([this, prefix] {
-      std::string block = prefix;
-      while (write(fds[1], block.data(), block.size()) > 0) block.assign(65536, '\0');
-      close(fds[1]);
-    });
-  }
-  ~endless_pipe() {
-    close(fds[0]);
-    writer.join();
-  }
-};
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
 
-TEST(RcbRead, ReadsAPipeUpToTheAnnouncedSizeAndOneByteMore) {
-  std::signal(SIGPIPE, SIG_IGN);
-  {
-    endless_pipe p(image().set(w_count(L_DB), 1).set(w_bytes(L_DB), 3000000).bytes());
-    rcb_file* f = nullptr;
-    rcb_error err;
-    EXPECT_EQ(rcb_open_fd(p.fds[0], "-", &f, &err), RCB_ERROR_FORMAT);
-    EXPECT_STREQ(err.message,
-                 "-: the header and the byte sizes of the name blocks add up to 3000132 bytes, "
-                 "but the file is longer");
-  }
-  // A whole file through a pipe, and one cut short.
-  for (bool whole : {true, false}) {
-    std::string bytes = image().names(L_CHK, {"x", "yz"}).bytes();
-    if (!whole) bytes.pop_back();
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    close(fds[1]);
-    rcb_file* f = nullptr;
-    rcb_error err;
-    int code = rcb_open_fd(fds[0], "in", &f, &err);
+// Opens path in a child whose address space is limited to 64 MiB (not under
+// the address sanitizer, which cannot run so); returns the child's message.
+std::string refusal_in_little_memory(const std::string& path) {
+  int fds[2];
+  if (pipe(fds) != 0) return "no pipe";
+  pid_t pid = fork();
+  if (pid == 0) {
     close(fds[0]);
-    if (whole) {
-      ASSERT_EQ(code, RCB_OK) << err.message;
-      EXPECT_EQ(rcb_enabled(f, RCB_CHECK, "yz", 2), 1);
-    } else {
-      EXPECT_STREQ(err.message,
-                   "in: the header and the byte sizes of the name blocks add up to 137 bytes, "
-                   "but the file is 136 bytes long");
+    if (!SANITIZED) {
+      struct rlimit limit = {64u << 20, 64u << 20};
+      setrlimit(RLIMIT_AS, &limit);
     }
-    rcb_close(f);
+    rcb_file* f = nullptr;
+    rcb_error err;
+    int code = rcb_open(path.c_str(), &f, &err);
+    std::string said = std::to_string(code) + " " + err.message;
+    ssize_t written = write(fds[1], said.data(), said.size());
+    _exit(written == static_cast<ssize_t>(said.size()) ? 0 : 1);
   }
+  close(fds[1]);
+  std::string said;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) said.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  return said;
+}
+
+// A sparse file of 2 GiB whose header announces a block of as many empty
+// names: the second one is a repeat, refused once it has arrived, without
+// reading on or making room for the names announced.
+TEST(RcbRead, RefusesARepeatOnceItArrives) {
+  testsupport::temp_dir dir;
+  std::string path = dir.file("empty.rcb");
+  const int32_t names = INT32_MAX;
+  ASSERT_TRUE(testsupport::write_file(
+      path, image().set(w_count(L_PRE), names).set(w_bytes(L_PRE), names).bytes()));
+  ASSERT_EQ(truncate(path.c_str(), 132 + int64_t{names}), 0);
+  EXPECT_EQ(refusal_in_little_memory(path),
+            std::to_string(RCB_ERROR_FORMAT) + " " + path +
+                ": name 2 of the precondition list repeats an earlier name of that list");
 }
 
 // A descriptor is read from where it stands, and its size counted from there.

@@ -162,14 +162,20 @@ TEST(RcbdumpErrors, ReportsRunningOutOfMemory) {
 
 // The header says how long the file is: an endless device, a sparse file far
 // larger than memory and files longer than announced, by path and on standard
-// input, are refused within 32 MiB. (Without
-// the limit, as under the sanitizers, the same holds.)
+// input (a file here; a pipe is read only up to the announced size, below),
+// are refused within 32 MiB; so is a sparse file of 2 GiB announcing as many
+// empty names, at its second. (Without the limit, as under the sanitizers,
+// the same holds.)
 TEST(RcbdumpErrors, ReadsNoMoreThanTheHeaderAnnounces) {
   testsupport::temp_dir dir;
   std::string valid = image().names(L_DB, {"a"}).bytes();
   ASSERT_TRUE(testsupport::write_file(dir.file("sparse.rcb"), valid));
   ASSERT_EQ(truncate(dir.file("sparse.rcb").c_str(), int64_t{3} << 30), 0);
   ASSERT_TRUE(testsupport::write_file(dir.file("long.rcb"), valid + std::string(48u << 20, 'x')));
+  ASSERT_TRUE(testsupport::write_file(
+      dir.file("empty.rcb"),
+      image().set(w_count(L_PRE), INT32_MAX).set(w_bytes(L_PRE), INT32_MAX).bytes()));
+  ASSERT_EQ(truncate(dir.file("empty.rcb").c_str(), 132 + int64_t{INT32_MAX}), 0);
   const struct {
     const char* path;
     std::string input;
@@ -186,6 +192,9 @@ TEST(RcbdumpErrors, ReadsNoMoreThanTheHeaderAnnounces) {
       {"-", valid + std::string(48u << 20, 'x'),
        "rcbdump: standard input: the header and the byte sizes of the name blocks add up to 134 "
        "bytes, but the file is 50331782 bytes long\n"},
+      {"empty.rcb", "",
+       "rcbdump: empty.rcb: name 2 of the precondition list repeats an earlier name of that "
+       "list\n"},
   };
   bool limited = !SANITIZED && !testsupport::programs_wrapped();
   for (const auto& c : cases) {
@@ -195,6 +204,39 @@ TEST(RcbdumpErrors, ReadsNoMoreThanTheHeaderAnnounces) {
     EXPECT_EQ(r.exit_status, 255);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.message);
+  }
+}
+
+// Standard input as a pipe is read up to the size the header announces and no
+// further: what follows is not seen, and a writer that stays open costs no
+// wait. The output is that for the image as a file. (A watchdog alarm ends a
+// program that waits.)
+TEST(RcbdumpErrors, ReadsAPipeUpToTheAnnouncedSize) {
+  testsupport::temp_dir dir;
+  static const std::string IMAGE =
+      image().names(L_DB, {"alpha", "beta"}).set(W_THRESHOLD, 7).bytes();
+  ASSERT_TRUE(testsupport::write_file(dir.file("whole.rcb"), IMAGE));
+  testsupport::run_result file = testsupport::run_program({RCBDUMP_PATH, "whole.rcb"}, dir.path());
+  ASSERT_EQ(file.exit_status, 0) << file.err;
+  ASSERT_NE(file.out, "");
+  for (bool writer_stays : {false, true}) {
+    SCOPED_TRACE(writer_stays ? "the writer stays open" : "more bytes, then the end");
+    testsupport::run_result r =
+        testsupport::run_program({RCBDUMP_PATH, "-"}, dir.path(), "", [writer_stays] {
+          int fds[2];
+          if (pipe(fds) != 0) _exit(126);
+          std::string bytes = writer_stays ? IMAGE : IMAGE + "more";
+          if (write(fds[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+            _exit(126);
+          dup2(fds[0], 0);
+          close(fds[0]);
+          if (!writer_stays) close(fds[1]);
+          alarm(20);
+        });
+    EXPECT_EQ(r.term_signal, 0);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, file.out);
   }
 }
 
