@@ -107,12 +107,12 @@ function(velt_add_rcb output_var)
     set(quiet "")
     set(terminal USES_TERMINAL)
   endif()
-  # Under Make a COMMENT is one more process per file (cmake -E
-  # cmake_echo_color), about ten times veltc's own time; Ninja prints it
-  # itself.
+  # Under Make a comment is one more process per file (cmake -E
+  # cmake_echo_color), about ten times veltc's own time, and CMake writes one
+  # ("Generating ...") unless it is given an empty one; Ninja prints it itself.
   set(comment "")
   if(NOT CMAKE_GENERATOR MATCHES "Make")
-    set(comment COMMENT "Compiling RCL file ${shown_source}")
+    set(comment "Compiling RCL file ${shown_source}")
   endif()
 
   # Made now, so that no build step has to make it.
@@ -121,7 +121,7 @@ function(velt_add_rcb output_var)
     OUTPUT "${output}"
     COMMAND "${veltc}" --batch ${quiet} --diagnostics=gnu "--rcl=${source}" "--rcb=${output}"
     DEPENDS "${source}" ${veltc_depends}
-    ${comment}
+    COMMENT "${comment}"
     ${terminal}
     VERBATIM)
   set(${output_var} "${output}" PARENT_SCOPE)

@@ -59,8 +59,13 @@ done
 readelf -d "$work/cmake/with_shared" | grep -q 'NEEDED.*librcb\.so\.1' ||
   fail "with_shared does not load librcb.so.1"
 
-# Plain cc with pkg-config.
+# Plain cc with pkg-config. A build configured for /usr writes the system's
+# prefix into rcb.pc (so that pkg-config leaves out the system directories);
+# installed elsewhere, its prefix is given.
 export PKG_CONFIG_PATH=$libdir/pkgconfig
+if grep -q '^prefix=/' "$pc"; then
+  pkg-config() { command pkg-config --define-variable=prefix="$prefix" "$@"; }
+fi
 # shellcheck disable=SC2046
 cc -std=c99 -Wall -Wextra -pedantic -Werror "$root/examples/rcb_example.c" -o "$work/pkg_config_example" \
   $(pkg-config --cflags --libs rcb) || fail "cc with pkg-config"
