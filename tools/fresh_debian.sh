@@ -10,7 +10,6 @@
 #   tools/fresh_debian.sh [MIRROR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-src=$PWD
 [ "$(id -u)" = 0 ] || { echo "fresh_debian.sh: run it as root (debootstrap and chroot need root)"; exit 1; }
 for tool in debootstrap unshare chroot; do
   command -v $tool >/dev/null || { echo "fresh_debian.sh: $tool is missing (apt-get install debootstrap)"; exit 1; }
@@ -29,8 +28,15 @@ install=${lines[0]-}
 failed=0
 work=$(mktemp -d /var/tmp/fresh_debian.XXXXXX)
 # The logs outlive a failure; the tree does not.
-trap '[ $failed = 0 ] || { logs=$(mktemp -d /var/tmp/fresh_debian-logs.XXXXXX) &&
-  cp "$work"/*.log "$logs"/ && echo "the logs are in $logs"; }; rm -rf "$work"' EXIT
+# shellcheck disable=SC2317 # run by the trap
+clean_up() {
+  local logs
+  if [ "$failed" != 0 ] && logs=$(mktemp -d /var/tmp/fresh_debian-logs.XXXXXX); then
+    cp "$work"/*.log "$logs"/ && echo "the logs are in $logs"
+  fi
+  rm -rf "$work"
+}
+trap clean_up EXIT
 root=$work/root
 # step NAME COMMAND...: runs COMMAND, its output in $work/NAME.log, and prints
 # its time.
@@ -60,6 +66,7 @@ in_root() {
   else
     as+=("$1")
   fi
+  # shellcheck disable=SC2016 # expanded by the inner shell
   unshare --mount --fork /bin/sh -c 'mount -t proc proc "$0/proc" && mount --rbind /dev "$0/dev" &&
     exec chroot "$0" "$@"' "$root" "${as[@]}"
 }
