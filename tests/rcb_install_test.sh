@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and uses the installed librcb as
-# another project would: a CMake project with find_package(rcb), the same
-# program built with plain cc and pkg-config, and a project that compiles its
-# RCL file with velt_add_rcb, edits it and rebuilds only the RCB file. Each
-# program's answers are checked against an RCB file that the installed veltc
-# made from examples/app.rcl.
+# another project would, with the prefix's bin on the PATH as the README's
+# ~/.local set-up has it: a CMake project with find_package(rcb), the same
+# program built with plain cc and pkg-config (run through LD_LIBRARY_PATH and
+# through an rpath), a project that compiles its RCL file with velt_add_rcb,
+# edits it and rebuilds only the RCB file, and a project that enables no
+# language and finds velt_add_rcb in the tools' package velt. Each program's
+# answers are checked against an RCB file that the installed veltc made from
+# examples/app.rcl.
 #   tests/rcb_install_test.sh BUILD_DIR WORK_DIR
 set -euo pipefail
 tests=$(cd "$(dirname "$0")" && pwd)
@@ -24,7 +27,8 @@ same() { # same EXPECTED_FILE ACTUAL_FILE WHAT
 }
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
-for part in include/rcb.h bin/veltc share/man/man3/rcb.3; do
+for part in include/rcb.h bin/veltc share/man/man3/rcb.3 share/cmake/velt/veltConfig.cmake \
+  share/cmake/velt/veltConfigVersion.cmake share/cmake/velt/VeltAddRcb.cmake; do
   [ -e "$prefix/$part" ] || fail "$part is not installed"
 done
 pc=$(find "$prefix" -name rcb.pc)
@@ -41,8 +45,11 @@ cp "$root/examples/app.rcl" "$work/data/app.rcl"
 rcb=$work/data/app.rcb
 names=(deposit Parser parser verbose)
 
+# CMake finds a prefix whose bin is on the PATH.
+export PATH=$prefix/bin:$PATH
+
 # CMake: find_package(rcb) and both imported targets.
-cmake -S "$tests/rcb_consumer" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$prefix" \
+cmake -S "$tests/rcb_consumer" -B "$work/cmake" \
   -DEXAMPLE="$root/examples/rcb_example.c" >"$work/cmake.log" || fail "configuring the CMake consumer"
 cmake --build "$work/cmake" >>"$work/cmake.log" || fail "building the CMake consumer"
 for program in with_shared with_static; do
@@ -52,22 +59,31 @@ done
 readelf -d "$work/cmake/with_shared" | grep -q 'NEEDED.*librcb\.so\.1' ||
   fail "with_shared does not load librcb.so.1"
 
-# Plain cc with pkg-config.
+# Plain cc with pkg-config. A build configured for /usr writes the system's
+# prefix into rcb.pc (so that pkg-config leaves out the system directories);
+# installed elsewhere, its prefix is given.
 export PKG_CONFIG_PATH=$libdir/pkgconfig
+if grep -q '^prefix=/' "$pc"; then
+  pkg-config() { command pkg-config --define-variable=prefix="$prefix" "$@"; }
+fi
 # shellcheck disable=SC2046
 cc -std=c99 -Wall -Wextra -pedantic -Werror "$root/examples/rcb_example.c" -o "$work/pkg_config_example" \
   $(pkg-config --cflags --libs rcb) || fail "cc with pkg-config"
 LD_LIBRARY_PATH=$libdir "$work/pkg_config_example" "$rcb" "${names[@]}" >"$work/pkg_config.txt"
 same "$tests/rcb_expected.txt" "$work/pkg_config.txt" "the pkg-config build"
+# shellcheck disable=SC2046
+cc -std=c99 "$root/examples/rcb_example.c" -o "$work/rpath_example" $(pkg-config --cflags --libs rcb) \
+  -Wl,-rpath,"$libdir" || fail "cc with pkg-config and an rpath"
+env -u LD_LIBRARY_PATH "$work/rpath_example" "$rcb" "${names[@]}" >"$work/rpath.txt"
+same "$tests/rcb_expected.txt" "$work/rpath.txt" "the build with an rpath"
 
 # velt_add_rcb from the installed package: edit the RCL file, rebuild, and
 # only the RCB file is made again.
-[ -e "$libdir/cmake/rcb/VeltAddRcb.cmake" ] || fail "VeltAddRcb.cmake is not installed"
 src=$work/add_rcb
 mkdir "$src"
 cp "$tests/rcb_consumer_rcb/CMakeLists.txt" "$tests/rcb_consumer_rcb/reader.c" "$src/"
 printf 'debug : alpha\n' >"$src/app.rcl"
-cmake -S "$src" -B "$src/build" -DCMAKE_PREFIX_PATH="$prefix" >"$work/add_rcb.log" ||
+cmake -S "$src" -B "$src/build" >"$work/add_rcb.log" ||
   fail "configuring the velt_add_rcb consumer"
 cmake --build "$src/build" >>"$work/add_rcb.log" || fail "building the velt_add_rcb consumer"
 [ "$("$src/build/reader" "$src/build/app.rcb" alpha)" = 1 ] || fail "alpha is not in the first RCB file"
@@ -87,5 +103,16 @@ cmake --build "$src/build" >"$work/rebuild.log" || fail "rebuilding the velt_add
 after=$(stamps)
 [ "$before" = "$after" ] || fail "the rebuild changed more than the RCB file: $(diff <(echo "$before") <(echo "$after"))"
 if grep -E 'Building|Linking' "$work/rebuild.log" >&2; then fail "the rebuild compiled or linked a program"; fi
+
+# A project with no language: velt_add_rcb from the package velt, veltc from
+# beside it.
+none=$work/none
+mkdir "$none"
+cp "$tests/rcb_consumer_none/CMakeLists.txt" "$none/"
+printf 'debug : gamma\n' >"$none/app.rcl"
+cmake -S "$none" -B "$none/build" >"$work/none.log" || fail "configuring the project with no language"
+cmake --build "$none/build" --verbose >>"$work/none.log" || fail "building the project with no language"
+grep -q "$prefix/bin/veltc --batch" "$work/none.log" || fail "the project with no language ran another veltc"
+[ "$("$src/build/reader" "$none/build/app.rcb" gamma)" = 1 ] || fail "gamma is not in the RCB file of the project with no language"
 echo "installed, found by CMake and pkg-config, and velt_add_rcb rebuilt only the RCB file"
 rm -rf "$work"

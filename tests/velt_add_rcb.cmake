@@ -1,25 +1,17 @@
-# Builds the consumer project in tests/velt_add_rcb, edits one RCL file,
-# rebuilds, and checks that exactly that RCB file was compiled again.
-#   cmake -DVELTC=veltc -DVELT_ADD_RCB=VeltAddRcb.cmake -DPROJECT=dir -DWORK=dir -P velt_add_rcb.cmake
+# Builds the consumer project in tests/velt_add_rcb with one generator, edits
+# one RCL file, rebuilds, and checks that exactly that RCB file was compiled
+# again, by veltc alone, with the flags that make an error name its file; then
+# that such an error does.
+#   cmake -DVELTC=veltc -DVELT_ADD_RCB=VeltAddRcb.cmake -DPROJECT=dir -DWORK=dir
+#         -DGENERATOR=Ninja|"Unix Makefiles" -P velt_add_rcb.cmake
+include("${CMAKE_CURRENT_LIST_DIR}/velt_add_rcb_support.cmake")
+velt_test_need_generator("${GENERATOR}")
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/src/sub")
 file(COPY "${PROJECT}/CMakeLists.txt" DESTINATION "${WORK}/src")
 file(WRITE "${WORK}/src/app.rcl" "debug : a\n")
 file(WRITE "${WORK}/src/sub/other.v2.cfg" "trace : all\n")
-
-function(run what)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${what} failed (${status}):\n${out}${err}")
-  endif()
-  set(out "${out}" PARENT_SCOPE)
-endfunction()
-function(expect_bytes file hex)
-  file(READ "${file}" bytes HEX)
-  if(NOT bytes STREQUAL hex)
-    message(FATAL_ERROR "${file} holds ${bytes}, not ${hex}")
-  endif()
-endfunction()
+set(build "${WORK}/build")
 
 # 823, then the lists' words with list i's triple at words 1+3i, then -1 -1 -1 1 0.
 set(head "37030000")
@@ -31,25 +23,44 @@ string(REPEAT "00000000" 21 before_trace)
 string(REPEAT "00000000" 3 after_trace)
 set(trace_all "${head}${before_trace}010000000000000000000000${after_trace}${tail}")
 
-run(configure "${CMAKE_COMMAND}" -S "${WORK}/src" -B "${WORK}/build"
-    "-DVELT_VELTC=${VELTC}" "-DVELT_ADD_RCB=${VELT_ADD_RCB}")
-run(build "${CMAKE_COMMAND}" --build "${WORK}/build")
-if(NOT out MATCHES "Compiling RCL file app.rcl" OR NOT out MATCHES "Compiling RCL file sub/other.v2.cfg")
-  message(FATAL_ERROR "the first build did not compile both files:\n${out}")
-endif()
-expect_bytes("${WORK}/build/out/app.rcb" "${debug_a}")
-expect_bytes("${WORK}/build/other.rcb" "${trace_all}")
+velt_test_run(configure "${CMAKE_COMMAND}" -S "${WORK}/src" -B "${build}" -G "${GENERATOR}"
+              "-DVELT_VELTC=${VELTC}" "-DVELT_ADD_RCB=${VELT_ADD_RCB}")
+velt_test_run(build "${CMAKE_COMMAND}" --build "${build}")
+velt_test_expect_bytes("${build}/out/app.rcb" "${debug_a}")
+velt_test_expect_bytes("${build}/other.rcb" "${trace_all}")
 
+# A file that is compiled again loses the mark.
+velt_test_age("${WORK}")
+file(WRITE "${build}/other.rcb" "mark")
 file(WRITE "${WORK}/src/app.rcl" "debug : b\n")
-run(rebuild "${CMAKE_COMMAND}" --build "${WORK}/build")
-if(NOT out MATCHES "Compiling RCL file app.rcl" OR out MATCHES "other")
-  message(FATAL_ERROR "the rebuild did not compile exactly app.rcl:\n${out}")
-endif()
+velt_test_run(rebuild "${CMAKE_COMMAND}" --build "${build}" --verbose)
 string(REPLACE "6100" "6200" debug_b "${debug_a}")
-expect_bytes("${WORK}/build/out/app.rcb" "${debug_b}")
-expect_bytes("${WORK}/build/other.rcb" "${trace_all}")
+velt_test_expect_bytes("${build}/out/app.rcb" "${debug_b}")
+velt_test_expect_bytes("${build}/other.rcb" "6d61726b")
+# The commands run: veltc once, and no helper process for the file (a
+# directory made, a comment echoed).
+string(REGEX MATCHALL "[^\n]*--rcl=[^\n]*" commands "${out}")
+set(want "\"?${VELTC}\"? --batch --quiet --diagnostics=gnu --rcl=${WORK}/src/app.rcl --rcb=${build}/out/app.rcb")
+list(LENGTH commands count)
+if(NOT count EQUAL 1 OR NOT commands MATCHES "${want}$")
+  message(FATAL_ERROR "the rebuild ran other than veltc once on app.rcl:\n${out}")
+endif()
+# (Make runs a comment's echo silently: its text shows that it ran.)
+if(out MATCHES "make_directory" OR (GENERATOR MATCHES "Make" AND out MATCHES "Generating|Compiling"))
+  message(FATAL_ERROR "the rebuild ran a helper process for the file:\n${out}")
+endif()
 
-run(null_build "${CMAKE_COMMAND}" --build "${WORK}/build")
-if(out MATCHES "Compiling")
+velt_test_run(null_build "${CMAKE_COMMAND}" --build "${build}" --verbose)
+if(out MATCHES "--rcl=")
   message(FATAL_ERROR "a build with nothing changed compiled again:\n${out}")
+endif()
+
+# A fault in the RCL file: the build fails, and the message names the file
+# and its line as a compiler's does.
+velt_test_age("${WORK}")
+file(WRITE "${WORK}/src/app.rcl" "debug : b\nthreshold : x\n")
+execute_process(COMMAND "${CMAKE_COMMAND}" --build "${build}" RESULT_VARIABLE status
+                OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(status EQUAL 0 OR NOT "${out}${err}" MATCHES "${WORK}/src/app.rcl:2:[0-9]+: error: ")
+  message(FATAL_ERROR "a faulty RCL file built (${status}) or its error named no file:\n${out}${err}")
 endif()

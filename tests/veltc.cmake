@@ -27,14 +27,6 @@ add_dependencies(veltc_targets_tests veltc)
 # A FIFO that found no reader would hold veltc's open for good.
 gtest_discover_tests(veltc_targets_tests PROPERTIES LABELS e2e TIMEOUT 60)
 
-# velt_add_rcb in a project of its own: builds, and rebuilds only what changed.
-add_test(NAME VeltAddRcb.RebuildsOnlyTheEditedFile
-  COMMAND ${CMAKE_COMMAND} -DVELTC=$<TARGET_FILE:veltc>
-    -DVELT_ADD_RCB=${PROJECT_SOURCE_DIR}/cmake/VeltAddRcb.cmake
-    -DPROJECT=${CMAKE_CURRENT_SOURCE_DIR}/velt_add_rcb
-    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/velt_add_rcb
-    -P ${CMAKE_CURRENT_SOURCE_DIR}/velt_add_rcb.cmake)
-
 # veltc under signals, through the test build veltc_seams.
 add_executable(veltc_signal_tests e2e/veltc_signal_test.cpp)
 target_link_libraries(veltc_signal_tests PRIVATE test_support GTest::gtest_main)

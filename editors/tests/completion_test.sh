@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the bash completion of veltc, rcbdump and errtrap: each is registered
-# and completes, for a command line, exactly the expected words.
+# and completes, for a command line, exactly the expected words; on its own,
+# and again with bash-completion loaded where it is installed.
 #   editors/tests/completion_test.sh editors/bash
 # Exits 0 when every row holds, else prints the faulty rows and exits 1.
 set -u
@@ -11,6 +12,7 @@ mkdir "$work/bin" "$work/files"
 cd "$work/files" || exit 1
 mkdir sub
 touch a.rcl b.rcl c.rcb notes.txt 'with space.rcl'
+touch sub/$'new\nline.rcl'
 printf '#!/bin/sh\n' >"$work/bin/velt_probe_cmd"
 chmod +x "$work/bin/velt_probe_cmd"
 PATH=$work/bin:$PATH
@@ -39,34 +41,51 @@ check() {
   COMPREPLY=()
   "_$1" "$1" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
   local got
-  got=$(printf '%s\n' "${COMPREPLY[@]}" | sort -u | paste -sd '|')
+  # Sorted apart by NUL bytes: a reply may hold a newline.
+  got=$(printf '%s\0' "${COMPREPLY[@]}" | sort -zu | tr '\0' '|')
+  got=${got%|}
   if [[ $got != "$want" ]]; then
     echo "$*: got \"$got\", want \"$want\""
     faults=1
   fi
 }
 
-check 'a.rcl|b.rcl|sub|with space.rcl' veltc ''
-check 'b.rcl' veltc --batch b
-check 'with space.rcl' veltc w
-check '--batch|--check|--diagnostics=gnu|--help|--no-sync|--quiet|--rcb=|--rcl=|--version' veltc -
-check '--rcb=|--rcl=' veltc --r
-check 'a.rcl|b.rcl|sub|with space.rcl' veltc --quiet --rcl = ''
-check 'a.rcl' veltc --rcl = a
-check 'a.rcl|b.rcl|sub|with space.rcl' veltc --rcl =
-check 'c.rcb|sub' veltc --rcb = ''
-check 'a.rcl|b.rcl|sub|with space.rcl' veltc --batch --rcl ''
-check 'c.rcb|sub' veltc --rcb ''
-check '--rcl=a.rcl' veltc --rcl=a
-check '--rcb=c.rcb|--rcb=sub' veltc --rcb=
-check 'c.rcb|sub' rcbdump ''
-check '-|--help|--version' rcbdump -
-check '--help|--version' rcbdump --
-check '--help|--version' errtrap --
-check 'a.rcl|b.rcl|c.rcb|notes.txt|sub|with space.rcl' errtrap ''
-check '-|a|a+|r|r+|w|w+' errtrap e.txt ''
-check 'a|a+' errtrap e.txt w o.txt a
-check 'notes.txt' errtrap e.txt w n
-check 'velt_probe_cmd' errtrap e.txt w o.txt - velt_probe
-check 'c.rcb' errtrap e.txt - o.txt - velt_probe_cmd c
+rows() {
+  check 'a.rcl|b.rcl|sub|with space.rcl' veltc ''
+  check 'b.rcl' veltc --batch b
+  check 'with space.rcl' veltc w
+  check '--batch|--check|--diagnostics=gnu|--help|--no-sync|--quiet|--rcb=|--rcl=|--version' veltc -
+  check '--rcb=|--rcl=' veltc --r
+  check 'a.rcl|b.rcl|sub|with space.rcl' veltc --quiet --rcl = ''
+  check 'a.rcl' veltc --rcl = a
+  check 'a.rcl|b.rcl|sub|with space.rcl' veltc --rcl =
+  check 'c.rcb|sub' veltc --rcb = ''
+  check 'a.rcl|b.rcl|sub|with space.rcl' veltc --batch --rcl ''
+  check 'c.rcb|sub' veltc --rcb ''
+  check '--rcl=a.rcl' veltc --rcl=a
+  check '--rcb=c.rcb|--rcb=sub' veltc --rcb=
+  check 'c.rcb|sub' rcbdump ''
+  check '-|--help|--version' rcbdump -
+  check '--help|--version' rcbdump --
+  check '--help|--version' errtrap --
+  check 'a.rcl|b.rcl|c.rcb|notes.txt|sub|with space.rcl' errtrap ''
+  check '-|a|a+|r|r+|w|w+' errtrap e.txt ''
+  check 'a|a+' errtrap e.txt w o.txt a
+  check 'notes.txt' errtrap e.txt w n
+  check 'velt_probe_cmd' errtrap e.txt w o.txt - velt_probe
+  check 'c.rcb' errtrap e.txt - o.txt - velt_probe_cmd c
+  # A name with a newline is one reply.
+  check $'sub/new\nline.rcl' veltc sub/
+  check $'--rcl=sub/new\nline.rcl' veltc --rcl=sub/
+  check $'sub/new\nline.rcl' errtrap sub/
+}
+rows
+bash_completion=/usr/share/bash-completion/bash_completion
+if [[ -f $bash_completion ]]; then
+  # shellcheck source=/dev/null
+  source "$bash_completion"
+  rows
+else
+  echo "bash-completion is not installed (Debian package bash-completion): checked without it only"
+fi
 exit $faults

@@ -14,6 +14,8 @@ set(files
   vim/ftdetect/rcl.vim vim/vimfiles/ftdetect/rcl.vim
   vim/syntax/rcl.vim vim/vimfiles/syntax/rcl.vim
   vim/compiler/veltc.vim vim/vimfiles/compiler/veltc.vim
+  vim/ftdetect/rcl.vim nvim/site/ftdetect/rcl.vim
+  vim/syntax/rcl.vim nvim/site/syntax/rcl.vim
   emacs/rcl-mode.el emacs/site-lisp/rcl-mode.el
   textmate/rcl.tmLanguage.json velt/editors/rcl.tmLanguage.json
   bash/veltc bash-completion/completions/veltc

@@ -736,7 +736,9 @@ TEST_F(Veltc, RcbLinkIsFollowedOnlyWhereTheSystemWould) {
   };
   for (const link_case& c : cases) {
     SCOPED_TRACE(c.what);
-    if ((c.dir_owner != me || c.link_owner != me) && me != 0) {
+    // Only root can give a link to another user (the hop link is another's).
+    bool hop = std::string(c.link_target) == "hop";
+    if ((c.dir_owner != me || c.link_owner != me || hop) && me != 0) {
       std::printf("skipped as not root: %s\n", c.what);
       continue;
     }
@@ -749,7 +751,9 @@ TEST_F(Veltc, RcbLinkIsFollowedOnlyWhereTheSystemWould) {
     ASSERT_EQ(lchown(dir.file("drop/app.rcb").c_str(), c.link_owner, c.link_owner), 0);
     // A second hop: another's link in the same directory.
     ASSERT_EQ(symlink("../victim", dir.file("drop/hop").c_str()), 0);
-    ASSERT_EQ(lchown(dir.file("drop/hop").c_str(), other, other), 0);
+    if (me == 0) {
+      ASSERT_EQ(lchown(dir.file("drop/hop").c_str(), other, other), 0);
+    }
     ASSERT_EQ(chown(dir.file("drop").c_str(), c.dir_owner, c.dir_owner), 0);
     ASSERT_EQ(chmod(dir.file("drop").c_str(), c.dir_mode), 0);
     auto r = run({"--rcb=drop/app.rcb", "app"});
