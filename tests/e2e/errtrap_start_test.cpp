@@ -6,6 +6,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "errtrap_fixture.h"
 
 namespace errtrap_test {
@@ -184,6 +187,23 @@ TEST_F(ErrtrapSignals, InterruptsEndTheCommandNotErrtrap) {
   // clang-format on
 }
 
+// The signals below SIGRTMIN that the C library keeps for itself and that the
+// test process ignores (make starts its children so): no program can reset
+// them, so errtrap and the command inherit them as they are. A bit mask, as
+// /proc shows SigIgn.
+unsigned long long reserved_and_ignored() {
+  unsigned long long ignored = 0;
+  if (FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status))
+      if (std::sscanf(line, "SigIgn: %llx", &ignored) == 1) break;
+    std::fclose(status);
+  }
+  unsigned long long reserved = 0;
+  for (int sig = 32; sig < SIGRTMIN; sig++) reserved |= 1ull << (sig - 1);
+  return ignored & reserved;
+}
+
 // The command's dispositions and mask, as /proc shows them for /bin/grep (which
 // changes neither): SigBlk is the mask, SigIgn the ignored signals, as bit masks
 // in hexadecimal (bit n-1 for signal n).
@@ -203,7 +223,10 @@ TEST_F(ErrtrapSignals, TheCommandGetsTheDispositionsAndMaskErrtrapWasStartedWith
   const std::vector<std::string> show{
       "e", "w", "o", "-", "/bin/grep", "-E", "^Sig(Blk|Ign)", "/proc/self/status"};
   auto shown = [](const char* blocked, const char* ignored) {
-    return std::string("SigBlk:\t") + blocked + "\nSigIgn:\t" + ignored + "\n";
+    char also_ignored[17];
+    std::snprintf(also_ignored, sizeof also_ignored, "%016llx",
+                  std::strtoull(ignored, nullptr, 16) | reserved_and_ignored());
+    return std::string("SigBlk:\t") + blocked + "\nSigIgn:\t" + also_ignored + "\n";
   };
   const char* none = "0000000000000000";
   // clang-format off
