@@ -2,6 +2,7 @@
 # runs it (e2e/), the manual pages and the installation.
 add_executable(rcbdump_tests
   rcbdump_writer_test.cpp
+  rcbdump_json_writer_test.cpp
   rcbdump_round_trip_test.cpp)
 target_include_directories(rcbdump_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
 target_link_libraries(rcbdump_tests PRIVATE rcbdump_core veltc_core test_support GTest::gtest_main)
@@ -38,7 +39,8 @@ foreach(page IN LISTS VELT_MAN_PAGES)
             "-DSECTIONS=${sections}" -P ${CMAKE_CURRENT_SOURCE_DIR}/man_render.cmake)
 endforeach()
 
-# cmake --install puts every program in bin/ and every page in share/man/man1.
+# cmake --install puts every program in bin/, every page in share/man/man1 and
+# rcbdump's JSON Schema in share/velt.
 set(INSTALLED_PROGRAMS veltc rcbdump)
 if(TARGET errtrap)
   list(APPEND INSTALLED_PROGRAMS errtrap)
@@ -46,5 +48,6 @@ endif()
 add_test(NAME man.install
   COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/install-test
           -DBINDIR=${CMAKE_INSTALL_BINDIR} -DMANDIR=${CMAKE_INSTALL_MANDIR}
+          -DDATADIR=${CMAKE_INSTALL_DATADIR} -DSCHEMA=${VELT_RCBDUMP_SCHEMA}
           "-DPROGRAMS=${INSTALLED_PROGRAMS}" "-DPAGES=${VELT_MAN_PAGES}"
           -P ${CMAKE_CURRENT_SOURCE_DIR}/man_install.cmake)
