@@ -90,9 +90,8 @@ std::string rcl_text(const rcb_file* file, rcl_layout layout) {
   // entered there must be cleared before the list's own names are given. One
   // name a line is for diffs: there the order must not depend on whether the
   // postcondition list is empty, or its first name would move other lines.
-  bool stable = layout == rcl_layout::one_per_line;
-  bool post_first =
-      stable || rcb_all(file, RCB_POSTCONDITION) || rcb_count(file, RCB_POSTCONDITION) > 0;
+  bool post_first = layout == rcl_layout::one_per_line || rcb_all(file, RCB_POSTCONDITION) ||
+                    rcb_count(file, RCB_POSTCONDITION) > 0;
   if (post_first) {
     write_list(text, RCB_POSTCONDITION, file, layout);
     if (!rcb_all(file, RCB_PRECONDITION) && rcb_count(file, RCB_PRECONDITION) > 0) {

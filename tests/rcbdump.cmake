@@ -11,12 +11,15 @@ gtest_discover_tests(rcbdump_tests)
 # The programs themselves, run as a user runs them: labelled e2e, like veltc's.
 add_executable(rcbdump_e2e_tests
   e2e/rcbdump_errors_test.cpp
-  e2e/rcbdump_programs_test.cpp)
+  e2e/rcbdump_programs_test.cpp
+  e2e/rcbdump_json_test.cpp
+  e2e/rcbdump_git_diff_test.cpp)
 target_link_libraries(rcbdump_e2e_tests PRIVATE test_support GTest::gtest_main)
 target_compile_definitions(rcbdump_e2e_tests PRIVATE
   RCBDUMP_PATH="$<TARGET_FILE:rcbdump>"
   VELTC_PATH="$<TARGET_FILE:veltc>"
-  EXAMPLES_DIR="${PROJECT_SOURCE_DIR}/examples")
+  EXAMPLES_DIR="${PROJECT_SOURCE_DIR}/examples"
+  SCHEMA_PATH="${VELT_RCBDUMP_SCHEMA}")
 add_dependencies(rcbdump_e2e_tests rcbdump veltc)
 gtest_discover_tests(rcbdump_e2e_tests PROPERTIES LABELS e2e)
 
