@@ -21,7 +21,9 @@ target_compile_definitions(rcbdump_e2e_tests PRIVATE
   EXAMPLES_DIR="${PROJECT_SOURCE_DIR}/examples"
   SCHEMA_PATH="${VELT_RCBDUMP_SCHEMA}")
 add_dependencies(rcbdump_e2e_tests rcbdump veltc)
-gtest_discover_tests(rcbdump_e2e_tests PROPERTIES LABELS e2e)
+# jq, git and python3 run from some of them: a bound in case one waits for
+# something (each takes well under a minute, under valgrind too).
+gtest_discover_tests(rcbdump_e2e_tests PROPERTIES LABELS e2e TIMEOUT 240)
 
 # Each manual page renders without a warning and has its sections. groff and
 # lexgrog come with the Debian packages groff-base and man-db.
