@@ -1,7 +1,8 @@
-// rcbdump [--help] [--version] FILE: prints the RCB file FILE (- for standard
-// input) as RCL text that veltc compiles back into the same bytes. A file
-// fault goes to standard error with status 255, and then nothing is printed
-// on standard output; a usage error has status 2.
+// rcbdump [--help] [--version] [--json | --one-per-line] FILE: prints the RCB
+// file FILE (- for standard input) as RCL text that veltc compiles back into
+// the same bytes, one name a line with --one-per-line, or as one JSON object
+// with --json. A file fault goes to standard error with status 255, and then
+// nothing is printed on standard output; a usage error has status 2.
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <new>
 #include <string>
 
+#include "json_writer.h"
 #include "rcb.h"
 #include "rcl_writer.h"
 #include "velt_version.h"
@@ -18,16 +20,34 @@ namespace {
 
 constexpr int FAILURE = 255;
 constexpr int USAGE_ERROR = 2;
-constexpr const char* USAGE = "usage: rcbdump [--help] [--version] FILE\n";
+constexpr const char* USAGE =
+    "usage: rcbdump [--help] [--version] [--json | --one-per-line] FILE\n";
 constexpr const char* HELP =
-    "Usage: rcbdump [--help] [--version] FILE\n"
-    "  -          read the RCB file from standard input\n"
-    "  --help     print this help and exit\n"
-    "  --version  print the version and exit\n";
+    "Usage: rcbdump [--help] [--version] [--json | --one-per-line] FILE\n"
+    "  -               read the RCB file from standard input\n"
+    "  --json          print the file as one JSON object\n"
+    "  --one-per-line  print each name of a list on a line of its own\n"
+    "  --help          print this help and exit\n"
+    "  --version       print the version and exit\n";
 
-// Prints the RCL text for the RCB file at path ("-": standard input); returns
-// the exit status.
-int dump(const char* path) {
+// What the file is printed as.
+enum class output_form { rcl, rcl_one_per_line, json };
+
+std::string text_for(const rcb_file* file, output_form form) {
+  switch (form) {
+    case output_form::json:
+      return rcbdump::json_text(file);
+    case output_form::rcl_one_per_line:
+      return rcbdump::rcl_text(file, rcbdump::rcl_layout::one_per_line);
+    case output_form::rcl:
+      break;
+  }
+  return rcbdump::rcl_text(file);
+}
+
+// Prints the RCB file at path ("-": standard input) in form; returns the exit
+// status.
+int dump(const char* path, output_form form) {
   rcb_file* file = nullptr;
   rcb_error err;
   bool from_stdin = std::strcmp(path, "-") == 0;
@@ -39,7 +59,7 @@ int dump(const char* path) {
   }
   std::string text;
   try {
-    text = rcbdump::rcl_text(file);
+    text = text_for(file, form);
   } catch (const std::bad_alloc&) {
     rcb_close(file);
     std::fprintf(stderr, "rcbdump: %s: out of memory\n", name);
@@ -68,11 +88,21 @@ int main(int argc, char** argv) {
   const char* path = nullptr;
   int files = 0;
   bool options_done = false;
+  bool json = false;
+  bool one_per_line = false;
   for (int i = 1; i < argc; i++) {
     const char* arg = argv[i];
     if (!options_done && arg[0] == '-' && arg[1] != '\0') {
       if (std::strcmp(arg, "--help") == 0) return print(HELP);
       if (std::strcmp(arg, "--version") == 0) return print("rcbdump " VELT_VERSION "\n");
+      if (std::strcmp(arg, "--json") == 0) {
+        json = true;
+        continue;
+      }
+      if (std::strcmp(arg, "--one-per-line") == 0) {
+        one_per_line = true;
+        continue;
+      }
       if (std::strcmp(arg, "--") == 0) {
         options_done = true;
         continue;
@@ -83,9 +113,16 @@ int main(int argc, char** argv) {
     path = arg;
     files++;
   }
+  if (json && one_per_line) {
+    std::fprintf(stderr, "rcbdump: --json and --one-per-line exclude each other\n%s", USAGE);
+    return USAGE_ERROR;
+  }
   if (files != 1) {
     std::fputs(USAGE, stderr);
     return USAGE_ERROR;
   }
-  return dump(path);
+  output_form form = json           ? output_form::json
+                     : one_per_line ? output_form::rcl_one_per_line
+                                    : output_form::rcl;
+  return dump(path, form);
 }

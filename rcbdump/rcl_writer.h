@@ -17,6 +17,12 @@ constexpr int LINE_WIDTH = 79;
 /// underscores, is at most rcb::MAX_NAME_LENGTH bytes long and is no keyword.
 bool is_identifier(std::string_view name);
 
+/// How rcl_text lays out a list's names.
+enum class rcl_layout {
+  wrapped,      // on the keyword's line, wrapped at LINE_WIDTH onto continuation lines
+  one_per_line  // the keyword and colon alone on a line, then one name a line
+};
+
 /// The RCL text for file: one statement a line, the keyword left-justified in 15
 /// columns, ": " and the value; the lists in RCB order, names as identifiers
 /// where is_identifier allows and as literal strings otherwise, a long list
@@ -25,6 +31,11 @@ bool is_identifier(std::string_view name);
 /// postcondition statement would also enter names into the precondition list
 /// or set it to all, it comes first and the precondition list is set again
 /// after it.
-std::string rcl_text(const rcb_file* file);
+/// With rcl_layout::one_per_line each name has a line of its own, indented as
+/// a continuation line, so that adding or removing a name changes one line of
+/// the text; and so that no change of one list moves another's lines, the
+/// postcondition statement always comes first and a precondition list with
+/// names is always set to none before its names are given.
+std::string rcl_text(const rcb_file* file, rcl_layout layout = rcl_layout::wrapped);
 
 }  // namespace rcbdump

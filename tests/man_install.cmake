@@ -1,7 +1,8 @@
 # Installs the build into a fresh prefix and checks that every program and
-# manual page lands where it belongs.
-#   cmake -DBUILD_DIR=... -DPREFIX=... -DBINDIR=bin -DMANDIR=share/man
-#         "-DPROGRAMS=veltc;rcbdump" "-DPAGES=/src/man/veltc.1;..." -P man_install.cmake
+# manual page lands where it belongs, and rcbdump's JSON Schema in DATADIR/velt.
+#   cmake -DBUILD_DIR=... -DPREFIX=... -DBINDIR=bin -DMANDIR=share/man -DDATADIR=share
+#         "-DPROGRAMS=veltc;rcbdump" "-DPAGES=/src/man/veltc.1;..."
+#         -DSCHEMA=/src/man/rcbdump.schema.json -P man_install.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -22,4 +23,9 @@ foreach(page IN LISTS PAGES)
     message(FATAL_ERROR "${name} is not installed as ${path}")
   endif()
 endforeach()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SCHEMA}
+                        ${PREFIX}/${DATADIR}/velt/rcbdump.schema.json RESULT_VARIABLE differ)
+if(NOT differ EQUAL 0)
+  message(FATAL_ERROR "rcbdump.schema.json is not installed in ${PREFIX}/${DATADIR}/velt")
+endif()
 file(REMOVE_RECURSE ${PREFIX})

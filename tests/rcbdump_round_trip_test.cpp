@@ -1,6 +1,6 @@
 // The round trip in the process, over RCL files generated from a fixed seed:
-// compile, read the RCB image back as text, compile that text, and get the
-// same image, with no message on the way back.
+// compile, read the RCB image back as text in each layout, compile that text,
+// and get the same image, with no message on the way back.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -155,24 +155,28 @@ TEST(RcbdumpRoundTrip, HoldsForGeneratedRclFiles) {
     ASSERT_EQ(compile(original, first, messages), 0) << messages;
     std::string image = as_string(veltc::rcb_image(first));
 
-    rcb_file* read = nullptr;
-    rcb_error err;
-    ASSERT_EQ(rcb_load(image.data(), image.size(), "first.rcb", &read, &err), RCB_OK)
-        << err.message;
-    std::string text = rcbdump::rcl_text(read);
-    rcb_close(read);
+    for (rcbdump::rcl_layout layout :
+         {rcbdump::rcl_layout::wrapped, rcbdump::rcl_layout::one_per_line}) {
+      SCOPED_TRACE(layout == rcbdump::rcl_layout::wrapped ? "wrapped" : "one per line");
+      rcb_file* read = nullptr;
+      rcb_error err;
+      ASSERT_EQ(rcb_load(image.data(), image.size(), "first.rcb", &read, &err), RCB_OK)
+          << err.message;
+      std::string text = rcbdump::rcl_text(read, layout);
+      rcb_close(read);
 
-    veltc::settings second;
-    ASSERT_EQ(compile(text, second, messages), 0) << text << messages;
-    EXPECT_EQ(messages, "") << text;
-    std::string again = as_string(veltc::rcb_image(second));
-    EXPECT_EQ(again, image) << text << "\nfirst:\n"
-                            << testsupport::hex_dump(image) << "second:\n"
-                            << testsupport::hex_dump(again);
-    ASSERT_EQ(rcb_load(again.data(), again.size(), "second.rcb", &read, &err), RCB_OK)
-        << err.message;
-    EXPECT_EQ(rcbdump::rcl_text(read), text);
-    rcb_close(read);
+      veltc::settings second;
+      ASSERT_EQ(compile(text, second, messages), 0) << text << messages;
+      EXPECT_EQ(messages, "") << text;
+      std::string again = as_string(veltc::rcb_image(second));
+      EXPECT_EQ(again, image) << text << "\nfirst:\n"
+                              << testsupport::hex_dump(image) << "second:\n"
+                              << testsupport::hex_dump(again);
+      ASSERT_EQ(rcb_load(again.data(), again.size(), "second.rcb", &read, &err), RCB_OK)
+          << err.message;
+      EXPECT_EQ(rcbdump::rcl_text(read, layout), text);
+      rcb_close(read);
+    }
 
     const veltc::name_list& pre = first.lists[RCB_PRECONDITION];
     const veltc::name_list& post = first.lists[RCB_POSTCONDITION];

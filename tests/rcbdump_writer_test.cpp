@@ -17,13 +17,14 @@ void set_names(veltc::settings& s, int list, std::initializer_list<const char*> 
   for (const char* name : names) veltc::add(s.lists[list], name);
 }
 
-// The text rcbdump writes for the RCB file that veltc writes for s.
-std::string text_for(const veltc::settings& s) {
+// The text rcbdump writes, in layout, for the RCB file that veltc writes for s.
+std::string text_for(const veltc::settings& s,
+                     rcbdump::rcl_layout layout = rcbdump::rcl_layout::wrapped) {
   std::vector<uint8_t> image = veltc::rcb_image(s);
   rcb_file* file = nullptr;
   rcb_error err;
   if (rcb_load(image.data(), image.size(), "test.rcb", &file, &err) != RCB_OK) return err.message;
-  std::string text = rcbdump::rcl_text(file);
+  std::string text = rcbdump::rcl_text(file, layout);
   rcb_close(file);
   return text;
 }
@@ -237,6 +238,95 @@ TEST(RcbdumpWriter, WrapsALongListOntoContinuationLines) {
     size_t begin = text.find("debug          :");
     size_t end = text.find("check          :");
     EXPECT_EQ(text.substr(begin, end - begin), c.text);
+  }
+}
+
+// One name a line: the keyword and colon alone, each name under it at column
+// 17; "all", "none" and the scalars as in the wrapped layout. The
+// postcondition statement always comes first, and a precondition list with
+// names is always cleared before them, whatever the postcondition list holds.
+TEST(RcbdumpWriter, WritesOneNameALine) {
+  const std::string TAIL =
+      "invariant      : none\n"
+      "loop_invariant : none\n"
+      "loop_variant   : none\n"
+      "debug          : none\n"
+      "check          : none\n"
+      "trace          : none\n"
+      "debug_key      : none\n"
+      "collect        : on\n"
+      "sys_val_chk    : off\n";
+  const text_case cases[] = {
+      {"nothing set", [](veltc::settings&) {},
+       "postcondition  : none\n"
+       "precondition   : none\n" +
+           TAIL},
+      {"pre names, post none",
+       [](veltc::settings& s) {
+         set_names(s, RCB_PRECONDITION, {"b", "a"});
+       },
+       "postcondition  : none\n"
+       "precondition   : none\n"
+       "precondition   :\n"
+       "                 b\n"
+       "                 a\n" +
+           TAIL},
+      {"pre names, post names",
+       [](veltc::settings& s) {
+         set_names(s, RCB_PRECONDITION, {"b", "a"});
+         set_names(s, RCB_POSTCONDITION, {"a", "c"});
+       },
+       "postcondition  :\n"
+       "                 a\n"
+       "                 c\n"
+       "precondition   : none\n"
+       "precondition   :\n"
+       "                 b\n"
+       "                 a\n" +
+           TAIL},
+      {"pre all, post names",
+       [](veltc::settings& s) {
+         s.lists[RCB_PRECONDITION].all = 1;
+         set_names(s, RCB_POSTCONDITION, {"x"});
+       },
+       "postcondition  :\n"
+       "                 x\n"
+       "precondition   : all\n" +
+           TAIL},
+      {"quoted names, a long one, numbers and switches",
+       [](veltc::settings& s) {
+         set_names(s, RCB_DEBUG_KEY, {"Big", "a b", "l\nf", "all", "small"});
+         veltc::add(s.lists[RCB_DEBUG_KEY], std::string(63, 'q'));
+         s.lists[RCB_TRACE].all = 1;
+         s.threshold = 7;
+         s.sysval = 1;
+       },
+       "postcondition  : none\n"
+       "precondition   : none\n"
+       "invariant      : none\n"
+       "loop_invariant : none\n"
+       "loop_variant   : none\n"
+       "debug          : none\n"
+       "check          : none\n"
+       "trace          : all\n"
+       "debug_key      :\n"
+       "                 \"Big\"\n"
+       "                 \"a b\"\n"
+       "                 \"l\nf\"\n"
+       "                 \"all\"\n"
+       "                 small\n"
+       "                 " +
+           std::string(63, 'q') +
+           "\n"
+           "threshold      : 7\n"
+           "collect        : on\n"
+           "sys_val_chk    : on\n"},
+  };
+  for (const text_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    veltc::settings s = started();
+    c.setup(s);
+    EXPECT_EQ(text_for(s, rcbdump::rcl_layout::one_per_line), c.text);
   }
 }
 

@@ -65,8 +65,12 @@ rows() {
   check '--rcl=a.rcl' veltc --rcl=a
   check '--rcb=c.rcb|--rcb=sub' veltc --rcb=
   check 'c.rcb|sub' rcbdump ''
-  check '-|--help|--version' rcbdump -
-  check '--help|--version' rcbdump --
+  check '-|--help|--json|--one-per-line|--version' rcbdump -
+  check '--help|--json|--one-per-line|--version' rcbdump --
+  check '--one-per-line' rcbdump --o
+  check '-|--help|--version' rcbdump --json -
+  check '--help|--version' rcbdump --one-per-line --
+  check 'c.rcb|sub' rcbdump --json ''
   check '--help|--version' errtrap --
   check 'a.rcl|b.rcl|c.rcb|notes.txt|sub|with space.rcl' errtrap ''
   check '-|a|a+|r|r+|w|w+' errtrap e.txt ''

@@ -18,15 +18,28 @@ namespace {
 
 using namespace rcbtest;
 
+// Whatever it is printed as, a refused file prints nothing on standard output:
+// the whole table for the RCL text, every eighth row for the other forms
+// (the file is refused before any form is chosen).
 TEST(RcbdumpErrors, RefusesEachFaultWithItsMessage) {
-  for (const refusal_case& c : refusal_cases()) {
-    SCOPED_TRACE(c.what);
-    testsupport::temp_dir dir;
-    ASSERT_TRUE(testsupport::write_file(dir.file("bad.rcb"), c.bytes));
-    testsupport::run_result r = testsupport::run_program({RCBDUMP_PATH, "bad.rcb"}, dir.path());
-    EXPECT_EQ(r.exit_status, 255);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, std::string("rcbdump: bad.rcb: ") + c.message + "\n");
+  const struct {
+    const char* option;
+    size_t stride;
+  } forms[] = {{"--", 1}, {"--json", 8}, {"--one-per-line", 8}};
+  std::vector<refusal_case> cases = refusal_cases();
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.option);
+    for (size_t i = 0; i < cases.size(); i += form.stride) {
+      const refusal_case& c = cases[i];
+      SCOPED_TRACE(c.what);
+      testsupport::temp_dir dir;
+      ASSERT_TRUE(testsupport::write_file(dir.file("bad.rcb"), c.bytes));
+      testsupport::run_result r =
+          testsupport::run_program({RCBDUMP_PATH, form.option, "bad.rcb"}, dir.path());
+      EXPECT_EQ(r.exit_status, 255);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, std::string("rcbdump: bad.rcb: ") + c.message + "\n");
+    }
   }
 }
 
@@ -38,18 +51,24 @@ struct usage_case {
   const char* err;
 };
 
-const char* const USAGE = "usage: rcbdump [--help] [--version] FILE\n";
+const char* const USAGE = "usage: rcbdump [--help] [--version] [--json | --one-per-line] FILE\n";
 const char* const HELP =
-    "Usage: rcbdump [--help] [--version] FILE\n"
-    "  -          read the RCB file from standard input\n"
-    "  --help     print this help and exit\n"
-    "  --version  print the version and exit\n";
+    "Usage: rcbdump [--help] [--version] [--json | --one-per-line] FILE\n"
+    "  -               read the RCB file from standard input\n"
+    "  --json          print the file as one JSON object\n"
+    "  --one-per-line  print each name of a list on a line of its own\n"
+    "  --help          print this help and exit\n"
+    "  --version       print the version and exit\n";
 
 // The command line: a usage error has status 2 and changes nothing; --help
 // and --version print on standard output and read no file.
 TEST(RcbdumpErrors, WantsExactlyOneFile) {
   const std::string UNKNOWN_X = std::string("rcbdump: unknown option \"-x\"\n") + USAGE;
   const std::string UNKNOWN_FROB = std::string("rcbdump: unknown option \"--frob\"\n") + USAGE;
+  const std::string BOTH_FORMS =
+      std::string("rcbdump: --json and --one-per-line exclude each other\n") + USAGE;
+  const std::string UNKNOWN_JSON_VALUE =
+      std::string("rcbdump: unknown option \"--json=pretty\"\n") + USAGE;
   const usage_case cases[] = {
       {"no argument", {}, 2, "", USAGE},
       {"two files", {"a.rcb", "b.rcb"}, 2, "", USAGE},
@@ -57,6 +76,24 @@ TEST(RcbdumpErrors, WantsExactlyOneFile) {
       {"only the end of options", {"--"}, 2, "", USAGE},
       {"an unknown single-dash option", {"-x", "ok.rcb"}, 2, "", UNKNOWN_X.c_str()},
       {"an unknown long option", {"ok.rcb", "--frob"}, 2, "", UNKNOWN_FROB.c_str()},
+      {"--json and --one-per-line",
+       {"--json", "--one-per-line", "ok.rcb"},
+       2,
+       "",
+       BOTH_FORMS.c_str()},
+      {"--one-per-line and --json",
+       {"ok.rcb", "--one-per-line", "--json"},
+       2,
+       "",
+       BOTH_FORMS.c_str()},
+      {"--json without a file", {"--json"}, 2, "", USAGE},
+      {"--one-per-line with two files", {"--one-per-line", "a.rcb", "b.rcb"}, 2, "", USAGE},
+      {"--json with a value", {"--json=pretty", "ok.rcb"}, 2, "", UNKNOWN_JSON_VALUE.c_str()},
+      {"--json after --",
+       {"--", "--json"},
+       255,
+       "",
+       "rcbdump: --json: cannot open the file: No such file or directory\n"},
       {"--help", {"--help"}, 0, HELP, ""},
       {"--help with a file that does not exist", {"missing.rcb", "--help"}, 0, HELP, ""},
       {"--version", {"--version"}, 0, "rcbdump 1.3\n", ""},
