@@ -1,0 +1,57 @@
+// What the language server needs of the compiler, behind one small
+// interface: text in; diagnostics, the settings, and the statements as
+// written out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "settings.h"
+#include "statements.h"
+
+namespace lsp {
+
+enum diagnostic_level { LEVEL_ERROR, LEVEL_WARNING };
+
+/// One diagnostic, with its place as byte offsets into the text.
+struct finding {
+  diagnostic_level level = LEVEL_ERROR;
+  std::string code;     // stable: "unexpected-token", "name-too-long", "duplicate-name", ...
+  std::string message;  // the text veltc prints after "Error in line N : ", editors' form
+  size_t start = 0;     // the token it is about
+  size_t end = 0;
+  // A quick fix, when there is one: replace [fix_start, fix_end) with fix_text.
+  bool has_fix = false;
+  std::string fix_title;
+  size_t fix_start = 0;
+  size_t fix_end = 0;
+  std::string fix_text;
+};
+
+/// Which statement decided whether a list enables a name.
+struct decision {
+  int list = 0;              // index in veltc::LISTS
+  bool enabled = false;      // as the compiled settings say
+  bool by_all = false;       // enabled because the list is all
+  long statement = -1;       // index in walk.statements; -1: no statement touched it
+};
+
+/// Everything the server knows of one text.
+struct analysis {
+  bool compiled = false;          // no error: veltc would write the RCB file
+  std::vector<finding> findings;  // in the order of the text
+  veltc::settings settings;       // what the statements before the first error said
+  rclfmt::token_walk walk;        // the tokens and statements as written
+  size_t error_at = SIZE_MAX;     // offset of the first error, where the compilation stopped
+};
+
+/// Compiles text and lints it.
+analysis analyze(const std::string& text);
+
+/// For each list, whether the compiled settings enable name and the
+/// statement that decided it.
+std::vector<decision> decide(const analysis& a, const std::string& name);
+
+}  // namespace lsp

@@ -1,0 +1,214 @@
+#include "answers.h"
+
+#include "format.h"
+#include "keyword_help.h"
+#include "scanner.h"
+#include "tokens.h"
+
+namespace lsp {
+
+namespace {
+
+using nlohmann::json;
+
+// LSP's numbers for kinds of things.
+constexpr int SEVERITY_ERROR = 1, SEVERITY_WARNING = 2;
+constexpr int COMPLETION_VARIABLE = 6, COMPLETION_KEYWORD = 14, COMPLETION_VALUE = 12;
+constexpr int SYMBOL_NUMBER = 16, SYMBOL_BOOLEAN = 17, SYMBOL_ARRAY = 18;
+
+bool is_number_keyword(int32_t tok) {
+  return tok == veltc::TOK_THRESHOLD || tok == veltc::TOK_MAX_HANDLES ||
+         tok == veltc::TOK_CACHE_SIZE;
+}
+bool is_switch_keyword(int32_t tok) {
+  return tok == veltc::TOK_COLLECT || tok == veltc::TOK_SYS_VAL_CHK;
+}
+
+// A name as it must be written to scan back as itself.
+std::string written(const std::string& name) {
+  bool bare = !name.empty() && name.size() <= static_cast<size_t>(rcb::MAX_NAME_LENGTH) &&
+              name[0] >= 'a' && name[0] <= 'z';
+  for (char c : name)
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) bare = false;
+  if (bare && veltc::keyword_token(name.data(), name.size()) != veltc::TOK_NAME) bare = false;
+  return bare ? name : "\"" + name + "\"";
+}
+
+json keyword_item(const keyword_help& h) {
+  return {{"label", h.keyword},
+          {"kind", COMPLETION_KEYWORD},
+          {"documentation", {{"kind", "markdown"}, {"value", h.text}}}};
+}
+
+void add_keywords(json& items, bool statements) {
+  int count = 0;
+  const keyword_help* help = all_help(count);
+  for (int i = 0; i < count; i++)
+    if (rclfmt::is_statement_keyword(help[i].tok) == statements) items.push_back(keyword_item(help[i]));
+}
+
+void add_values(json& items, std::initializer_list<int32_t> toks) {
+  for (int32_t tok : toks) {
+    json item = keyword_item(*help_for(tok));
+    item["kind"] = COMPLETION_VALUE;
+    items.push_back(item);
+  }
+}
+
+void add_names(json& items, const std::set<std::string>& names) {
+  for (const std::string& name : names)
+    items.push_back({{"label", written(name)}, {"kind", COMPLETION_VARIABLE}});
+}
+
+// The index of the last token that begins before offset, or -1.
+long token_before(const rclfmt::token_walk& walk, size_t offset) {
+  long found = -1;
+  for (size_t i = 0; i + 1 < walk.tokens.size(); i++) {
+    if (walk.tokens[i].start >= offset) break;
+    found = static_cast<long>(i);
+  }
+  return found;
+}
+
+// The statement the token at index belongs to, or nullptr.
+const rclfmt::statement* statement_of(const rclfmt::token_walk& walk, size_t index) {
+  for (const rclfmt::statement& st : walk.statements)
+    if (st.keyword <= index && index < st.end) return &st;
+  return nullptr;
+}
+
+std::string list_keyword(int list) { return veltc::LISTS[list].keyword; }
+
+}  // namespace
+
+json range_json(const document& doc, size_t start, size_t end, position_encoding e) {
+  position a = position_of(doc, start, e);
+  position b = position_of(doc, end, e);
+  return {{"start", {{"line", a.line}, {"character", a.character}}},
+          {"end", {{"line", b.line}, {"character", b.character}}}};
+}
+
+json diagnostic_json(const open_document& d, const finding& f, position_encoding e) {
+  return {{"range", range_json(d.doc, f.start, f.end, e)},
+          {"severity", f.level == LEVEL_ERROR ? SEVERITY_ERROR : SEVERITY_WARNING},
+          {"code", f.code},
+          {"source", "rcl"},
+          {"message", f.message}};
+}
+
+json completion(const open_document& d, size_t offset, const std::set<std::string>& names) {
+  const rclfmt::token_walk& walk = d.result.walk;
+  json items = json::array();
+  long c = token_before(walk, offset);
+  // A word being typed at the cursor is not the context but what is completed.
+  if (c >= 0) {
+    const rclfmt::token& t = walk.tokens[static_cast<size_t>(c)];
+    bool word = !t.quoted && t.tok != veltc::TOK_COLON && t.tok != veltc::TOK_NUMBER;
+    if (word && t.end >= offset) c--;
+  }
+  if (c < 0) {
+    add_keywords(items, true);
+    return items;
+  }
+  const size_t index = static_cast<size_t>(c);
+  const rclfmt::statement* st = statement_of(walk, index);
+  int32_t keyword = st ? walk.tokens[st->keyword].tok : 0;
+  bool at_value = st && (index == st->keyword || (st->colon && index == st->keyword + 1));
+  if (at_value && rclfmt::list_of(keyword) >= 0) {
+    add_values(items, {veltc::TOK_ALL, veltc::TOK_NONE});
+    add_names(items, names);
+  } else if (at_value && is_switch_keyword(keyword)) {
+    add_values(items, {veltc::TOK_ON, veltc::TOK_OFF});
+  } else if (at_value && is_number_keyword(keyword)) {
+    // A number: nothing to offer.
+  } else if (st && rclfmt::list_of(keyword) >= 0 && walk.tokens[index].tok == veltc::TOK_NAME) {
+    add_names(items, names);
+    add_keywords(items, true);
+  } else {
+    add_keywords(items, true);
+  }
+  return items;
+}
+
+json hover(const open_document& d, size_t offset, position_encoding e) {
+  const rclfmt::token_walk& walk = d.result.walk;
+  const rclfmt::token* t = nullptr;
+  for (size_t i = 0; i + 1 < walk.tokens.size(); i++) {
+    const rclfmt::token& x = walk.tokens[i];
+    if (x.start <= offset && offset < x.end) t = &x;
+  }
+  if (!t || t->tok == veltc::TOK_COLON || t->tok == veltc::TOK_NUMBER) return nullptr;
+  std::string text;
+  if (t->tok != veltc::TOK_NAME) {
+    const keyword_help* h = help_for(t->tok);
+    if (!h) return nullptr;
+    text = std::string("**") + h->keyword + "**: " + h->text;
+  } else {
+    text = "**" + written(t->text) + "**";
+    if (!d.result.compiled) text += " (the file has an error: no RCB file is written; "
+                                    "the statements before it say)";
+    text += "\n";
+    bool any = false;
+    for (const decision& dec : decide(d.result, t->text)) {
+      if (!dec.enabled) continue;
+      any = true;
+      text += "\n- " + list_keyword(dec.list) + (dec.by_all ? ": all" : ": enabled");
+      if (dec.statement >= 0) {
+        const rclfmt::statement& st = walk.statements[static_cast<size_t>(dec.statement)];
+        const rclfmt::token& k = walk.tokens[st.keyword];
+        text += ", by the " + k.text + " statement in line " +
+                std::to_string(position_of(d.doc, k.start, e).line + 1);
+      }
+    }
+    if (!any) text += "\nNo list enables it.";
+  }
+  return {{"contents", {{"kind", "markdown"}, {"value", text}}},
+          {"range", range_json(d.doc, t->start, t->end, e)}};
+}
+
+json document_symbols(const open_document& d, position_encoding e) {
+  const rclfmt::token_walk& walk = d.result.walk;
+  json symbols = json::array();
+  for (const rclfmt::statement& st : walk.statements) {
+    const rclfmt::token& k = walk.tokens[st.keyword];
+    std::string detail;
+    for (size_t i = st.value_first; i < st.value_end && detail.size() < 60; i++)
+      detail += (detail.empty() ? "" : " ") + (walk.tokens[i].quoted ? "\"" + walk.tokens[i].text + "\"" : walk.tokens[i].text);
+    int kind = rclfmt::list_of(k.tok) >= 0 ? SYMBOL_ARRAY
+               : is_number_keyword(k.tok)  ? SYMBOL_NUMBER
+                                           : SYMBOL_BOOLEAN;
+    size_t end = walk.tokens[st.end - 1].end;
+    json symbol = {{"name", k.text},
+                   {"kind", kind},
+                   {"range", range_json(d.doc, k.start, end, e)},
+                   {"selectionRange", range_json(d.doc, k.start, k.end, e)}};
+    if (!detail.empty()) symbol["detail"] = detail;
+    symbols.push_back(symbol);
+  }
+  return symbols;
+}
+
+json code_actions(const open_document& d, size_t start, size_t end, position_encoding e) {
+  json actions = json::array();
+  for (const finding& f : d.result.findings) {
+    if (!f.has_fix || f.end < start || f.start > end) continue;
+    json edit = {{"range", range_json(d.doc, f.fix_start, f.fix_end, e)}, {"newText", f.fix_text}};
+    actions.push_back({{"title", f.fix_title},
+                       {"kind", "quickfix"},
+                       {"isPreferred", true},
+                       {"diagnostics", json::array({diagnostic_json(d, f, e)})},
+                       {"edit", {{"changes", {{d.doc.uri, json::array({edit})}}}}}});
+  }
+  return actions;
+}
+
+json formatting(const open_document& d, position_encoding e) {
+  json edits = json::array();
+  if (d.too_large) return edits;
+  rclfmt::format_result r = rclfmt::format_rcl(d.doc.text);
+  if (!r.formatted || r.text == d.doc.text) return edits;
+  edits.push_back({{"range", range_json(d.doc, 0, d.doc.text.size(), e)}, {"newText", r.text}});
+  return edits;
+}
+
+}  // namespace lsp

@@ -1,0 +1,42 @@
+// An open document: its text, and the conversion between byte offsets and
+// the editor's positions (line, and character in UTF-16 code units or bytes).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lsp {
+
+/// How the client counts the characters of a line.
+enum position_encoding { UTF16, UTF8 };
+
+/// A place in a document as the editor names it, both from 0.
+struct position {
+  int64_t line = 0;
+  int64_t character = 0;
+};
+
+struct document {
+  std::string uri;
+  std::string text;
+  int64_t version = 0;
+  std::vector<size_t> line_starts;  // offset of each line's first byte; lines end at "\n"
+};
+
+/// Makes doc hold text and finds its lines.
+void set_text(document& doc, std::string text);
+
+/// The position of the byte at offset (clamped to the text).
+position position_of(const document& doc, size_t offset, position_encoding encoding);
+
+/// The offset of pos; a line past the last is the end of the text, a
+/// character past the line's end is its end, one inside a character's
+/// UTF-8 bytes or UTF-16 pair is that character's first byte.
+size_t offset_of(const document& doc, position pos, position_encoding encoding);
+
+/// Replaces the bytes [start, end) with text.
+void replace_range(document& doc, size_t start, size_t end, const std::string& text);
+
+}  // namespace lsp

@@ -1,0 +1,77 @@
+// rcl-language-server: the Language Server Protocol for RCL files on
+// standard input and output.
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framing.h"
+#include "server.h"
+#include "velt_version.h"
+
+namespace {
+
+struct stdin_source : lsp::byte_source {
+  size_t read(char* buffer, size_t n) override {
+    for (;;) {
+      ssize_t got = ::read(0, buffer, n);
+      if (got >= 0) return static_cast<size_t>(got);
+      if (errno != EINTR) return 0;
+    }
+  }
+};
+
+bool write_all(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(1, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; i++) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("rcl-language-server %s\n", VELT_VERSION);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::printf(
+          "Usage: rcl-language-server [--stdio]\n"
+          "Speaks the Language Server Protocol for RCL files on standard input and output.\n");
+      return 0;
+    }
+    // --stdio, which some clients pass, is what the server does anyway.
+  }
+  // A client that goes away must not kill the server in the middle of a reply.
+  std::signal(SIGPIPE, SIG_IGN);
+  stdin_source source;
+  lsp::message_reader reader(source);
+  lsp::server s;
+  std::string body;
+  std::vector<std::string> out;
+  for (;;) {
+    lsp::read_status status = reader.next(body);
+    if (status == lsp::END_OF_INPUT || status == lsp::TRUNCATED) break;
+    out.clear();
+    if (status == lsp::MESSAGE)
+      lsp::handle_message(s, body, out);
+    else if (status == lsp::BAD_HEADER)
+      out.push_back(lsp::error_reply(-32700, "a message header without a Content-Length"));
+    else
+      out.push_back(lsp::error_reply(-32600, "message larger than the server reads"));
+    for (const std::string& message : out)
+      if (!write_all(lsp::frame(message))) return 1;
+    if (s.exited) break;
+  }
+  return lsp::exit_status(s);
+}

@@ -1,0 +1,295 @@
+#include "server.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "answers.h"
+#include "tokens.h"
+#include "velt_version.h"
+
+namespace lsp {
+
+namespace {
+
+using nlohmann::json;
+
+// JSON-RPC's and LSP's error codes.
+constexpr int PARSE_ERROR = -32700;
+constexpr int INVALID_REQUEST = -32600;
+constexpr int METHOD_NOT_FOUND = -32601;
+constexpr int INVALID_PARAMS = -32602;
+constexpr int SERVER_NOT_INITIALIZED = -32002;
+
+// The workspace's RCL files that completion reads, at most.
+constexpr int MAX_WORKSPACE_FILES = 500;
+constexpr std::uintmax_t MAX_WORKSPACE_FILE = 1u << 20;
+
+json reply(const json& id, json result) {
+  return {{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}};
+}
+
+json error(const json& id, int code, const std::string& message) {
+  return {{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}};
+}
+
+json notification(const char* method, json params) {
+  return {{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}};
+}
+
+void send(std::vector<std::string>& out, const json& message) {
+  // Replacement characters for bytes that are not UTF-8 (a literal's bytes
+  // in a file read from disk): a reply must always go out.
+  out.push_back(message.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+// A file URI's path ("file:///a%20b" -> "/a b"); empty for another scheme.
+std::string path_of(const std::string& uri) {
+  const std::string scheme = "file://";
+  if (uri.compare(0, scheme.size(), scheme) != 0) return "";
+  std::string path;
+  for (size_t i = scheme.size(); i < uri.size(); i++) {
+    if (uri[i] == '%' && i + 2 < uri.size()) {
+      path += static_cast<char>(std::stoi(uri.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      path += uri[i];
+    }
+  }
+  return path;
+}
+
+void read_workspace(server& s) {
+  if (s.workspace_read) return;
+  s.workspace_read = true;
+  namespace fs = std::filesystem;
+  int files = 0;
+  for (const std::string& root : s.roots) {
+    std::error_code ec;
+    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator() && files < MAX_WORKSPACE_FILES;
+         it.increment(ec)) {
+      const fs::path& p = it->path();
+      if (p.filename().string().rfind('.', 0) == 0 && it->is_directory(ec)) {
+        it.disable_recursion_pending();
+        continue;
+      }
+      if (p.extension() != ".rcl" || !it->is_regular_file(ec) ||
+          it->file_size(ec) > MAX_WORKSPACE_FILE)
+        continue;
+      files++;
+      std::ifstream in(p, std::ios::binary);
+      std::ostringstream text;
+      text << in.rdbuf();
+      for (const rclfmt::token& t : rclfmt::walk_tokens(text.str()).tokens)
+        if (t.tok == veltc::TOK_NAME) s.workspace_names.insert(t.text);
+    }
+  }
+}
+
+std::set<std::string> names_for_completion(server& s) {
+  read_workspace(s);
+  std::set<std::string> names = s.workspace_names;
+  for (const auto& [uri, d] : s.documents)
+    for (const rclfmt::token& t : d.result.walk.tokens)
+      if (t.tok == veltc::TOK_NAME) names.insert(t.text);
+  return names;
+}
+
+void publish(server& s, open_document& d, std::vector<std::string>& out) {
+  json diagnostics = json::array();
+  if (d.too_large) {
+    diagnostics.push_back(
+        {{"range", range_json(d.doc, 0, 0, s.encoding)},
+         {"severity", 1},
+         {"code", "document-too-large"},
+         {"source", "rcl"},
+         {"message", "The document is larger than " + std::to_string(MAX_DOCUMENT >> 20) +
+                         " MiB and is not checked; run veltc --check on the file."}});
+  } else {
+    for (const finding& f : d.result.findings) diagnostics.push_back(diagnostic_json(d, f, s.encoding));
+  }
+  send(out, notification("textDocument/publishDiagnostics", {{"uri", d.doc.uri},
+                                                             {"version", d.doc.version},
+                                                             {"diagnostics", diagnostics}}));
+}
+
+void analyze_document(open_document& d) {
+  d.too_large = d.doc.text.size() > MAX_DOCUMENT;
+  if (d.too_large) {
+    // Keep nothing of a text that large: the next whole text replaces it.
+    set_text(d.doc, "");
+    d.result = analysis{};
+    return;
+  }
+  d.result = analyze(d.doc.text);
+}
+
+position position_param(const json& p) {
+  return {p.at("line").get<int64_t>(), p.at("character").get<int64_t>()};
+}
+
+json initialize_result(server& s, const json& params) {
+  s.encoding = UTF16;
+  if (params.contains("capabilities")) {
+    const json& caps = params["capabilities"];
+    if (caps.contains("general") && caps["general"].contains("positionEncodings"))
+      for (const json& e : caps["general"]["positionEncodings"])
+        if (e == "utf-8") s.encoding = UTF8;
+  }
+  if (params.contains("workspaceFolders") && params["workspaceFolders"].is_array()) {
+    for (const json& f : params["workspaceFolders"])
+      if (f.contains("uri") && f["uri"].is_string()) s.roots.push_back(path_of(f["uri"]));
+  } else if (params.contains("rootUri") && params["rootUri"].is_string()) {
+    s.roots.push_back(path_of(params["rootUri"]));
+  }
+  return {{"capabilities",
+           {{"positionEncoding", s.encoding == UTF8 ? "utf-8" : "utf-16"},
+            {"textDocumentSync", {{"openClose", true}, {"change", 2}}},
+            {"completionProvider", json::object()},
+            {"hoverProvider", true},
+            {"documentSymbolProvider", true},
+            {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
+            {"documentFormattingProvider", true}}},
+          {"serverInfo", {{"name", "rcl-language-server"}, {"version", VELT_VERSION}}}};
+}
+
+open_document* find_document(server& s, const json& params) {
+  auto it = s.documents.find(params.at("textDocument").at("uri").get<std::string>());
+  return it == s.documents.end() ? nullptr : &it->second;
+}
+
+void did_open(server& s, const json& params, std::vector<std::string>& out) {
+  const json& item = params.at("textDocument");
+  open_document& d = s.documents[item.at("uri").get<std::string>()];
+  d.doc.uri = item.at("uri").get<std::string>();
+  d.doc.version = item.value("version", 0);
+  set_text(d.doc, item.at("text").get<std::string>());
+  analyze_document(d);
+  publish(s, d, out);
+}
+
+void did_change(server& s, const json& params, std::vector<std::string>& out) {
+  open_document* d = find_document(s, params);
+  if (!d) return;
+  for (const json& change : params.at("contentChanges")) {
+    if (!change.contains("range")) {
+      set_text(d->doc, change.at("text").get<std::string>());
+      d->too_large = false;
+      continue;
+    }
+    if (d->too_large) continue;
+    size_t start = offset_of(d->doc, position_param(change["range"].at("start")), s.encoding);
+    size_t end = offset_of(d->doc, position_param(change["range"].at("end")), s.encoding);
+    replace_range(d->doc, start, end, change.at("text").get<std::string>());
+    if (d->doc.text.size() > MAX_DOCUMENT) {
+      d->too_large = true;
+      break;
+    }
+  }
+  if (params.at("textDocument").contains("version"))
+    d->doc.version = params["textDocument"]["version"].get<int64_t>();
+  if (!d->too_large || d->doc.text.size() > MAX_DOCUMENT) analyze_document(*d);
+  publish(s, *d, out);
+}
+
+void did_close(server& s, const json& params, std::vector<std::string>& out) {
+  auto it = s.documents.find(params.at("textDocument").at("uri").get<std::string>());
+  if (it == s.documents.end()) return;
+  // Its diagnostics go with it.
+  send(out, notification("textDocument/publishDiagnostics",
+                         {{"uri", it->first}, {"diagnostics", json::array()}}));
+  s.documents.erase(it);
+}
+
+// A request on a document: the result, or null when the server does not
+// have it open.
+json document_request(server& s, const std::string& method, const json& params) {
+  open_document* d = find_document(s, params);
+  if (!d) return nullptr;
+  if (method == "textDocument/documentSymbol") return document_symbols(*d, s.encoding);
+  if (method == "textDocument/formatting") return formatting(*d, s.encoding);
+  if (method == "textDocument/codeAction") {
+    const json& range = params.at("range");
+    size_t start = offset_of(d->doc, position_param(range.at("start")), s.encoding);
+    size_t end = offset_of(d->doc, position_param(range.at("end")), s.encoding);
+    return code_actions(*d, start, end, s.encoding);
+  }
+  size_t offset = offset_of(d->doc, position_param(params.at("position")), s.encoding);
+  if (method == "textDocument/hover") return hover(*d, offset, s.encoding);
+  return completion(*d, offset, names_for_completion(s));
+}
+
+bool is_document_request(const std::string& method) {
+  return method == "textDocument/completion" || method == "textDocument/hover" ||
+         method == "textDocument/documentSymbol" || method == "textDocument/codeAction" ||
+         method == "textDocument/formatting";
+}
+
+void handle_request(server& s, const json& id, const std::string& method, const json& params,
+                    std::vector<std::string>& out) {
+  if (method == "initialize") {
+    if (s.initialized) return send(out, error(id, INVALID_REQUEST, "initialize came twice"));
+    json result = initialize_result(s, params);
+    s.initialized = true;
+    return send(out, reply(id, result));
+  }
+  if (!s.initialized) return send(out, error(id, SERVER_NOT_INITIALIZED, "not initialized"));
+  if (s.shut_down) return send(out, error(id, INVALID_REQUEST, "the server is shutting down"));
+  if (method == "shutdown") {
+    s.shut_down = true;
+    return send(out, reply(id, nullptr));
+  }
+  if (is_document_request(method)) return send(out, reply(id, document_request(s, method, params)));
+  send(out, error(id, METHOD_NOT_FOUND, "unknown method " + method));
+}
+
+void handle_notification(server& s, const std::string& method, const json& params,
+                         std::vector<std::string>& out) {
+  if (method == "exit") {
+    s.exited = true;
+    return;
+  }
+  if (!s.initialized || s.shut_down) return;
+  if (method == "textDocument/didOpen") return did_open(s, params, out);
+  if (method == "textDocument/didChange") return did_change(s, params, out);
+  if (method == "textDocument/didClose") return did_close(s, params, out);
+  // initialized, didSave, $/cancelRequest, and whatever else: nothing to do.
+}
+
+}  // namespace
+
+std::string error_reply(int code, const std::string& message) {
+  return error(nullptr, code, message).dump();
+}
+
+int exit_status(const server& s) { return s.shut_down ? 0 : 1; }
+
+void handle_message(server& s, const std::string& body, std::vector<std::string>& out) {
+  json message = json::parse(body, nullptr, false);
+  if (message.is_discarded()) return send(out, error(nullptr, PARSE_ERROR, "not JSON"));
+  if (!message.is_object() || !message.contains("method") || !message["method"].is_string()) {
+    // A reply to a request of ours (the server sends none) or no message at all.
+    if (message.is_object() && message.contains("id") && !message.contains("method")) return;
+    return send(out, error(nullptr, INVALID_REQUEST, "not a request or notification"));
+  }
+  const std::string method = message["method"].get<std::string>();
+  const json params = message.contains("params") ? message["params"] : json::object();
+  const bool request = message.contains("id");
+  if (request && !message["id"].is_number_integer() && !message["id"].is_string())
+    return send(out, error(nullptr, INVALID_REQUEST, "the id is neither a number nor a string"));
+  const json id = request ? message["id"] : json();
+  try {
+    if (request)
+      handle_request(s, id, method, params, out);
+    else
+      handle_notification(s, method, params, out);
+  } catch (const std::exception& e) {
+    // Parameters of the wrong shape: a request is answered, a notification dropped.
+    if (request) send(out, error(id, INVALID_PARAMS, std::string("invalid params: ") + e.what()));
+  }
+}
+
+}  // namespace lsp

@@ -1,0 +1,125 @@
+#include "statements.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "scanner.h"
+#include "settings.h"
+
+namespace rclfmt {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool continues_identifier(char c) { return is_letter(c) || is_digit(c) || c == '_'; }
+
+// Where the walk goes on after a token the scanner refused at start: behind
+// the symbol, behind the rest of the number, identifier or literal.
+size_t behind_failed_token(const std::string& text, size_t start, size_t reached) {
+  const size_t length = text.find('\0') == std::string::npos ? text.size() : text.find('\0');
+  if (start >= length) return length;
+  char first = text[start];
+  size_t p = reached > start ? reached : start + 1;
+  if (first == '"') {
+    while (p < length && text[p] != '"') p++;
+    return p < length ? p + 1 : length;
+  }
+  if (is_digit(first)) {
+    while (p < length && is_digit(text[p])) p++;
+  } else if (is_letter(first)) {
+    while (p < length && continues_identifier(text[p])) p++;
+  } else {
+    p = start + 1;
+  }
+  return p;
+}
+
+// The statement's value, by the kind of its keyword.
+size_t value_end(const std::vector<token>& tokens, size_t first, size_t end, int32_t keyword) {
+  if (first >= end) return first;
+  int32_t tok = tokens[first].tok;
+  if (list_of(keyword) >= 0) {
+    if (tok == veltc::TOK_NONE || tok == veltc::TOK_ALL) return first + 1;
+    size_t p = first;
+    while (p < end && tokens[p].tok == veltc::TOK_NAME) p++;
+    return p;
+  }
+  bool number = keyword == veltc::TOK_THRESHOLD || keyword == veltc::TOK_MAX_HANDLES ||
+                keyword == veltc::TOK_CACHE_SIZE;
+  if (number) return tok == veltc::TOK_NUMBER ? first + 1 : first;
+  return tok == veltc::TOK_ON || tok == veltc::TOK_OFF ? first + 1 : first;
+}
+
+void group_statements(token_walk& walk) {
+  const std::vector<token>& tokens = walk.tokens;
+  for (size_t i = 0; i < tokens.size(); i++) {
+    if (!is_statement_keyword(tokens[i].tok)) continue;
+    statement st;
+    st.keyword = i;
+    st.end = i + 1;
+    while (st.end < tokens.size() && !is_statement_keyword(tokens[st.end].tok) &&
+           tokens[st.end].tok != veltc::TOK_END)
+      st.end++;
+    st.colon = i + 1 < st.end && tokens[i + 1].tok == veltc::TOK_COLON;
+    st.value_first = i + 1 + (st.colon ? 1 : 0);
+    st.value_end = value_end(tokens, st.value_first, st.end, tokens[i].tok);
+    walk.statements.push_back(st);
+    i = st.end - 1;
+  }
+}
+
+}  // namespace
+
+bool is_statement_keyword(int32_t tok) {
+  if (list_of(tok) >= 0) return true;
+  for (const veltc::scalar_row& row : veltc::SCALARS)
+    if (row.tok == tok) return true;
+  return false;
+}
+
+int list_of(int32_t tok) {
+  for (int list = 0; list < rcb::RCB_LIST_COUNT; list++)
+    if (veltc::LISTS[list].tok == tok) return list;
+  return -1;
+}
+
+token_walk walk_tokens(const std::string& text) {
+  token_walk walk;
+  // The scanner reports each refused token; the walk only steps over it.
+  char* messages = nullptr;
+  size_t messages_size = 0;
+  FILE* quiet = open_memstream(&messages, &messages_size);
+  veltc::scanner sc;
+  veltc::start_scanner(sc, text.c_str(), quiet);
+  const unsigned char* base = sc.inpptr;
+  for (;;) {
+    veltc::advance(sc);
+    size_t start = static_cast<size_t>(sc.line_start + sc.tok_column - 1);
+    size_t reached = static_cast<size_t>(sc.inpptr - base);
+    if (sc.error) {
+      size_t next = behind_failed_token(text, start, reached);
+      walk.lexical_errors.push_back({sc.tok_line, sc.tok_column, start, next});
+      sc.error = 0;
+      sc.inpptr = base + next;
+      if (quiet) std::rewind(quiet);
+      continue;
+    }
+    token t;
+    t.tok = sc.tok;
+    t.text.assign(sc.tok_string, static_cast<size_t>(sc.tok_length));
+    t.quoted = sc.tok_quoted != 0;
+    t.line = sc.tok_line;
+    t.column = sc.tok_column;
+    t.start = start;
+    t.end = sc.tok == veltc::TOK_END ? start : reached;
+    walk.tokens.push_back(std::move(t));
+    if (sc.tok == veltc::TOK_END) break;
+  }
+  if (quiet) std::fclose(quiet);
+  std::free(messages);
+  group_statements(walk);
+  return walk;
+}
+
+}  // namespace rclfmt
