@@ -54,13 +54,17 @@ std::string unescape(const std::string& s) {
       continue;
     }
     char c = s[++i];
-    if (c == 'n') out += '\n';
-    else if (c == 't') out += '\t';
-    else if (c == 'r') out += '\r';
+    if (c == 'n')
+      out += '\n';
+    else if (c == 't')
+      out += '\t';
+    else if (c == 'r')
+      out += '\r';
     else if (c == 'x' && i + 2 < s.size()) {
       out += static_cast<char>(std::strtol(s.substr(i + 1, 2).c_str(), nullptr, 16));
       i += 2;
-    } else out += c;
+    } else
+      out += c;
   }
   return out;
 }
@@ -191,8 +195,7 @@ void collect_findings(const std::string& text, analysis& a, veltc::compile_resul
     const gnu_line* name_note = nullptr;
     if (i + 1 < lines.size() && lines[i + 1].kind == "note") {
       suggestion = suggested(lines[i + 1].text);
-      if (lines[i + 1].line != g.line || lines[i + 1].column != g.column)
-        name_note = &lines[i + 1];
+      if (lines[i + 1].line != g.line || lines[i + 1].column != g.column) name_note = &lines[i + 1];
     }
     add_fixes(a.walk, f, suggestion, name_note);
     if (f.level == LEVEL_ERROR && a.error_at == SIZE_MAX) a.error_at = f.start;

@@ -32,10 +32,10 @@ struct finding {
 
 /// Which statement decided whether a list enables a name.
 struct decision {
-  int list = 0;              // index in veltc::LISTS
-  bool enabled = false;      // as the compiled settings say
-  bool by_all = false;       // enabled because the list is all
-  long statement = -1;       // index in walk.statements; -1: no statement touched it
+  int list = 0;          // index in veltc::LISTS
+  bool enabled = false;  // as the compiled settings say
+  bool by_all = false;   // enabled because the list is all
+  long statement = -1;   // index in walk.statements; -1: no statement touched it
 };
 
 /// Everything the server knows of one text.

@@ -44,7 +44,8 @@ void add_keywords(json& items, bool statements) {
   int count = 0;
   const keyword_help* help = all_help(count);
   for (int i = 0; i < count; i++)
-    if (rclfmt::is_statement_keyword(help[i].tok) == statements) items.push_back(keyword_item(help[i]));
+    if (rclfmt::is_statement_keyword(help[i].tok) == statements)
+      items.push_back(keyword_item(help[i]));
 }
 
 void add_values(json& items, std::initializer_list<int32_t> toks) {
@@ -145,8 +146,10 @@ json hover(const open_document& d, size_t offset, position_encoding e) {
     text = std::string("**") + h->keyword + "**: " + h->text;
   } else {
     text = "**" + written(t->text) + "**";
-    if (!d.result.compiled) text += " (the file has an error: no RCB file is written; "
-                                    "the statements before it say)";
+    if (!d.result.compiled)
+      text +=
+          " (the file has an error: no RCB file is written; "
+          "the statements before it say)";
     text += "\n";
     bool any = false;
     for (const decision& dec : decide(d.result, t->text)) {
@@ -173,7 +176,8 @@ json document_symbols(const open_document& d, position_encoding e) {
     const rclfmt::token& k = walk.tokens[st.keyword];
     std::string detail;
     for (size_t i = st.value_first; i < st.value_end && detail.size() < 60; i++)
-      detail += (detail.empty() ? "" : " ") + (walk.tokens[i].quoted ? "\"" + walk.tokens[i].text + "\"" : walk.tokens[i].text);
+      detail += (detail.empty() ? "" : " ") +
+                (walk.tokens[i].quoted ? "\"" + walk.tokens[i].text + "\"" : walk.tokens[i].text);
     int kind = rclfmt::list_of(k.tok) >= 0 ? SYMBOL_ARRAY
                : is_number_keyword(k.tok)  ? SYMBOL_NUMBER
                                            : SYMBOL_BOOLEAN;

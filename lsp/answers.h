@@ -2,10 +2,9 @@
 // hover, document symbols, quick fixes and formatting, as JSON results.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "server.h"
 
@@ -25,8 +24,7 @@ nlohmann::json hover(const open_document& d, size_t offset, position_encoding e)
 nlohmann::json document_symbols(const open_document& d, position_encoding e);
 
 /// The quick fixes whose diagnostics touch [start, end].
-nlohmann::json code_actions(const open_document& d, size_t start, size_t end,
-                            position_encoding e);
+nlohmann::json code_actions(const open_document& d, size_t start, size_t end, position_encoding e);
 
 /// The edits that format the document: none when it is formatted already or
 /// has an error.

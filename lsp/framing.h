@@ -22,11 +22,11 @@ struct byte_source {
 
 /// What reading one message gave.
 enum read_status {
-  MESSAGE,      // body holds the message
-  END_OF_INPUT, // the input ended between messages
-  BAD_HEADER,   // a header without a usable Content-Length, skipped up to its blank line
-  TOO_LARGE,    // the body was longer than MAX_MESSAGE, skipped
-  TRUNCATED,    // the input ended inside a message
+  MESSAGE,       // body holds the message
+  END_OF_INPUT,  // the input ended between messages
+  BAD_HEADER,    // a header without a usable Content-Length, skipped up to its blank line
+  TOO_LARGE,     // the body was longer than MAX_MESSAGE, skipped
+  TRUNCATED,     // the input ended inside a message
 };
 
 /// Reads messages from a source, keeping what it read ahead.

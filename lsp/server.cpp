@@ -2,9 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "answers.h"
 #include "tokens.h"
@@ -109,11 +108,12 @@ void publish(server& s, open_document& d, std::vector<std::string>& out) {
          {"message", "The document is larger than " + std::to_string(MAX_DOCUMENT >> 20) +
                          " MiB and is not checked; run veltc --check on the file."}});
   } else {
-    for (const finding& f : d.result.findings) diagnostics.push_back(diagnostic_json(d, f, s.encoding));
+    for (const finding& f : d.result.findings)
+      diagnostics.push_back(diagnostic_json(d, f, s.encoding));
   }
-  send(out, notification("textDocument/publishDiagnostics", {{"uri", d.doc.uri},
-                                                             {"version", d.doc.version},
-                                                             {"diagnostics", diagnostics}}));
+  send(out, notification(
+                "textDocument/publishDiagnostics",
+                {{"uri", d.doc.uri}, {"version", d.doc.version}, {"diagnostics", diagnostics}}));
 }
 
 void analyze_document(open_document& d) {

@@ -23,14 +23,14 @@ struct open_document {
 };
 
 struct server {
-  bool initialized = false;         // initialize has been answered
-  bool shut_down = false;           // shutdown has been answered
-  bool exited = false;              // exit came: the program ends
+  bool initialized = false;  // initialize has been answered
+  bool shut_down = false;    // shutdown has been answered
+  bool exited = false;       // exit came: the program ends
   position_encoding encoding = UTF16;
   std::map<std::string, open_document> documents;  // by URI
   std::vector<std::string> roots;                  // the workspace's directories
   bool workspace_read = false;
-  std::set<std::string> workspace_names;           // names in the workspace's RCL files, as written
+  std::set<std::string> workspace_names;  // names in the workspace's RCL files, as written
 };
 
 /// Handles one message body; appends each message to send (a JSON text) to out.

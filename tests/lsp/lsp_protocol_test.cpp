@@ -1,0 +1,291 @@
+// The language server as an editor drives it: a scripted client writes
+// framed messages to the real program's standard input and reads every
+// reply from its standard output.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+using nlohmann::json;
+
+std::string frame_text(const std::string& body) {
+  return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string frame(const json& message) { return frame_text(message.dump()); }
+
+// The bodies of the framed messages in out; a fault in the framing fails.
+std::vector<json> replies(const std::string& out) {
+  std::vector<json> messages;
+  size_t at = 0;
+  while (at < out.size()) {
+    const std::string head = "Content-Length: ";
+    EXPECT_EQ(out.compare(at, head.size(), head), 0) << out.substr(at);
+    size_t end = out.find("\r\n\r\n", at);
+    if (end == std::string::npos) break;
+    size_t length = std::stoul(out.substr(at + head.size(), end - at - head.size()));
+    messages.push_back(json::parse(out.substr(end + 4, length)));
+    at = end + 4 + length;
+  }
+  return messages;
+}
+
+json initialize(const char* encodings) {
+  json params = {{"capabilities", json::object()}};
+  if (encodings) params["capabilities"]["general"]["positionEncodings"] = json::parse(encodings);
+  return {{"jsonrpc", "2.0"}, {"id", 0}, {"method", "initialize"}, {"params", params}};
+}
+
+json open(const std::string& text) {
+  return {
+      {"jsonrpc", "2.0"},
+      {"method", "textDocument/didOpen"},
+      {"params",
+       {{"textDocument",
+         {{"uri", "file:///w/a.rcl"}, {"languageId", "rcl"}, {"version", 1}, {"text", text}}}}}};
+}
+
+struct run {
+  int status = -1;
+  std::vector<json> messages;
+};
+
+run drive(const std::string& input) {
+  testsupport::temp_dir dir;
+  testsupport::run_result r = testsupport::run_program({LSP_PATH}, dir.path(), input);
+  return {r.exit_status, replies(r.out)};
+}
+
+// A session: initialize (with the encodings offered), the messages, then
+// shutdown and exit. expected: the replies after initialize's, before shutdown's.
+struct session_case {
+  const char* name;
+  const char* encodings;  // the client's positionEncodings, or nullptr
+  std::string text;       // opened as file:///w/a.rcl first, unless empty
+  std::vector<const char*> send;
+  std::vector<const char*> expected;
+};
+
+std::string script(const session_case& c) {
+  std::string input = frame(initialize(c.encodings));
+  input += frame({{"jsonrpc", "2.0"}, {"method", "initialized"}, {"params", json::object()}});
+  if (!c.text.empty()) input += frame(open(c.text));
+  for (const char* m : c.send) input += frame_text(m);  // as written: some are not JSON
+  input += frame({{"jsonrpc", "2.0"}, {"id", 99}, {"method", "shutdown"}});
+  input += frame({{"jsonrpc", "2.0"}, {"method", "exit"}});
+  return input;
+}
+
+const char* const DOC = R"("textDocument":{"uri":"file:///w/a.rcl"})";
+
+std::string with_doc(const char* format) {
+  std::string s = format;
+  size_t at = s.find("DOC");
+  return s.replace(at, 3, DOC);
+}
+
+TEST(LanguageServer, SessionsGiveTheExpectedReplies) {
+  // The diagnostic of postcondtion after a number statement, its quick fix.
+  const std::string misspelt = "threshold : 5\npostcondtion : foo\n";
+  const char* diag_misspelt =
+      R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":12}},"severity":1,"code":"unexpected-token","source":"rcl","message":"Unexpected token \"postcondtion\"."}]}})";
+  std::vector<std::string> own;  // keeps the texts built below alive
+  auto keep = [&own](std::string s) { return own.emplace_back(std::move(s)).c_str(); };
+  own.reserve(64);
+  const session_case cases[] =
+      {
+          {"misspelt keyword: diagnostic and quick fix",
+           nullptr,
+           misspelt,
+           {keep(with_doc(
+               R"({"jsonrpc":"2.0","id":1,"method":"textDocument/codeAction","params":{DOC,"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":0}},"context":{"diagnostics":[]}}})"))},
+           {diag_misspelt,
+            R"({"jsonrpc":"2.0","id":1,"result":[{"title":"Change \"postcondtion\" to \"postcondition\"","kind":"quickfix","isPreferred":true,"diagnostics":[{"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":12}},"severity":1,"code":"unexpected-token","source":"rcl","message":"Unexpected token \"postcondtion\"."}],"edit":{"changes":{"file:///w/a.rcl":[{"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":12}},"newText":"postcondition"}]}}}]})"}},
+          {"the fix applied as an incremental change clears the diagnostic",
+           nullptr,
+           misspelt,
+           {R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":"file:///w/a.rcl","version":2},"contentChanges":[{"range":{"start":{"line":1,"character":8},"end":{"line":1,"character":8}},"text":"i"}]}})"},
+           {diag_misspelt,
+            R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":2,"diagnostics":[]}})"}},
+          {"a misspelt keyword after a list, read as a name: the fix is on the name",
+           nullptr,
+           "precondition : a\npostcondtion : foo\n",
+           {keep(with_doc(
+               R"({"jsonrpc":"2.0","id":1,"method":"textDocument/codeAction","params":{DOC,"range":{"start":{"line":1,"character":13},"end":{"line":1,"character":14}},"context":{"diagnostics":[]}}})"))},
+           {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":1,"character":13},"end":{"line":1,"character":14}},"severity":1,"code":"unexpected-token","source":"rcl","message":"Unexpected token \":\"."}]}})",
+            R"({"jsonrpc":"2.0","id":1,"result":[{"title":"Change \"postcondtion\" to \"postcondition\"","kind":"quickfix","isPreferred":true,"diagnostics":[{"range":{"start":{"line":1,"character":13},"end":{"line":1,"character":14}},"severity":1,"code":"unexpected-token","source":"rcl","message":"Unexpected token \":\"."}],"edit":{"changes":{"file:///w/a.rcl":[{"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":12}},"newText":"postcondition"}]}}}]})"}},
+          {"UTF-16 columns: the marker stands under the character",
+           nullptr,
+           "debug : \"\xC3\xA9\xC3\xA9\xF0\x9F\x98\x80\" 12\n",
+           {},
+           {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":0,"character":15},"end":{"line":0,"character":17}},"severity":1,"code":"unexpected-token","source":"rcl","message":"Unexpected token \"12\"."}]}})"}},
+          {"UTF-8 columns when the client offers them",
+           R"(["utf-8","utf-16"])",
+           "debug : \"\xC3\xA9\xC3\xA9\xF0\x9F\x98\x80\" 12\n",
+           {},
+           {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":0,"character":19},"end":{"line":0,"character":21}},"severity":1,"code":"unexpected-token","source":"rcl","message":"Unexpected token \"12\"."}]}})"}},
+          {"missing colon: a warning and the fix that inserts it",
+           nullptr,
+           "debug a\n",
+           {keep(with_doc(
+               R"({"jsonrpc":"2.0","id":1,"method":"textDocument/codeAction","params":{DOC,"range":{"start":{"line":0,"character":6},"end":{"line":0,"character":6}},"context":{"diagnostics":[]}}})"))},
+           {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":0,"character":6},"end":{"line":0,"character":7}},"severity":2,"code":"colon-expected","source":"rcl","message":"\":\" expected after \"debug\" - inserted."}]}})", R"({"jsonrpc":"2.0","id":1,"result":[{"title":"Insert \":\" after \"debug\"","kind":"quickfix","isPreferred":true,"diagnostics":[{"range":{"start":{"line":0,"character":6},"end":{"line":0,"character":7}},"severity":2,"code":"colon-expected","source":"rcl","message":"\":\" expected after \"debug\" - inserted."}],"edit":{"changes":{"file:///w/a.rcl":[{"range":{"start":{"line":0,"character":5},"end":{"line":0,"character":5}},"newText":":"}]}}}]})"}},
+          {"lints: a name twice, names thrown away by a later all",
+           nullptr,
+           "debug : a a\ndebug : all\n",
+           {},
+           {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":0,"character":10},"end":{"line":0,"character":11}},"severity":2,"code":"duplicate-name","source":"rcl","message":"\"a\" is given to the debug list already, in line 1."},{"range":{"start":{"line":0,"character":8},"end":{"line":0,"character":11}},"severity":2,"code":"discarded-names","source":"rcl","message":"These names are thrown away by \"all\" in line 2."}]}})"}},
+          {"a postcondition's copy to the precondition list is no duplicate; its all throws the "
+           "precondition names away",
+           nullptr,
+           "postcondition : a\nprecondition : a b\npostcondition : all\n",
+           {},
+           {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":0,"character":16},"end":{"line":0,"character":17}},"severity":2,"code":"discarded-names","source":"rcl","message":"These names are thrown away by \"all\" in line 3."},{"range":{"start":{"line":1,"character":15},"end":{"line":1,"character":18}},"severity":2,"code":"discarded-names","source":"rcl","message":"These names are thrown away by \"all\" in line 3."}]}})"}},
+          {"completion after a switch and after a list keyword",
+           nullptr,
+           "collect : \ndebug : x\nch",
+           {keep(with_doc(
+                R"({"jsonrpc":"2.0","id":1,"method":"textDocument/completion","params":{DOC,"position":{"line":0,"character":10}}})")),
+            keep(with_doc(
+                R"({"jsonrpc":"2.0","id":2,"method":"textDocument/completion","params":{DOC,"position":{"line":1,"character":8}}})"))},
+           {nullptr,
+            R"({"jsonrpc":"2.0","id":1,"result":[{"label":"on","kind":12,"documentation":{"kind":"markdown","value":"Value of a switch statement: the switch is on."}},{"label":"off","kind":12,"documentation":{"kind":"markdown","value":"Value of a switch statement: the switch is off."}}]})",
+            R"({"jsonrpc":"2.0","id":2,"result":[{"label":"all","kind":12,"documentation":{"kind":"markdown","value":"Value of a list statement: the list stands for every name."}},{"label":"none","kind":12,"documentation":{"kind":"markdown","value":"Value of a list statement: the list is emptied and stands for no name."}},{"label":"ch","kind":6},{"label":"x","kind":6}]})"}},
+          {"hover on a name: the lists that enable it and the deciding statements",
+           nullptr,
+           "postcondition : x\ndebug : all\n",
+           {keep(with_doc(
+                R"({"jsonrpc":"2.0","id":1,"method":"textDocument/hover","params":{DOC,"position":{"line":0,"character":16}}})")),
+            keep(with_doc(
+                R"({"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{DOC,"position":{"line":1,"character":1}}})"))},
+           {nullptr,
+            R"({"jsonrpc":"2.0","id":1,"result":{"contents":{"kind":"markdown","value":"**x**\n\n- precondition: enabled, by the postcondition statement in line 1\n- postcondition: enabled, by the postcondition statement in line 1\n- debug: all, by the debug statement in line 2"},"range":{"start":{"line":0,"character":16},"end":{"line":0,"character":17}}}})", R"({"jsonrpc":"2.0","id":2,"result":{"contents":{"kind":"markdown","value":"**debug**: List statement: the routines whose debug instructions run. `all`, `none`, or names that add to the list."},"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":5}}}})"}},
+          {"document symbols, one a statement",
+           nullptr,
+           "debug : a \"B\"\nthreshold : 7\n",
+           {keep(with_doc(
+               R"({"jsonrpc":"2.0","id":1,"method":"textDocument/documentSymbol","params":{DOC}})"))},
+           {nullptr,
+            R"({"jsonrpc":"2.0","id":1,"result":[{"name":"debug","detail":"a \"B\"","kind":18,"range":{"start":{"line":0,"character":0},"end":{"line":0,"character":13}},"selectionRange":{"start":{"line":0,"character":0},"end":{"line":0,"character":5}}},{"name":"threshold","detail":"7","kind":16,"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":13}},"selectionRange":{"start":{"line":1,"character":0},"end":{"line":1,"character":9}}}]})"}},
+          {"formatting: one edit with rclfmt's text",
+           nullptr,
+           "DEBUG a  b\n",
+           {keep(with_doc(
+               R"({"jsonrpc":"2.0","id":1,"method":"textDocument/formatting","params":{DOC,"options":{"tabSize":2,"insertSpaces":true}}})"))},
+           {nullptr,
+            R"({"jsonrpc":"2.0","id":1,"result":[{"range":{"start":{"line":0,"character":0},"end":{"line":1,"character":0}},"newText":"debug          : a b\n"}]})"}},
+          {"bad input: not JSON, no method, an unknown method, bad params",
+           nullptr,
+           "",
+           {"{oops", R"([1,2])", R"({"jsonrpc":"2.0","id":1,"method":"no/such"})",
+            R"({"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{"textDocument":7}})",
+            R"({"jsonrpc":"2.0","id":{"x":1},"method":"shutdown"})"},
+           {R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"not JSON"}})",
+            R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"not a request or notification"}})",
+            R"({"jsonrpc":"2.0","id":1,"error":{"code":-32601,"message":"unknown method no/such"}})",
+            "INVALID_PARAMS 2",
+            R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"the id is neither a number nor a string"}})"}},
+      };
+  for (const session_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    run r = drive(script(c));
+    EXPECT_EQ(r.status, 0);
+    // initialize's reply first, shutdown's last.
+    ASSERT_GE(r.messages.size(), 2u);
+    EXPECT_EQ(r.messages.front()["id"], 0);
+    EXPECT_EQ(r.messages.back(), json::parse(R"({"jsonrpc":"2.0","id":99,"result":null})"));
+    std::vector<json> middle(r.messages.begin() + 1, r.messages.end() - 1);
+    ASSERT_EQ(middle.size(), c.expected.size()) << json(middle).dump(1);
+    for (size_t i = 0; i < middle.size(); i++) {
+      const char* want = c.expected[i];
+      if (!want) continue;  // a diagnostic this case is not about
+      if (std::string(want).rfind("INVALID_PARAMS ", 0) == 0) {
+        EXPECT_EQ(middle[i]["id"], std::stoi(want + 15));
+        EXPECT_EQ(middle[i]["error"]["code"], -32602);
+        continue;
+      }
+      EXPECT_EQ(middle[i], json::parse(want)) << middle[i].dump();
+    }
+  }
+}
+
+TEST(LanguageServer, InitializeAnswersWithTheCapabilitiesAndEncoding) {
+  run r = drive(frame(initialize(R"(["utf-8"])")) +
+                frame({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "shutdown"}}) +
+                frame({{"jsonrpc", "2.0"}, {"method", "exit"}}));
+  EXPECT_EQ(r.status, 0);
+  ASSERT_EQ(r.messages.size(), 2u);
+  const json& caps = r.messages[0]["result"]["capabilities"];
+  EXPECT_EQ(caps["positionEncoding"], "utf-8");
+  EXPECT_EQ(caps["textDocumentSync"]["change"], 2);
+  for (const char* provider :
+       {"hoverProvider", "documentSymbolProvider", "documentFormattingProvider",
+        "completionProvider", "codeActionProvider"})
+    EXPECT_TRUE(caps.contains(provider)) << provider;
+}
+
+TEST(LanguageServer, LifecycleAndBadFramesNeverEndTheServer) {
+  struct lifecycle_case {
+    const char* name;
+    std::string input;
+    int status;
+    std::vector<const char*> expected;  // each reply's id and error code, "ID CODE" or "ID ok"
+  };
+  const std::string shutdown = frame({{"jsonrpc", "2.0"}, {"id", 9}, {"method", "shutdown"}});
+  const std::string exit = frame({{"jsonrpc", "2.0"}, {"method", "exit"}});
+  const std::string hover = frame(json::parse(
+      R"({"jsonrpc":"2.0","id":3,"method":"textDocument/hover","params":{"textDocument":{"uri":"file:///n.rcl"},"position":{"line":0,"character":0}}})"));
+  const lifecycle_case cases[] = {
+      {"a request before initialize",
+       hover + frame(initialize(nullptr)) + shutdown + exit,
+       0,
+       {"3 -32002", "0 ok", "9 ok"}},
+      {"exit without shutdown", frame(initialize(nullptr)) + exit, 1, {"0 ok"}},
+      {"the input ends without exit", frame(initialize(nullptr)), 1, {"0 ok"}},
+      {"a request after shutdown",
+       frame(initialize(nullptr)) + shutdown + hover + exit,
+       0,
+       {"0 ok", "9 ok", "3 -32600"}},
+      {"a header without Content-Length, then a good message",
+       "X-Other: 1\r\n\r\n" + frame(initialize(nullptr)) + shutdown + exit,
+       0,
+       {"null -32700", "0 ok", "9 ok"}},
+      {"a message larger than the server reads is skipped",
+       "Content-Length: 200000000\r\n\r\n" + std::string(1000, ' '),
+       1,
+       {}},
+      {"a document the server does not have",
+       frame(initialize(nullptr)) + hover + shutdown + exit,
+       0,
+       {"0 ok", "3 ok", "9 ok"}},
+  };
+  for (const lifecycle_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    run r = drive(c.input);
+    EXPECT_EQ(r.status, c.status);
+    ASSERT_EQ(r.messages.size(), c.expected.size()) << json(r.messages).dump(1);
+    for (size_t i = 0; i < r.messages.size(); i++) {
+      const json& m = r.messages[i];
+      std::string got = m["id"].dump() + " " +
+                        (m.contains("error") ? m["error"]["code"].dump() : std::string("ok"));
+      EXPECT_EQ(got, c.expected[i]);
+    }
+  }
+}
+
+TEST(LanguageServer, ADocumentTooLargeGetsADiagnostic) {
+  std::string text(17u << 20, ' ');
+  run r = drive(frame(initialize(nullptr)) + frame(open(text)) +
+                frame({{"jsonrpc", "2.0"}, {"id", 9}, {"method", "shutdown"}}) +
+                frame({{"jsonrpc", "2.0"}, {"method", "exit"}}));
+  EXPECT_EQ(r.status, 0);
+  ASSERT_EQ(r.messages.size(), 3u);
+  EXPECT_EQ(r.messages[1]["params"]["diagnostics"][0]["code"], "document-too-large");
+}
+
+}  // namespace
