@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs both fuzz targets at once, each from its seed corpus, for a given time.
+# Runs every fuzz target at once, each from its seed corpus, for a given time.
 #   fuzz/run.sh [SECONDS [JOBS]]     60 seconds and 1 process per target unless told
 # Build them first: cmake --workflow --preset fuzz. What the runs add to the
 # corpus goes to fuzz-out/TARGET/corpus (kept for the next run), an input that
@@ -32,6 +32,8 @@ run_target() {
   fi
 }
 
+targets=(rcl_fuzzer rcb_fuzzer rclfmt_fuzzer lsp_fuzzer)
+
 # The number of files in directory $1.
 entries() { find "$1" -mindepth 1 -maxdepth 1 | wc -l; }
 
@@ -41,17 +43,17 @@ summary() {
   echo "$target: $runs executions in $seconds s with $jobs process(es), corpus $(entries "$out/corpus") + $(entries "$root/fuzz/corpus/$target") seeds"
 }
 
-for target in rcl_fuzzer rcb_fuzzer; do
+for target in "${targets[@]}"; do
   [ -x "$build/$target" ] || { echo "no $build/$target: run cmake --workflow --preset fuzz first" >&2; exit 2; }
 done
 pids=()
-for target in rcl_fuzzer rcb_fuzzer; do
+for target in "${targets[@]}"; do
   run_target "$target" &
   pids+=($!)
 done
 status=0
-for i in 0 1; do
-  target=$([ $i = 0 ] && echo rcl_fuzzer || echo rcb_fuzzer)
+for i in "${!targets[@]}"; do
+  target=${targets[$i]}
   if ! wait "${pids[$i]}"; then
     status=1
     echo "$target FOUND A FAULT:" >&2
