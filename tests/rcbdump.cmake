@@ -46,7 +46,7 @@ endforeach()
 
 # cmake --install puts every program in bin/, every page in share/man/man1 and
 # rcbdump's JSON Schema in share/velt.
-set(INSTALLED_PROGRAMS veltc rcbdump)
+set(INSTALLED_PROGRAMS veltc rcbdump rclfmt rcl-language-server)
 if(TARGET errtrap)
   list(APPEND INSTALLED_PROGRAMS errtrap)
 endif()

@@ -68,6 +68,10 @@ veltc app >veltc.out
 grep -q '^DONE$' veltc.out
 veltc --version
 rcbdump app.rcb >app.dump.rcl
+# rclfmt leaves rcbdump's layout as it is; the server answers initialize.
+rclfmt --check app.dump.rcl
+printf 'Content-Length: 58\r\n\r\n{"jsonrpc":"2.0","id":1,"method":"initialize","params":{}}' |
+  rcl-language-server | grep -q '"positionEncoding":"utf-16"'
 errtrap dump.err w dump.out w rcbdump app.rcb
 [ ! -e dump.err ] && [ ! -e dump.out ]
 cc -std=c99 -Wall -Wextra -pedantic -Werror -I"$root/usr/include" \
