@@ -16,3 +16,13 @@ target_compile_definitions(lsp_protocol_tests PRIVATE
 add_dependencies(lsp_protocol_tests rcl-language-server)
 # A server that stopped answering would hold its test open for good.
 gtest_discover_tests(lsp_protocol_tests PROPERTIES LABELS e2e TIMEOUT 120)
+
+add_executable(rclfmt_cli_tests lsp/rclfmt_cli_test.cpp)
+target_link_libraries(rclfmt_cli_tests PRIVATE test_support GTest::gtest_main)
+target_compile_definitions(rclfmt_cli_tests PRIVATE
+  RCLFMT_PATH="$<TARGET_FILE:rclfmt>"
+  VELTC_PATH="$<TARGET_FILE:veltc>"
+  RCBDUMP_PATH="$<TARGET_FILE:rcbdump>"
+  EXAMPLE_RCL="${PROJECT_SOURCE_DIR}/examples/app.rcl")
+add_dependencies(rclfmt_cli_tests rclfmt veltc rcbdump)
+gtest_discover_tests(rclfmt_cli_tests PROPERTIES LABELS e2e)
