@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "compile.h"
 #include "tokens.h"
@@ -205,8 +206,9 @@ void collect_findings(const std::string& text, analysis& a, veltc::compile_resul
 
 // The lints: what the statements say that the compiler takes without a word.
 struct list_state {
-  std::map<std::string, size_t> given;  // name -> token that gave it, since the list was set
-  std::vector<size_t> with_names;       // statements whose names are in the list
+  // name (the token's own text) -> the token that gave it, since the list was set
+  std::unordered_map<std::string_view, size_t> given;
+  std::vector<size_t> with_names;  // statements whose names are in the list
   bool all = false;
 };
 
@@ -257,7 +259,7 @@ void lint(analysis& a) {
     state.with_names.push_back(index);
     for (size_t i = st.value_first; i < st.value_end && walk.tokens[i].start < a.error_at; i++) {
       const rclfmt::token& t = walk.tokens[i];
-      auto [at, fresh] = state.given.emplace(t.text, i);
+      auto [at, fresh] = state.given.emplace(std::string_view(t.text), i);
       if (fresh) continue;
       finding f;
       f.level = LEVEL_WARNING;
