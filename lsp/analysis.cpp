@@ -1,10 +1,12 @@
 #include "analysis.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "compile.h"
 #include "tokens.h"
@@ -114,19 +116,22 @@ std::vector<gnu_line> compile_messages(const std::string& text, veltc::settings&
 // the scanner refused, or the end of the text.
 void place(const rclfmt::token_walk& walk, int64_t line, int64_t column, size_t& start,
            size_t& end) {
-  for (const rclfmt::token& t : walk.tokens) {
-    if (t.line == line && t.column == column) {
-      start = t.start;
-      end = t.end;
-      return;
-    }
+  // Both are in the order of the text, which is the order of (line, column).
+  auto before = [](const auto& x, std::pair<int64_t, int64_t> at) {
+    return std::make_pair(x.line, x.column) < at;
+  };
+  const std::pair<int64_t, int64_t> at{line, column};
+  auto t = std::lower_bound(walk.tokens.begin(), walk.tokens.end(), at, before);
+  if (t != walk.tokens.end() && t->line == line && t->column == column) {
+    start = t->start;
+    end = t->end;
+    return;
   }
-  for (const rclfmt::skipped& e : walk.lexical_errors) {
-    if (e.line == line && e.column == column) {
-      start = e.start;
-      end = e.end;
-      return;
-    }
+  auto e = std::lower_bound(walk.lexical_errors.begin(), walk.lexical_errors.end(), at, before);
+  if (e != walk.lexical_errors.end() && e->line == line && e->column == column) {
+    start = e->start;
+    end = e->end;
+    return;
   }
   start = end = walk.tokens.back().start;
 }
@@ -134,18 +139,17 @@ void place(const rclfmt::token_walk& walk, int64_t line, int64_t column, size_t&
 // The statement the byte at offset belongs to: the last one whose keyword
 // begins before it.
 const rclfmt::statement* statement_at(const rclfmt::token_walk& walk, size_t offset) {
-  const rclfmt::statement* found = nullptr;
-  for (const rclfmt::statement& st : walk.statements) {
-    if (walk.tokens[st.keyword].start >= offset) break;
-    found = &st;
-  }
-  return found;
+  auto after = std::partition_point(walk.statements.begin(), walk.statements.end(),
+                                    [&walk, offset](const rclfmt::statement& st) {
+                                      return walk.tokens[st.keyword].start < offset;
+                                    });
+  return after == walk.statements.begin() ? nullptr : &*(after - 1);
 }
 
 const rclfmt::token* token_starting(const rclfmt::token_walk& walk, size_t start) {
-  for (const rclfmt::token& t : walk.tokens)
-    if (t.start == start) return &t;
-  return nullptr;
+  auto t = std::partition_point(walk.tokens.begin(), walk.tokens.end(),
+                                [start](const rclfmt::token& x) { return x.start < start; });
+  return t != walk.tokens.end() && t->start == start ? &*t : nullptr;
 }
 
 void add_fixes(const rclfmt::token_walk& walk, finding& f, const std::string& suggestion,

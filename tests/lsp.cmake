@@ -26,3 +26,7 @@ target_compile_definitions(rclfmt_cli_tests PRIVATE
   EXAMPLE_RCL="${PROJECT_SOURCE_DIR}/examples/app.rcl")
 add_dependencies(rclfmt_cli_tests rclfmt veltc rcbdump)
 gtest_discover_tests(rclfmt_cli_tests PROPERTIES LABELS e2e)
+
+add_executable(lsp_tests lsp/document_test.cpp)
+target_link_libraries(lsp_tests PRIVATE rcl_lsp GTest::gtest_main)
+gtest_discover_tests(lsp_tests)

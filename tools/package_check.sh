@@ -70,8 +70,11 @@ veltc --version
 rcbdump app.rcb >app.dump.rcl
 # rclfmt leaves rcbdump's layout as it is; the server answers initialize.
 rclfmt --check app.dump.rcl
-printf 'Content-Length: 58\r\n\r\n{"jsonrpc":"2.0","id":1,"method":"initialize","params":{}}' |
-  rcl-language-server | grep -q '"positionEncoding":"utf-16"'
+printf 'Content-Length: %d\r\n\r\n%s' \
+  58 '{"jsonrpc":"2.0","id":1,"method":"initialize","params":{}}' \
+  44 '{"jsonrpc":"2.0","id":2,"method":"shutdown"}' \
+  33 '{"jsonrpc":"2.0","method":"exit"}' | rcl-language-server >lsp.out
+grep -q '"positionEncoding":"utf-16"' lsp.out
 errtrap dump.err w dump.out w rcbdump app.rcb
 [ ! -e dump.err ] && [ ! -e dump.out ]
 cc -std=c99 -Wall -Wextra -pedantic -Werror -I"$root/usr/include" \

@@ -1,0 +1,74 @@
+// Positions in a document: bytes to the editor's line and character, in
+// UTF-16 code units or bytes, and back; and incremental edits.
+#include "document.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// "é" is 2 bytes and 1 UTF-16 unit, "😀" 4 bytes and 2 units.
+const std::string TEXT = "ab\n\xC3\xA9\xC3\xA9\xF0\x9F\x98\x80x\r\nlast";
+
+struct position_case {
+  size_t offset;
+  int64_t line;
+  int64_t utf16;
+  int64_t utf8;
+};
+
+TEST(Document, OffsetsAndPositionsBothWays) {
+  lsp::document doc;
+  lsp::set_text(doc, TEXT);
+  const position_case cases[] = {
+      {0, 0, 0, 0},  {2, 0, 2, 2},  {3, 1, 0, 0},  {5, 1, 1, 2},  {7, 1, 2, 4},
+      {11, 1, 4, 8}, {12, 1, 5, 9}, {14, 2, 0, 0}, {18, 2, 4, 4},
+  };
+  for (const position_case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    lsp::position p16 = lsp::position_of(doc, c.offset, lsp::UTF16);
+    lsp::position p8 = lsp::position_of(doc, c.offset, lsp::UTF8);
+    EXPECT_EQ(p16.line, c.line);
+    EXPECT_EQ(p16.character, c.utf16);
+    EXPECT_EQ(p8.character, c.utf8);
+    EXPECT_EQ(lsp::offset_of(doc, {c.line, c.utf16}, lsp::UTF16), c.offset);
+    EXPECT_EQ(lsp::offset_of(doc, {c.line, c.utf8}, lsp::UTF8), c.offset);
+  }
+}
+
+struct clamp_case {
+  const char* name;
+  lsp::position pos;
+  lsp::position_encoding encoding;
+  size_t offset;
+};
+
+TEST(Document, PositionsOutsideTheTextAreClamped) {
+  lsp::document doc;
+  lsp::set_text(doc, TEXT);
+  const clamp_case cases[] = {
+      {"inside a UTF-16 pair: the character's first byte", {1, 3}, lsp::UTF16, 7},
+      {"inside a UTF-8 sequence", {1, 1}, lsp::UTF8, 3},
+      {"past the line's end: before its \\r\\n", {1, 40}, lsp::UTF16, 12},
+      {"past the last line: the end of the text", {9, 0}, lsp::UTF16, TEXT.size()},
+      {"a negative line", {-1, 5}, lsp::UTF16, 0},
+  };
+  for (const clamp_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(lsp::offset_of(doc, c.pos, c.encoding), c.offset);
+  }
+}
+
+TEST(Document, ReplacingARangeFindsTheLinesAgain) {
+  lsp::document doc;
+  lsp::set_text(doc, "a\nb\nc");
+  lsp::replace_range(doc, 2, 3, "x\ny");
+  EXPECT_EQ(doc.text, "a\nx\ny\nc");
+  EXPECT_EQ(lsp::offset_of(doc, {3, 0}, lsp::UTF16), 6u);
+  lsp::replace_range(doc, 5, 99, "");
+  EXPECT_EQ(doc.text, "a\nx\ny");
+  EXPECT_EQ(doc.line_starts.size(), 3u);
+}
+
+}  // namespace
