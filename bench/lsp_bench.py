@@ -100,7 +100,7 @@ def main():
     args = ap.parse_args()
     work = tempfile.mkdtemp()
     files = [("example", os.path.join(HERE, "..", "examples", "app.rcl"))]
-    for label, count in (("1 MB", 80000), ("10 MB", 800000)):
+    for label, count in (("1 MB", 54000), ("10 MB", 540000)):
         path = os.path.join(work, label.replace(" ", "") + ".rcl")
         subprocess.run([sys.executable, os.path.join(HERE, "gen_rcl.py"), str(count), path,
                         "--kind", "mix"], check=True)

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "compile.h"
@@ -209,26 +208,80 @@ void collect_findings(const std::string& text, analysis& a, veltc::compile_resul
 }
 
 // The lints: what the statements say that the compiler takes without a word.
+// The keyword of the statement that token index belongs to.
+std::string keyword_of_statement(const rclfmt::token_walk& walk, size_t index) {
+  auto after = std::partition_point(
+      walk.statements.begin(), walk.statements.end(),
+      [&walk, index](const rclfmt::statement& st) { return st.keyword < index; });
+  return walk.tokens[(after - 1)->keyword].text;
+}
+
 struct list_state {
-  // name (the token's own text) -> the token that gave it, since the list was set
-  std::unordered_map<std::string_view, size_t> given;
+  // (hash of the name, its token) for each name the list's own statements
+  // gave since it was last set: sorted once, which is kinder to the cache
+  // than a hash table of a large list.
+  std::vector<std::pair<size_t, size_t>> given;
   std::vector<size_t> with_names;  // statements whose names are in the list
   bool all = false;
 };
 
-void throw_away(const analysis& a, list_state& state, size_t by, std::vector<finding>& out) {
+// The names given twice since the list was last set, each after its first.
+void report_duplicates(const analysis& a, list_state& state, std::vector<finding>& out) {
   const rclfmt::token_walk& walk = a.walk;
-  const rclfmt::token& setter = walk.tokens[walk.statements[by].value_first];
-  for (size_t index : state.with_names) {
-    const rclfmt::statement& st = walk.statements[index];
-    finding f;
-    f.level = LEVEL_WARNING;
-    f.code = "discarded-names";
-    f.message = "These names are thrown away by \"" + setter.text + "\" in line " +
-                std::to_string(setter.line) + ".";
-    f.start = walk.tokens[st.value_first].start;
-    f.end = walk.tokens[st.value_end - 1].end;
-    out.push_back(std::move(f));
+  std::vector<std::pair<size_t, size_t>>& given = state.given;
+  std::sort(given.begin(), given.end());
+  std::vector<finding> found;
+  for (size_t run = 0; run < given.size();) {
+    size_t end = run;
+    while (end < given.size() && given[end].first == given[run].first) end++;
+    // Within a run of one hash, in the order of the text: each name against
+    // the earlier ones.
+    for (size_t i = run + 1; i < end; i++) {
+      const rclfmt::token& t = walk.tokens[given[i].second];
+      for (size_t j = run; j < i; j++) {
+        const rclfmt::token& first = walk.tokens[given[j].second];
+        if (first.text != t.text) continue;
+        bool first_of_its_text = true;
+        for (size_t k = run; k < j && first_of_its_text; k++)
+          first_of_its_text = walk.tokens[given[k].second].text != t.text;
+        if (!first_of_its_text) continue;
+        finding f;
+        f.level = LEVEL_WARNING;
+        f.code = "duplicate-name";
+        f.message = "\"" + t.text + "\" is given to the " +
+                    keyword_of_statement(walk, given[i].second) + " list already, in line " +
+                    std::to_string(first.line) + ".";
+        f.start = t.start;
+        f.end = t.end;
+        found.push_back(std::move(f));
+        break;
+      }
+    }
+    run = end;
+  }
+  std::sort(found.begin(), found.end(),
+            [](const finding& x, const finding& y) { return x.start < y.start; });
+  for (finding& f : found) out.push_back(std::move(f));
+}
+
+// Sets the list again: its names so far are checked and forgotten; with
+// by, every statement that gave them is told they are thrown away.
+void set_again(const analysis& a, list_state& state, const size_t* by, std::vector<finding>& out) {
+  report_duplicates(a, state, out);
+  const rclfmt::token_walk& walk = a.walk;
+  if (by) {
+    const rclfmt::token& setter = walk.tokens[walk.statements[*by].value_first];
+    for (size_t index : state.with_names) {
+      const rclfmt::statement& st = walk.statements[index];
+      finding f;
+      f.level = LEVEL_WARNING;
+      f.code = "discarded-names";
+      f.message = "These names are thrown away by \"" + setter.text + "\" in line " +
+                  std::to_string(setter.line) + ".";
+      f.start = walk.tokens[st.value_first].start;
+      f.end = walk.tokens[st.value_end - 1].end;
+      out.push_back(std::move(f));
+    }
   }
   state = list_state{};
 }
@@ -238,6 +291,7 @@ void lint(analysis& a) {
   std::vector<finding> lints;
   list_state lists[rcb::RCB_LIST_COUNT];
   const int pre = 0, post = 1;  // ORDER: veltc::LISTS
+  const std::hash<std::string_view> hash;
   for (size_t index = 0; index < walk.statements.size(); index++) {
     const rclfmt::statement& st = walk.statements[index];
     const int list = rclfmt::list_of(walk.tokens[st.keyword].tok);
@@ -246,35 +300,25 @@ void lint(analysis& a) {
     const int32_t value =
         st.value_first < st.value_end ? walk.tokens[st.value_first].tok : veltc::TOK_END;
     if (value == veltc::TOK_ALL || value == veltc::TOK_NONE) {
-      throw_away(a, lists[list], index, lints);
+      set_again(a, lists[list], &index, lints);
       lists[list].all = value == veltc::TOK_ALL;
       if (list == post && value == veltc::TOK_ALL) {
-        throw_away(a, lists[pre], index, lints);
+        set_again(a, lists[pre], &index, lints);
         lists[pre].all = true;
       }
       continue;
     }
     if (value != veltc::TOK_NAME) {
-      lists[list] = list_state{};
+      set_again(a, lists[list], nullptr, lints);
       continue;
     }
     list_state& state = lists[list];
     if (state.all) continue;
     state.with_names.push_back(index);
-    for (size_t i = st.value_first; i < st.value_end && walk.tokens[i].start < a.error_at; i++) {
-      const rclfmt::token& t = walk.tokens[i];
-      auto [at, fresh] = state.given.emplace(std::string_view(t.text), i);
-      if (fresh) continue;
-      finding f;
-      f.level = LEVEL_WARNING;
-      f.code = "duplicate-name";
-      f.message = "\"" + t.text + "\" is given to the " + walk.tokens[st.keyword].text +
-                  " list already, in line " + std::to_string(walk.tokens[at->second].line) + ".";
-      f.start = t.start;
-      f.end = t.end;
-      lints.push_back(std::move(f));
-    }
+    for (size_t i = st.value_first; i < st.value_end && walk.tokens[i].start < a.error_at; i++)
+      state.given.emplace_back(hash(walk.tokens[i].text), i);
   }
+  for (list_state& state : lists) set_again(a, state, nullptr, lints);
   for (finding& f : lints) a.findings.push_back(std::move(f));
 }
 

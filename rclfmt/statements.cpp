@@ -86,6 +86,8 @@ int list_of(int32_t tok) {
 
 token_walk walk_tokens(const std::string& text) {
   token_walk walk;
+  // A token and its separator take about ten bytes of a large text.
+  walk.tokens.reserve(text.size() / 10 + 1);
   // The scanner reports each refused token; the walk only steps over it.
   char* messages = nullptr;
   size_t messages_size = 0;
