@@ -210,9 +210,9 @@ void collect_findings(const std::string& text, analysis& a, veltc::compile_resul
 // The lints: what the statements say that the compiler takes without a word.
 // The keyword of the statement that token index belongs to.
 std::string keyword_of_statement(const rclfmt::token_walk& walk, size_t index) {
-  auto after = std::partition_point(
-      walk.statements.begin(), walk.statements.end(),
-      [&walk, index](const rclfmt::statement& st) { return st.keyword < index; });
+  auto after =
+      std::partition_point(walk.statements.begin(), walk.statements.end(),
+                           [index](const rclfmt::statement& st) { return st.keyword < index; });
   return walk.tokens[(after - 1)->keyword].text;
 }
 
