@@ -29,7 +29,12 @@ bool write_all(int fd, const std::string& content) {
 
 }  // namespace
 
-std::string replace_whole(const std::string& path, const std::string& content) {
+std::string replace_whole(const std::string& given, const std::string& content) {
+  // Through a symbolic link the file it names is replaced, and the link stays.
+  char* resolved = realpath(given.c_str(), nullptr);
+  if (!resolved) return failure("cannot resolve its path", errno);
+  const std::string path = resolved;
+  std::free(resolved);
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return failure("cannot read its status", errno);
   if (!S_ISREG(st.st_mode)) return "not a regular file";

@@ -2,6 +2,7 @@
 // a file with an error, which stays as it was.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -89,6 +90,19 @@ TEST(RclfmtProgram, OptionsFilesAndStatus) {
     EXPECT_EQ(testsupport::list_dir(dir.path()),
               (std::vector<std::string>{"broken.rcl", "messy.rcl", "tidy.rcl"}));
   }
+}
+
+TEST(RclfmtProgram, WriteThroughASymbolicLinkKeepsTheLink) {
+  testsupport::temp_dir dir;
+  ASSERT_TRUE(write_file(dir.file("messy.rcl"), MESSY));
+  ASSERT_EQ(symlink("messy.rcl", dir.file("link.rcl").c_str()), 0);
+  testsupport::run_result r = run_program({RCLFMT_PATH, "--write", "link.rcl"}, dir.path());
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  struct stat st;
+  ASSERT_EQ(lstat(dir.file("link.rcl").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(read_file(dir.file("messy.rcl")), TIDY);
+  EXPECT_EQ(testsupport::list_dir(dir.path()), (std::vector<std::string>{"link.rcl", "messy.rcl"}));
 }
 
 TEST(RclfmtProgram, RcbdumpOutputPassesUnchanged) {
