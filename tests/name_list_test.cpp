@@ -75,7 +75,7 @@ TEST(NameList, EmptyingABigListStaysCheap) {
 TEST(NameList, OnlyTheFirstIndexOfALargeTextIsLarge) {
   veltc::settings s;
   veltc::expect_text(s, veltc::text_progress{uint64_t{64} << 20});
-  veltc::name_list& list = s.lists[rcb::LIST_DB];
+  veltc::name_list& list = s.lists[RCB_DEBUG];
   const uint64_t first = list.index.first_slots;
   ASSERT_GE(first, uint64_t{1} << 16);
   veltc::index_seam seam;
@@ -133,7 +133,7 @@ TEST(NameBatch, GrowingAtOnceForWhatTheTextSuggestsKeepsEveryName) {
     veltc::settings s;
     uint64_t read = read_from;
     veltc::expect_text(s, veltc::text_progress{text_bytes, bytes_read, &read});
-    veltc::name_list& list = s.lists[rcb::LIST_DB];
+    veltc::name_list& list = s.lists[RCB_DEBUG];
     const int n = 500000;
     for (int round = 0; round < 2; round++) {
       veltc::name_batch batch;
