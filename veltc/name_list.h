@@ -77,6 +77,7 @@ bool finish_batch(name_batch& batch);
 
 /// Empties list: count 0, no names. The capacity of its name block stays; its
 /// index goes, and the next one starts small.
+/// Empties list (as a statement's "none" or "all" does); its all-flag stays.
 void clear_names(name_list& list);
 
 /// The names of list in order, without their NUL bytes.

@@ -13,12 +13,13 @@ namespace veltc {
 
 /// Everything an RCL file can say.
 struct settings {
-  name_list lists[RCB_LIST_COUNT];  // ORDER: rcb_list
-  int32_t threshold = 0;
-  int32_t cache = 0;
-  int32_t handles = 0;
-  int32_t collect = 0;
-  int32_t sysval = 0;
+  // The lists pre, post, inv, linv, lvar, db, chk, trace and key. ORDER: rcb_list
+  name_list lists[RCB_LIST_COUNT];
+  int32_t threshold = 0;  // threshold: the "threshold" number, -1 when not given
+  int32_t cache = 0;      // cache: the "cache_size" number, -1 when not given
+  int32_t handles = 0;    // handles: the "max_handles" number, -1 when not given
+  int32_t collect = 0;    // collect: the "collect" switch, 1 on, 0 off
+  int32_t sysval = 0;     // sysval: the "sys_val_chk" switch, 1 on, 0 off
 };
 
 /// A list statement: its keyword and token; the list is the row's place.
