@@ -6,14 +6,15 @@
 #   bytes; veltc's peak memory beside the file size;
 #   veltc's start-up on the shipped example beside the same floor;
 #   then bench/errtrap_bench.sh and the RCB library's benchmark, where present.
-# The figure is the median of the per-round ratios veltc/floor over interleaved
-# rounds on one CPU, with its quartiles.
+# The rounds, their order, the statistics and the CPU follow the one rule of
+# bench/round_runner.c: the figure is the median of the per-round ratios
+# veltc/floor, with its quartiles.
 #
 # usage: bench/run.sh [--build DIR] [--cpu N] [--rounds N] [--rounds-10m N]
 #                     [--rounds-startup N] [--sizes "100000 1000000 10000000"]
 #                     [--only veltc] [--before PATH] [--dir DIR]
 #   --build DIR        the build tree with veltc/veltc (default: build)
-#   --cpu N            the CPU to pin the runs to (default: the last one)
+#   --cpu N            the CPU to pin the runs to (default: the idlest one)
 #   --rounds N         rounds for the files of 100k and 1M names (default 20)
 #   --rounds-10m N     rounds for the files of 10M names (default 20)
 #   --rounds-startup N rounds for start-up (default 1000)
@@ -30,7 +31,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/.." && pwd)
 build=$top/build
-cpu=$(($(nproc) - 1))
+cpu=""
 rounds=20
 rounds_10m=20
 rounds_startup=1000
@@ -62,12 +63,14 @@ mkdir -p "$tools"
 cc=${CC:-cc}
 $cc -std=c11 -O2 -Wall -Wextra -Wshadow -Wpedantic -Werror -static -I"$top/lib" \
   -o "$tools/veltc_floor" "$here/veltc_floor.c" "$top/lib/name_hash.c"
-# The runner is static too: a child it starts counts the runner's own resident
-# pages in its peak (they share one memory map until the exec), 2 MB for a
-# dynamic runner, 0.1 MB for a static one.
-$cc -std=c11 -O2 -Wall -Wextra -Wshadow -Wpedantic -Werror -static -o "$tools/pair_runner" "$here/pair_runner.c"
+$cc -std=c11 -O2 -Wall -Wextra -Wshadow -Wpedantic -Werror -static -o "$tools/round_runner" "$here/round_runner.c"
 floor=$tools/veltc_floor
-runner=(taskset -c "$cpu" "$tools/pair_runner")
+runner=("$tools/round_runner")
+if [ -z "$cpu" ]; then
+  # One choice for every row: the runner's, made once here.
+  cpu=$("$tools/round_runner" --idlest-cpu)
+fi
+runner+=(--cpu "$cpu")
 
 # The inputs: made once for each version of the generator.
 data=$build/bench-data/$(sha1sum "$here/gen_rcl.py" | cut -c1-12)
@@ -111,12 +114,13 @@ echo
 summary() {
   python3 -c '
 import statistics, sys
+sys.path.insert(0, sys.argv[6])
+import round_stats
 name, rounds, size, goal, memory_goal = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4]), sys.argv[5] == "1"
 rows = [[float(v) for v in line.split()] for line in sys.stdin]
 k = len(rows[0]) // 2
 def ratio(c):
-    ratios = sorted(r[c] / r[k - 1] for r in rows)
-    q1, med, q3 = statistics.quantiles(ratios, n=4, method="inclusive") if len(ratios) > 1 else ratios * 3
+    med, q1, q3 = round_stats.ratio(rows, c, k - 1)
     return med, "%5.2f [%5.2f %5.2f]" % (med, q1, q3)
 med, text = ratio(0)
 cells = [name, "%5d" % len(rows), "%8.1f" % (size / 2**20),
@@ -129,7 +133,7 @@ if k == 3:
     cells.append(ratio(1)[1])
     cells.append("%8.1f" % (max(r[k + 1] for r in rows) / 1024))
 print("%-14s %s %s %s %s  %s %s %s %s" % tuple(cells[:9]) + ("  %s %s" % tuple(cells[9:]) if k == 3 else ""))
-' "$@"
+' "$@" "$here"
 }
 
 header=$(printf '%-14s %5s %8s %9s %9s  %-19s %4s %8s %-10s' input rounds MiB "veltc ms" "floor ms" \

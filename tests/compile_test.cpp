@@ -86,7 +86,7 @@ TEST(CompileFile, ListsGrowByThePartOfTheTextRead) {
     SCOPED_TRACE(from_file);
     testsupport::captured_output out;
     veltc::settings s;
-    veltc::name_list& list = s.lists[rcb::LIST_DB];
+    veltc::name_list& list = s.lists[RCB_DEBUG];
     veltc::index_seam seam;
     list.index.seam = &seam;
     veltc::compile_result result;

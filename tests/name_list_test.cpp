@@ -75,7 +75,7 @@ TEST(NameList, EmptyingABigListStaysCheap) {
 TEST(NameList, OnlyTheFirstIndexOfALargeTextIsLarge) {
   veltc::settings s;
   veltc::expect_text(s, veltc::text_progress{uint64_t{64} << 20});
-  veltc::name_list& list = s.lists[rcb::LIST_DB];
+  veltc::name_list& list = s.lists[RCB_DEBUG];
   const uint64_t first = list.index.first_slots;
   ASSERT_GE(first, uint64_t{1} << 16);
   veltc::index_seam seam;
@@ -133,7 +133,7 @@ TEST(NameBatch, GrowingAtOnceForWhatTheTextSuggestsKeepsEveryName) {
     veltc::settings s;
     uint64_t read = read_from;
     veltc::expect_text(s, veltc::text_progress{text_bytes, bytes_read, &read});
-    veltc::name_list& list = s.lists[rcb::LIST_DB];
+    veltc::name_list& list = s.lists[RCB_DEBUG];
     const int n = 500000;
     for (int round = 0; round < 2; round++) {
       veltc::name_batch batch;
@@ -283,6 +283,29 @@ TEST(NameList, CraftedNamesProbeNoMoreThanPlainOnes) {
   EXPECT_LE(crafted_keyed, 4 * n);
   // The names are truly aimed: under the unkeyed hash every one collides.
   EXPECT_GE(crafted_unkeyed, n * (n - 1) / 2);
+}
+
+// SipHash-1-3 under the key 00 01 .. 0f: the empty text's value is the
+// algorithm's published one, the others were taken from the hash as first
+// written, so that a rewrite of its steps cannot change a value unseen.
+TEST(NameHash, KnownAnswers) {
+  const name_hash_key key = {0x0706050403020100ull, 0x0f0e0d0c0b0a0908ull};
+  struct known {
+    const char* text;
+    uint64_t hash;
+  };
+  const known cases[] = {
+      {"", 0xabac0158050fc4dcull},
+      {"a", 0x1c2697ab786a6237ull},
+      {"debug_key", 0x41ed4799e2322a88ull},
+      {"abcdefgh", 0x12d8c08c2ee9e620ull},
+      {"a_name_of_exactly_twenty_four_b", 0x9e42461e1d695268ull},
+      {"0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcde", 0x61cb3a585378e2d8ull},
+  };
+  for (const known& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(name_hash(key, c.text, std::strlen(c.text)), c.hash);
+  }
 }
 
 // The hash of a name that may be read on to the end of its last word is the

@@ -29,7 +29,7 @@ void parse_colon(scanner& sc, const char* keyword) {
 // colon right behind it shows that it may have been meant as a statement
 // keyword.
 struct last_name {
-  char text[rcb::MAX_NAME_LENGTH + 1];
+  char text[RCB_MAX_NAME + 1];
   int32_t length = -1;  // -1: no name, or a literal string (never a misspelt keyword)
   int64_t line = 0;
   int64_t column = 0;
@@ -122,9 +122,9 @@ void parse_switch(scanner& sc, const char* keyword, int32_t& setting) {
 
 // statement -> list_statement | numeric_statement | switch_statement
 void parse_statement(scanner& sc, settings& s, last_name* last) {
-  for (int list = 0; list < rcb::RCB_LIST_COUNT; list++) {
+  for (int list = 0; list < RCB_LIST_COUNT; list++) {
     if (sc.tok != LISTS[list].tok) continue;
-    name_list* also_pre = list == rcb::LIST_POST ? &s.lists[rcb::LIST_PRE] : nullptr;
+    name_list* also_pre = list == RCB_POSTCONDITION ? &s.lists[RCB_PRECONDITION] : nullptr;
     return parse_list(sc, LISTS[list].keyword, s.lists[list], also_pre, last);
   }
   for (const scalar_row& row : SCALARS) {

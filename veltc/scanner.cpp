@@ -44,9 +44,11 @@ struct keyword {
 };
 // The words that are values rather than statements; the statements' keywords
 // are those of the settings' tables.
-constexpr keyword VALUE_WORDS[] = {
-    {"on", TOK_ON}, {"off", TOK_OFF}, {"none", TOK_NONE}, {"all", TOK_ALL}};
-constexpr int KEYWORD_COUNT = rcb::RCB_LIST_COUNT + std::size(SCALARS) + std::size(VALUE_WORDS);
+constexpr keyword VALUE_WORDS[] = {{RCB_VALUE_WORDS[RCB_VALUE_ON], TOK_ON},
+                                   {RCB_VALUE_WORDS[RCB_VALUE_OFF], TOK_OFF},
+                                   {RCB_VALUE_WORDS[RCB_VALUE_NONE], TOK_NONE},
+                                   {RCB_VALUE_WORDS[RCB_VALUE_ALL], TOK_ALL}};
+constexpr int KEYWORD_COUNT = RCB_LIST_COUNT + std::size(SCALARS) + std::size(VALUE_WORDS);
 constexpr size_t LONGEST_KEYWORD = 14;  // "loop_invariant"
 
 constexpr size_t text_length(const char* text) {
@@ -165,16 +167,16 @@ void scan_literal(scanner& sc, const unsigned char* p) {
 #ifdef VELTC_WIDE_SCAN
   if (sc.input.limit) {
     n = take16(
-        p, sc.tok_string, rcb::MAX_NAME_LENGTH,
+        p, sc.tok_string, RCB_MAX_NAME,
         [](bytes16 v) { return reinterpret_cast<mask16>((v != '"') & (v != 0)); },
         [](bytes16 v) { return v; });
     p += n;
-    if (n > rcb::MAX_NAME_LENGTH) return error_token(sc, p, n, "Literal string too long.");
+    if (n > RCB_MAX_NAME) return error_token(sc, p, n, "Literal string too long.");
   }
 #endif
   while (*p != '\0' && *p != '"') {
     sc.tok_string[n++] = static_cast<char>(*p++);
-    if (n > rcb::MAX_NAME_LENGTH) return error_token(sc, p, n, "Literal string too long.");
+    if (n > RCB_MAX_NAME) return error_token(sc, p, n, "Literal string too long.");
   }
   if (*p == '\0') return error_token(sc, p, n, "\"\"\" expected.");
   make_token(sc, p + 1, n, TOK_NAME);  // behind the closing quote
@@ -186,7 +188,7 @@ void scan_identifier(scanner& sc, const unsigned char* p) {
 #ifdef VELTC_WIDE_SCAN
   if (sc.input.limit) {
     n = take16(
-        p, sc.tok_string, rcb::MAX_NAME_LENGTH,
+        p, sc.tok_string, RCB_MAX_NAME,
         [](bytes16 v) {
           return in_range(v | 0x20, 'a', 'z') | in_range(v, '0', '9') |
                  reinterpret_cast<mask16>(v == '_');
@@ -195,9 +197,9 @@ void scan_identifier(scanner& sc, const unsigned char* p) {
     p += n;
   } else
 #endif
-    for (; n <= rcb::MAX_NAME_LENGTH && CLASSES.ident[*p]; p++)
+    for (; n <= RCB_MAX_NAME && CLASSES.ident[*p]; p++)
       sc.tok_string[n++] = static_cast<char>(CLASSES.lower[*p]);
-  if (n > rcb::MAX_NAME_LENGTH) return error_token(sc, p, n, "Identifier too long.");
+  if (n > RCB_MAX_NAME) return error_token(sc, p, n, "Identifier too long.");
   make_token(sc, p, n, keyword_token(sc.tok_string, static_cast<size_t>(n)));
 }
 

@@ -12,7 +12,7 @@
 namespace veltc {
 
 /// The longest number the scanner accepts; identifiers and literal strings
-/// have at most rcb::MAX_NAME_LENGTH bytes.
+/// have at most RCB_MAX_NAME bytes.
 constexpr int MAX_DIGITS = 15;
 
 /// The scanner's state, shared with the parser: the current token and the
