@@ -6,7 +6,8 @@
 #   bench/veltc_floor.c, with the keyed hash veltc falls back to, and
 #   bench/veltc_fast_floor.c, with an unkeyed fast hash; veltc's peak memory
 #   beside the file size;
-#   veltc's start-up on the shipped example beside the same floor;
+#   veltc's start-up on the shipped example beside the keyed floor;
+#   names chosen to collide beside plain ones (bench/name_flood_bench.cpp);
 #   then bench/errtrap_bench.sh and the RCB library's benchmark, where present.
 # The figure is the median of the per-round ratios veltc/floor over interleaved
 # rounds on one CPU, with its quartiles; veltc/fast is the same against the
@@ -200,6 +201,13 @@ summary "start-up (app)" "$rounds_startup" "$(stat -c %s app.rcl)" 1.05 0 0 "${b
 echo
 echo "goals: veltc/floor <= 1.2 on every file, <= 1.05 at start-up; veltc/fast <= 1.15 on every"
 echo "file; peak memory <= 3x the file"
+
+# Names chosen to collide beside plain ones, in the index alone.
+if [ -x "$build/veltc/name_flood_bench" ]; then
+  echo
+  # shellcheck disable=SC2086  # the sizes, split on purpose
+  "${runner[@]::3}" "$build/veltc/name_flood_bench" "$rounds" $sizes
+fi
 
 [ "$only" = veltc ] && exit 0
 if [ -x "$here/errtrap_bench.sh" ] && [ -x "$build/errtrap/errtrap" ]; then
