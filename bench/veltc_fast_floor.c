@@ -156,8 +156,8 @@ static void put(struct set* s, uint64_t entry, size_t slot) {
 
 /* Rebuilds the set at four times the size or, with drop >= 0, without the
  * names of list drop. Fourfold, as fresh pages cost more to fault in than the
- * rest of the work on them: 1M plain names in 0.8 of the time of doubling,
- * the mix without repeats in 0.7. */
+ * rest of the work on them: 1M plain names in 0.8-0.95 of the time of
+ * doubling, the mix without repeats in 0.7-0.75. */
 static void rebuild(struct set* s, int drop) {
   size_t old = s->mask + 1, size = drop >= 0 ? old : 4 * old;
   uint64_t* from = s->slots;

@@ -72,14 +72,15 @@ constexpr size_t MOST_EARLY_GROWTH = 8;
 /// which its names seem chosen to collide under it; from then on, with the
 /// keyed hash. They seem so when a lookup probes more than MOST_FAST_PROBES
 /// slots past a name's own (typical names ran at most 227 on the benchmark's
-/// files, 5 runs of each, and a longer run grows rarer by a factor of about
-/// e for every 40 more slots), or when more than one lookup in
+/// files, 5 runs of each; linear probing four fifths full makes a run rarer
+/// by about e for every 40 slots more), or when more than one lookup in
 /// FALSE_MATCH_SHARE, after FALSE_MATCH_SLACK of them, meets a slot of the
 /// name's hash bits that holds another name (typical names: at most one in
-/// 450 lookups, on narrow slots' 8 bits). Names that collide on every bit are
-/// found out within a batch or two, others within one run. The fast hash:
-/// 0.94-0.96 of the time on the mix of 1M names, and a flooded list costs what
-/// the keyed hash alone would; bench/FIGURES.md#fast-hash
+/// 446 lookups, on narrow slots' 8 bits). Names equal in every hash bit are
+/// found out within a batch or two, names that share only a slot at the first
+/// lookup past the bound. The fast hash: 0.93-0.98 of the time on the mix of
+/// 1M names; a flooded list costs what the keyed hash alone would;
+/// bench/FIGURES.md#fast-hash
 constexpr size_t MOST_FAST_PROBES = 1024;
 constexpr uint64_t FALSE_MATCH_SHARE = 8, FALSE_MATCH_SLACK = 512;
 
