@@ -154,12 +154,15 @@ static void put(struct set* s, uint64_t entry, size_t slot) {
   s->slots[slot] = entry;
 }
 
-/* Rebuilds the set at four times the size or, with drop >= 0, without the
- * names of list drop. Fourfold, as fresh pages cost more to fault in than the
- * rest of the work on them: 1M plain names in 0.8-0.95 of the time of
- * doubling, the mix without repeats in 0.7-0.75. */
+/* Rebuilds the set at four times the size (twice from FOURFOLD_BELOW slots)
+ * or, with drop >= 0, without the names of list drop. Fourfold, as fresh
+ * pages cost more to fault in than the rest of the work on them: 1M plain
+ * names in 0.8-0.95 of the time of doubling, the mix without repeats in
+ * 0.7-0.75; twofold beyond, where fourfold made 10M plain names a set of
+ * 256 MiB for 10M slots' worth of names. */
+enum { FOURFOLD_BELOW = 1 << 22 };
 static void rebuild(struct set* s, int drop) {
-  size_t old = s->mask + 1, size = drop >= 0 ? old : 4 * old;
+  size_t old = s->mask + 1, size = drop >= 0 ? old : old < FOURFOLD_BELOW ? 4 * old : 2 * old;
   uint64_t* from = s->slots;
   s->slots = reserve(size * sizeof *s->slots);
   s->mask = size - 1;

@@ -118,9 +118,9 @@ struct index_seam {
 
 /// A list's index: a hash set of slots, 0 when free, probed linearly in a
 /// power-of-two table. It hashes names with a fast hash under a seed drawn at
-/// random once a run (at the first use of a list); once a lookup runs long
-/// (MOST_FAST_PROBES), with a keyed hash under a key drawn alike, so that
-/// names cannot be chosen to collide.
+/// random once a run (at the first use of a list); once its names seem chosen
+/// to collide under it (MOST_FAST_PROBES), with a keyed hash under a key drawn
+/// alike, so that names cannot be chosen to collide.
 /// While the name block is short, a narrow slot (4 bytes) keeps the top 8 bits
 /// of a name's 32-bit hash << 24 | its offset in the block + 1; once the block
 /// may outgrow 24 bits, or where the text is large, a wide slot keeps all 32
