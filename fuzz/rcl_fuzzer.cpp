@@ -12,9 +12,9 @@
 #include <cstring>
 #include <string>
 
-#include "compile.h"
 #include "fuzz_support.h"
 #include "rcb_writer.h"
+#include "run.h"
 
 namespace {
 

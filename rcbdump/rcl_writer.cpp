@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "scanner.h"
+#include "keywords.h"
+#include "rcb_format.h"
 
 namespace rcbdump {
 
