@@ -38,7 +38,7 @@ struct name_before {
   std::string text;       // as the list took it, lower case; empty: none
   int64_t line = 0;       // where it begins, from 1
   int64_t column = 0;     // its first byte in that line, from 1
-  const char* list = "";  // the keyword of the list it went to
+  const char* list = "";  // the keyword of the list it went to (a static text)
 };
 
 /// One warning or error about the RCL text.
@@ -54,7 +54,7 @@ struct diagnostic {
   std::string editor_text;
   int32_t tok = 0;                   // the current token's code when it was reported
   name_before before;                // with details only: the name the suggestion is for
-  const char* suggestion = nullptr;  // a statement keyword that was probably meant
+  const char* suggestion = nullptr;  // a statement keyword probably meant (a static text)
 };
 
 /// Where the core reports its diagnostics: report is called once for each,

@@ -27,9 +27,9 @@ void parse_colon(scanner& sc, const char* keyword) {
          std::string("\":\" expected after \"") + keyword + "\" - inserted.");
 }
 
-// The name a list statement read last, kept for the editors' form only: a
-// colon right behind it shows that it may have been meant as a statement
-// keyword.
+// The name a list statement read last, kept only when the sink asks for
+// details (a copy of every name costs time): a colon right behind it shows
+// that it may have been meant as a statement keyword.
 struct last_name {
   char text[rcb::MAX_NAME_LENGTH + 1];
   int32_t length = -1;  // -1: no name, or a literal string (never a misspelt keyword)
@@ -145,35 +145,25 @@ void parse_statement(scanner& sc, settings& s, last_name* last) {
 // suggests the statement keyword that the token, or the name before a colon,
 // was probably meant to be.
 void report_unexpected(scanner& sc, const last_name& last) {
-  std::string text = std::string("Unexpected token \"") + sc.tok_string + "\".";
-  std::string editor_text;
+  diagnostic d = diagnostic_at(sc, SEVERITY_ERROR, UNEXPECTED_TOKEN,
+                               std::string("Unexpected token \"") + sc.tok_string + "\".");
   if (sc.tok_length == 0) {
     if (sc.tok == TOK_COLON)
-      editor_text = "Unexpected token \":\".";
+      d.editor_text = "Unexpected token \":\".";
     else if (sc.tok == TOK_NAME)
-      editor_text = "Unexpected token \"\"\"\".";      // an empty literal string
+      d.editor_text = "Unexpected token \"\"\"\".";    // an empty literal string
     else if (sc.tok != TOK_END && *sc.inpptr != '\0')  // where a lexical error stopped
-      editor_text = std::string("Unexpected token \"") + static_cast<char>(*sc.inpptr) + "\".";
+      d.editor_text = std::string("Unexpected token \"") + static_cast<char>(*sc.inpptr) + "\".";
     else
-      editor_text = "Unexpected end of file.";
+      d.editor_text = "Unexpected end of file.";
   }
-  diagnostic d;
-  d.level = SEVERITY_ERROR;
-  d.code = UNEXPECTED_TOKEN;
-  d.line = sc.tok_line;
-  d.column = sc.tok_column;
-  d.editor_text = editor_text.empty() ? text : editor_text;
-  d.text = std::move(text);
-  d.tok = sc.tok;
   if (sc.tok == TOK_NAME && !sc.tok_quoted) {
     d.suggestion = closest_keyword(sc.tok_string, static_cast<size_t>(sc.tok_length));
   } else if (sc.tok == TOK_COLON && last.length >= 0) {
     d.suggestion = closest_keyword(last.text, static_cast<size_t>(last.length));
     if (d.suggestion) d.before = name_before{last.text, last.line, last.column, last.list};
   }
-  sc.error = 1;
-  sc.errors++;
-  sc.sink->report(d);
+  report(sc, d);
 }
 
 }  // namespace

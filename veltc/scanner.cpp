@@ -214,17 +214,21 @@ void step_over_failure(scanner& sc) {
 
 }  // namespace
 
-void report(scanner& sc, severity level, diagnostic_code code, std::string text,
-            std::string editor_text) {
+diagnostic diagnostic_at(const scanner& sc, severity level, diagnostic_code code,
+                         std::string text) {
   diagnostic d;
   d.level = level;
   d.code = code;
   d.line = sc.tok_line;
   d.column = sc.tok_column;
-  d.editor_text = editor_text.empty() ? text : std::move(editor_text);
+  d.editor_text = text;
   d.text = std::move(text);
   d.tok = sc.tok;
-  if (level == SEVERITY_ERROR) {
+  return d;
+}
+
+void report(scanner& sc, const diagnostic& d) {
+  if (d.level == SEVERITY_ERROR) {
     sc.error = 1;
     sc.errors++;
   }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "diagnostic.h"
 #include "keywords.h"
@@ -34,7 +35,7 @@ struct scanner {
   int32_t error = 0;
   bool recover = false;                        // go on after an error, to the next statement
   int64_t errors = 0;                          // the errors reported so far
-  bool lexical_failed = false;                 // the latest error is the scanner's ...
+  bool lexical_failed = false;                 // the scanner's error, not yet stepped over ...
   diagnostic_code failure = UNEXPECTED_TOKEN;  // ... and this one
   diagnostic_sink* sink = nullptr;             // where warnings and errors go
 };
@@ -52,11 +53,17 @@ bool start_scanner(scanner& sc, int fd, size_t piece, diagnostic_sink& sink);
 /// leaves tok and consumed as they were.
 void advance(scanner& sc);
 
-/// Reports a warning or error at the current token's line and column to
-/// sc.sink (an error also sets sc.error), with editor_text as its editors'
-/// text when that is not empty.
-void report(scanner& sc, severity level, diagnostic_code code, std::string text,
-            std::string editor_text = std::string());
+/// A record of a warning or error at the current token: its line, column and
+/// code, with text as both its texts.
+diagnostic diagnostic_at(const scanner& sc, severity level, diagnostic_code code, std::string text);
+
+/// Reports d to sc.sink; an error also sets sc.error and counts in sc.errors.
+void report(scanner& sc, const diagnostic& d);
+
+/// Reports a warning or error with text at the current token.
+inline void report(scanner& sc, severity level, diagnostic_code code, std::string text) {
+  report(sc, diagnostic_at(sc, level, code, std::move(text)));
+}
 
 /// After an error: steps over what is left of the offending token when the
 /// scanner reported it (the rest of an over-long number, identifier or
