@@ -52,7 +52,9 @@ struct diagnostic {
   // "\"\"", the symbol where a lexical error stopped), the end of the input as
   // "Unexpected end of file.".
   std::string editor_text;
-  int32_t tok = 0;                   // the current token's code when it was reported
+  // The current token's code when it was reported; after a lexical error,
+  // that of the token before it.
+  int32_t tok = 0;
   name_before before;                // with details only: the name the suggestion is for
   const char* suggestion = nullptr;  // a statement keyword probably meant (a static text)
 };
