@@ -4,12 +4,12 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "compile.h"
 #include "rcb.h"
 #include "rcb_format.h"
 #include "rcb_settings.h"
 #include "rcb_writer.h"
 #include "rcl_writer.h"
+#include "run.h"
 
 namespace fuzz {
 

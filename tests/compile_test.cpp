@@ -9,6 +9,7 @@
 #include "captured_output.h"
 #include "rcb_writer.h"
 #include "render_settings.h"
+#include "run.h"
 #include "run_program.h"
 
 namespace {

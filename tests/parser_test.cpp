@@ -5,8 +5,9 @@
 #include <string>
 
 #include "captured_output.h"
-#include "compile.h"
 #include "render_settings.h"
+#include "report.h"
+#include "run.h"
 
 namespace {
 
@@ -185,7 +186,8 @@ TEST(Parser, MessagesNameLinesBeyondThirtyTwoBits) {
   veltc::settings s;
   veltc::start_run(s);
   veltc::scanner sc;
-  veltc::start_scanner(sc, "threshold 5\nabc", out.file());
+  veltc::printing_sink sink(out.file());
+  veltc::start_scanner(sc, "threshold 5\nabc", sink);
   sc.tok_line = int64_t{1} << 31;
   veltc::advance(sc);
   veltc::parse(sc, s);

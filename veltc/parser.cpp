@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "suggest.h"
 
@@ -21,13 +23,13 @@ void parse_colon(scanner& sc, const char* keyword) {
     next(sc);
     return;
   }
-  report(sc.out, sc.gnu, WARNING, sc.tok_line, sc.tok_column,
-         "\":\" expected after \"%s\" - inserted.", keyword);
+  report(sc, SEVERITY_WARNING, COLON_EXPECTED,
+         std::string("\":\" expected after \"") + keyword + "\" - inserted.");
 }
 
-// The name a list statement read last, kept for the editors' form only: a
-// colon right behind it shows that it may have been meant as a statement
-// keyword.
+// The name a list statement read last, kept only when the sink asks for
+// details (a copy of every name costs time): a colon right behind it shows
+// that it may have been meant as a statement keyword.
 struct last_name {
   char text[RCB_MAX_NAME + 1];
   int32_t length = -1;  // -1: no name, or a literal string (never a misspelt keyword)
@@ -71,11 +73,17 @@ void parse_list(scanner& sc, const char* keyword, name_list& list, name_list* al
       start_batch(names, list, also_pre);
       while (sc.tok == TOK_NAME && !sc.error) {
         if (last) remember(*last, sc, keyword);
-        if (!offer(names, sc.tok_string, sc.tok_length))
-          sc.error = 1;  // the list could not take it: the run reports why
+        if (!offer(names, sc.tok_string, sc.tok_length)) {
+          // The list could not take it: the run reports why, and cannot go on.
+          sc.error = 1;
+          sc.recover = false;
+        }
         next(sc);
       }
-      if (!finish_batch(names)) sc.error = 1;
+      if (!finish_batch(names)) {
+        sc.error = 1;
+        sc.recover = false;
+      }
       break;
     }
     default:
@@ -89,18 +97,16 @@ void parse_list(scanner& sc, const char* keyword, name_list& list, name_list* al
 void parse_num(scanner& sc, const char* keyword, int32_t& setting) {
   parse_colon(sc, keyword);
   if (sc.tok != TOK_NUMBER) {
-    report(sc.out, sc.gnu, STATEMENT_ERROR, sc.tok_line, sc.tok_column,
-           "Number expected after \"%s\".", keyword);
-    sc.error = 1;
+    report(sc, SEVERITY_ERROR, NUMBER_EXPECTED,
+           std::string("Number expected after \"") + keyword + "\".");
     return;
   }
   // At most 15 digits, so the value fits 64 bits before the range check.
   int64_t value = 0;
   for (const char* d = sc.tok_string; *d; d++) value = value * 10 + (*d - '0');
   if (value > INT32_MAX) {
-    report(sc.out, sc.gnu, STATEMENT_ERROR, sc.tok_line, sc.tok_column,
-           "Number too large after \"%s\".", keyword);
-    sc.error = 1;
+    report(sc, SEVERITY_ERROR, NUMBER_TOO_LARGE,
+           std::string("Number too large after \"") + keyword + "\".");
     return;
   }
   setting = static_cast<int32_t>(value);
@@ -115,9 +121,8 @@ void parse_switch(scanner& sc, const char* keyword, int32_t& setting) {
     next(sc);
     return;
   }
-  report(sc.out, sc.gnu, STATEMENT_ERROR, sc.tok_line, sc.tok_column,
-         "\"on\" or \"off\" expected after \"%s\".", keyword);
-  sc.error = 1;
+  report(sc, SEVERITY_ERROR, ON_OFF_EXPECTED,
+         std::string("\"on\" or \"off\" expected after \"") + keyword + "\".");
 }
 
 // statement -> list_statement | numeric_statement | switch_statement
@@ -135,41 +140,30 @@ void parse_statement(scanner& sc, settings& s, last_name* last) {
   // No statement begins here: reported by the caller.
 }
 
-bool editors_form(const scanner& sc) { return sc.gnu && sc.gnu->err; }
-
-// "Unexpected token" at the token where a statement should begin. The
-// editors' form names a token without text by what it is, and adds a note
-// where the token may be a misspelt statement keyword, or a colon shows that
-// the name before it may have been one.
+// "Unexpected token" at the token where a statement should begin. For
+// editors, a token without text is named by what it is, and the record
+// suggests the statement keyword that the token, or the name before a colon,
+// was probably meant to be.
 void report_unexpected(scanner& sc, const last_name& last) {
-  const char* text = sc.tok_string;
-  char symbol[2] = {};
-  if (editors_form(sc) && sc.tok_length == 0) {
-    if (sc.tok == TOK_COLON) {
-      text = ":";
-    } else if (sc.tok == TOK_NAME) {
-      text = "\"\"";  // an empty literal string
-    } else if (sc.tok != TOK_END && *sc.inpptr != '\0') {
-      symbol[0] = static_cast<char>(*sc.inpptr);  // where a lexical error stopped
-      text = symbol;
-    } else {
-      report(sc.out, sc.gnu, STATEMENT_ERROR, sc.tok_line, sc.tok_column,
-             "Unexpected end of file.");
-      return;
-    }
+  diagnostic d = diagnostic_at(sc, SEVERITY_ERROR, UNEXPECTED_TOKEN,
+                               std::string("Unexpected token \"") + sc.tok_string + "\".");
+  if (sc.tok_length == 0) {
+    if (sc.tok == TOK_COLON)
+      d.editor_text = "Unexpected token \":\".";
+    else if (sc.tok == TOK_NAME)
+      d.editor_text = "Unexpected token \"\"\"\".";    // an empty literal string
+    else if (sc.tok != TOK_END && *sc.inpptr != '\0')  // where a lexical error stopped
+      d.editor_text = std::string("Unexpected token \"") + static_cast<char>(*sc.inpptr) + "\".";
+    else
+      d.editor_text = "Unexpected end of file.";
   }
-  report(sc.out, sc.gnu, STATEMENT_ERROR, sc.tok_line, sc.tok_column, "Unexpected token \"%s\".",
-         text);
-  if (!editors_form(sc)) return;
   if (sc.tok == TOK_NAME && !sc.tok_quoted) {
-    if (const char* keyword = closest_keyword(sc.tok_string, static_cast<size_t>(sc.tok_length)))
-      report_note(sc.gnu, sc.tok_line, sc.tok_column, "did you mean \"%s\"?", keyword);
+    d.suggestion = closest_keyword(sc.tok_string, static_cast<size_t>(sc.tok_length));
   } else if (sc.tok == TOK_COLON && last.length >= 0) {
-    if (const char* keyword = closest_keyword(last.text, static_cast<size_t>(last.length)))
-      report_note(sc.gnu, last.line, last.column,
-                  "\"%s\" was read as a name of the %s list; did you mean \"%s\"?", last.text,
-                  last.list, keyword);
+    d.suggestion = closest_keyword(last.text, static_cast<size_t>(last.length));
+    if (d.suggestion) d.before = name_before{last.text, last.line, last.column, last.list};
   }
+  report(sc, d);
 }
 
 }  // namespace
@@ -177,21 +171,21 @@ void report_unexpected(scanner& sc, const last_name& last) {
 // rcl_file -> {statement} END
 void parse(scanner& sc, settings& s) {
   last_name last;
-  last_name* keep = editors_form(sc) ? &last : nullptr;
+  last_name* keep = sc.sink->details ? &last : nullptr;
   sc.error = 0;
-  while (!sc.error && sc.tok != TOK_END) {
+  while (sc.tok != TOK_END) {
     // Only a colon, which no statement begins with, looks back at the name before it.
     if (sc.tok != TOK_COLON) last.length = -1;
     sc.consumed = 0;
     parse_statement(sc, s, keep);
     // A statement during which the scanner recognised no token is reported
     // at the token where it stands.
-    if (!sc.consumed) {
-      sc.error = 1;
-      report_unexpected(sc, last);
-      return;
-    }
+    if (!sc.consumed) report_unexpected(sc, last);
+    if (!sc.error) continue;
+    if (!sc.recover) return;
+    skip_to_statement(sc);
   }
+  if (sc.errors) sc.error = 1;
 }
 
 }  // namespace veltc
