@@ -37,6 +37,11 @@ add_test(NAME man.render.rcb
           "-DSECTIONS=NAME;SYNOPSIS;DESCRIPTION;RETURN VALUE;ERRORS;ATTRIBUTES;EXAMPLES;SEE ALSO"
           -P ${CMAKE_CURRENT_SOURCE_DIR}/man_render.cmake)
 
+# So does the page of the format, for the authors of other readers.
+add_test(NAME man.render.rcb5
+  COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF} -DLEXGROG=${LEXGROG} -DPAGE=${PROJECT_SOURCE_DIR}/man/rcb.5
+          "-DSECTIONS=NAME;DESCRIPTION;FILES;EXAMPLES;SEE ALSO" -P ${CMAKE_CURRENT_SOURCE_DIR}/man_render.cmake)
+
 # The example program in the tree answers for the shipped example.
 add_test(NAME rcb.example
   COMMAND ${CMAKE_COMMAND} -DVELTC=$<TARGET_FILE:veltc> -DEXAMPLE=$<TARGET_FILE:rcb_example>
