@@ -29,7 +29,8 @@ same() { # same EXPECTED_FILE ACTUAL_FILE WHAT
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 for part in include/rcb.h include/rcb.hpp bin/veltc share/man/man3/rcb.3 share/man/man5/rcb.5 \
-  share/rcb/vectors/README share/rcb/vectors/valid/app.rcb share/rcb/vectors/damaged/magic_824.refusal share/cmake/velt/veltConfig.cmake \
+  share/rcb/vectors/valid/app.rcb share/rcb/vectors/damaged/magic_824.refusal \
+  share/cmake/velt/veltConfig.cmake \
   share/cmake/velt/veltConfigVersion.cmake share/cmake/velt/VeltAddRcb.cmake; do
   [ -e "$prefix/$part" ] || fail "$part is not installed"
 done

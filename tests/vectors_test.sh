@@ -24,7 +24,10 @@ valid=0
 for rcl in "$vectors"/valid/*.rcl; do
   base=${rcl%.rcl}
   name=$(basename "$base")
-  [ -f "$base.rcb" ] && [ -f "$base.json" ] || { fail "$name has no .rcb or no .json"; continue; }
+  if [ ! -f "$base.rcb" ] || [ ! -f "$base.json" ]; then
+    fail "$name has no .rcb or no .json"
+    continue
+  fi
   "$veltc" --batch --quiet --rcl="$rcl" --rcb="$work/$name.rcb" >"$work/$name.out" ||
     { fail "veltc $name.rcl: $(cat "$work/$name.out")"; continue; }
   cmp "$base.rcb" "$work/$name.rcb" || fail "veltc wrote other bytes for $name.rcl"
@@ -58,7 +61,7 @@ cp -r "$vectors" "$work/copy"
 "$python" "$work/copy/generate.py" "$veltc" "$rcbdump"
 diff -r "$vectors" "$work/copy" >&2 || fail "vectors/generate.py writes other files than are committed"
 
-[ $valid -gt 0 ] && [ $damaged -gt 0 ] || fail "no vectors found in $vectors"
+if [ $valid = 0 ] || [ $damaged = 0 ]; then fail "no vectors found in $vectors"; fi
 [ $failed = 0 ] || exit 1
 echo "$valid valid and $damaged damaged vectors as the tools read them"
 rm -rf "$work"
