@@ -96,6 +96,9 @@ def _load_library():
 
 _lib = _load_library()
 _enabled = _lib.rcb_enabled
+# A list by keyword or by constant (bool, though an int, names no list).
+_LIST_INDEX = {**{k: i for i, k in enumerate(LISTS)}, **{i: i for i in range(len(LISTS))}}
+_KEY_TYPES = (str, int)
 
 
 class Error(Exception):
@@ -167,12 +170,26 @@ class File:
     def enabled(self, list, name):
         """True when list is "all" or holds name (bytes, or str as UTF-8),
         compared byte for byte."""
+        # The common case in as few steps as can be: this is the call a
+        # run-time system makes most.
+        handle = self._handle
+        kind = type(name)
+        if handle is not None and type(list) in _KEY_TYPES and list in _LIST_INDEX:
+            if kind is bytes:
+                return _enabled(handle, _LIST_INDEX[list], name, len(name)) != 0
+            if kind is str:
+                data = name.encode("utf-8")
+                return _enabled(handle, _LIST_INDEX[list], data, len(data)) != 0
         data = _name_bytes(name)
         return _enabled(self._open_handle(), _index(list, LISTS, "list"), data, len(data)) != 0
 
     def all(self, list):
         """True when list stands for every name."""
         return _lib.rcb_all(self._open_handle(), _index(list, LISTS, "list")) != 0
+
+    def count(self, list):
+        """How many names list holds (0 for "all" or "none")."""
+        return _lib.rcb_count(self._open_handle(), _index(list, LISTS, "list"))
 
     def names(self, list):
         """The names of list as bytes, in file order ([] for "all" or "none")."""

@@ -31,6 +31,7 @@ def test_a_valid_file_reads_as_its_json_says(path):
             names = [name_bytes(n) for n in listed["names"]]
             assert f.all(keyword) == listed["all"], keyword
             assert f.names(keyword) == names, keyword
+            assert f.count(keyword) == len(names), keyword
             for name, given in zip(names, listed["names"]):
                 assert f.enabled(keyword, name), (keyword, name)
                 if isinstance(given, str):
