@@ -138,7 +138,8 @@ def _name_bytes(name):
 
 class File:
     """An open RCB file (from open, open_fd or load). Use it in a with
-    statement, or call close(); a closed file raises ValueError."""
+    statement, or call close(); a closed file raises ValueError. Any number
+    of threads may query one file at once, but none may while it is closed."""
 
     def __init__(self, handle):
         self._handle = handle
@@ -220,21 +221,29 @@ def _opened(call, *args):
     return File(handle)
 
 
+def _c_string(text):
+    data = os.fsencode(text)
+    # The C string would end at the NUL, and name another file.
+    if b"\0" in data:
+        raise ValueError("embedded null byte")
+    return data
+
+
 def open(path):  # pylint: disable=redefined-builtin
     """Opens and checks the RCB file at path (str, bytes or a path object)."""
-    return _opened(_lib.rcb_open, os.fsencode(path))
+    return _opened(_lib.rcb_open, _c_string(path))
 
 
 def open_fd(fd, name="-"):
     """Reads an RCB file from the open descriptor fd, from where it stands;
     fd stays open. name names the file in messages."""
-    return _opened(_lib.rcb_open_fd, fd, os.fsencode(name))
+    return _opened(_lib.rcb_open_fd, fd, _c_string(name))
 
 
 def load(data, name="-"):
     """Checks the bytes data as an RCB file; name names it in messages."""
     data = bytes(data)
-    return _opened(_lib.rcb_load, data, len(data), os.fsencode(name))
+    return _opened(_lib.rcb_load, data, len(data), _c_string(name))
 
 
 def version():

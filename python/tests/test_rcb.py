@@ -90,6 +90,12 @@ def test_errors_carry_the_librarys_code_errno_and_message(tmp_path):
     assert raised.value.system_errno == 0
 
 
+def test_a_path_with_a_nul_byte_is_refused_before_it_names_another_file(tmp_path):
+    # "app.rcb\0x" would open app.rcb as a C string.
+    with pytest.raises(ValueError):
+        rcb.open(APP + "\0x")
+
+
 def test_a_file_from_a_descriptor_and_from_bytes(tmp_path):
     with open(APP, "rb") as source:
         fd = source.fileno()
