@@ -106,7 +106,8 @@ TEST(RcbHpp, AMoveHandsTheFileOnAndClosesTheOneReplaced) {
   b = std::move(c);  // closes b's own file: the leak checker sees it otherwise
   EXPECT_FALSE(c);   // NOLINT(bugprone-use-after-move)
   EXPECT_TRUE(b.enabled(RCB_DEBUG, "a"));
-  b = std::move(b);  // NOLINT: a self-move keeps the file
+  rcb::file& same = b;
+  b = std::move(same);  // a self-move keeps the file
   EXPECT_TRUE(b.enabled(RCB_DEBUG, "a"));
 }
 
