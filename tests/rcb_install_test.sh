@@ -74,10 +74,14 @@ done
 # Python: the installed module over the installed librcb.so.1.
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
-LD_LIBRARY_PATH=$libdir PYTHONPATH=$prefix/lib/python3/dist-packages PYTHONDONTWRITEBYTECODE=1 \
-  "$python" "$root/examples/rcb_example.py" "$rcb" "${names[@]}" >"$work/python.txt" ||
-  fail "the Python example"
-same "$tests/rcb_expected.txt" "$work/python.txt" "the Python example"
+if command -v "$python" >/dev/null; then
+  LD_LIBRARY_PATH=$libdir PYTHONPATH=$prefix/lib/python3/dist-packages PYTHONDONTWRITEBYTECODE=1 \
+    "$python" "$root/examples/rcb_example.py" "$rcb" "${names[@]}" >"$work/python.txt" ||
+    fail "the Python example"
+  same "$tests/rcb_expected.txt" "$work/python.txt" "the Python example"
+else
+  echo "python3 is not installed: the Python example is not run"
+fi
 
 # Plain cc with pkg-config. A build configured for /usr writes the system's
 # prefix into rcb.pc (so that pkg-config leaves out the system directories);

@@ -57,9 +57,13 @@ for rcb in "$vectors"/damaged/*.rcb; do
   damaged=$((damaged + 1))
 done
 
-cp -r "$vectors" "$work/copy"
-"$python" "$work/copy/generate.py" "$veltc" "$rcbdump"
-diff -r "$vectors" "$work/copy" >&2 || fail "vectors/generate.py writes other files than are committed"
+if command -v "$python" >/dev/null; then
+  cp -r "$vectors" "$work/copy"
+  "$python" "$work/copy/generate.py" "$veltc" "$rcbdump"
+  diff -r "$vectors" "$work/copy" >&2 || fail "vectors/generate.py writes other files than are committed"
+else
+  echo "python3 is not installed: vectors/generate.py not checked"
+fi
 
 if [ $valid = 0 ] || [ $damaged = 0 ]; then fail "no vectors found in $vectors"; fi
 [ $failed = 0 ] || exit 1
