@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # errtrap's start-up beside a floor: bench/errtrap_floor.c, a static launcher that
 # only opens the two files, starts the command with vfork, waits and removes the
-# files. Both run "e w o w /bin/true" in interleaved rounds pinned to one CPU; the
-# figure is the median of the per-round ratios errtrap/floor, with its quartiles.
+# files. Both run "e w o w /bin/true" in the rounds of bench/round_runner.c, whose
+# one rule (order, statistics, CPU) every benchmark follows: the figure is the
+# median of the per-round ratios errtrap/floor, with its quartiles.
 #
 # usage: bench/errtrap_bench.sh [errtrap [another errtrap ...]]
 #   (default build/errtrap/errtrap; more binaries, an older build say, are
 #   measured in the same rounds)
 # ERRTRAP_BENCH_ROUNDS (default 2000) sets the rounds, ERRTRAP_BENCH_CPU the CPU
-# (default: the one that was idlest over the second before the run, since one
-# busy neighbour spreads the ratios far more than anything measured here).
+# (default: the runner's choice).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -23,30 +23,14 @@ for binary in "${@:-build/errtrap/errtrap}"; do
   launchers+=("$binary")
 done
 rounds=${ERRTRAP_BENCH_ROUNDS:-2000}
-# Prints the CPU, of those this process may use, with the most idle time over a second.
-idlest_cpu() {
-  local allowed
-  allowed=$(taskset -cp $$ | sed 's/.*: //')
-  { grep '^cpu[0-9]' /proc/stat; sleep 1; grep '^cpu[0-9]' /proc/stat; } | awk -v allowed="$allowed" '
-    BEGIN {
-      n = split(allowed, parts, ",")
-      for (i = 1; i <= n; i++) {
-        if (split(parts[i], range, "-") == 2) { for (c = range[1]; c <= range[2]; c++) ok[c] = 1 }
-        else ok[parts[i]] = 1
-      }
-    }
-    { cpu = substr($1, 4); idle = $5 + $6
-      if (cpu in first) { gain = idle - first[cpu]; if (ok[cpu] && (best == "" || gain > most)) { best = cpu; most = gain } }
-      else first[cpu] = idle }
-    END { print best }'
-}
-cpu=${ERRTRAP_BENCH_CPU:-$(idlest_cpu)}
+cpu_option=()
+[ -n "${ERRTRAP_BENCH_CPU:-}" ] && cpu_option=(--cpu "$ERRTRAP_BENCH_CPU")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/bin"
 cc -O2 -static -o "$work/bin/errtrap_floor" "$here/errtrap_floor.c"
-cc -O2 -o "$work/errtrap_rounds" "$here/errtrap_rounds.c"
+cc -O2 -static -o "$work/round_runner" "$here/round_runner.c"
 # Every launcher, the floor too, is copied and dropped from the page cache, so
 # that each is read back from the disk alike (see drop_from_cache.py).
 copies=()
@@ -59,6 +43,14 @@ python3 "$here/drop_from_cache.py" "$work/bin/errtrap_floor" "${copies[@]}"
 mkdir "$work/run"
 cd "$work/run"  # the launchers create and remove e and o here
 
-echo "errtrap e w o w /bin/true: $rounds interleaved rounds pinned to CPU $cpu"
-taskset -c "$cpu" "$work/errtrap_rounds" "$rounds" /bin/true "$work/bin/errtrap_floor" "${copies[@]}"
+# The floor first, then each launcher: one command each for the runner.
+commands=("$work/bin/errtrap_floor" e w o w /bin/true)
+names=(errtrap_floor)
+for copy in "${copies[@]}"; do
+  commands+=(-- "$copy" e w o w /bin/true)
+  names+=("$(basename "$copy")")
+done
+echo "errtrap e w o w /bin/true: $rounds interleaved rounds"
+"$work/round_runner" "${cpu_option[@]}" "$rounds" 200 "${commands[@]}" >"$work/rounds.txt"
+python3 "$here/round_stats.py" 0 "${names[@]}" <"$work/rounds.txt"
 echo "target: errtrap within 1.03 of the floor (median ratio)"

@@ -1,26 +1,31 @@
 #!/usr/bin/env bash
 # Every benchmark of the project in one run, each beside its floor:
 #   veltc on generated files of 100k, 1M and 10M names (plain names, and a
-#   realistic mix with 0%, 50% and 90% repeats) beside bench/veltc_floor.c,
-#   which does the same job as plainly fast as it can and must write the same
-#   bytes; veltc's peak memory beside the file size;
-#   veltc's start-up on the shipped example beside the same floor;
+#   realistic mix with 0%, 50% and 90% repeats) beside two floors, which do
+#   the same job as plainly fast as they can and must write the same bytes:
+#   bench/veltc_floor.c, with the keyed hash veltc falls back to, and
+#   bench/veltc_fast_floor.c, with an unkeyed fast hash; veltc's peak memory
+#   beside the file size;
+#   veltc's start-up on the shipped example beside the keyed floor;
+#   names chosen to collide beside plain ones (bench/name_flood_bench.cpp);
 #   then bench/errtrap_bench.sh and the RCB library's benchmark, where present.
-# The figure is the median of the per-round ratios veltc/floor over interleaved
-# rounds on one CPU, with its quartiles.
+# The rounds, their order, the statistics and the CPU follow the one rule of
+# bench/round_runner.c: the figure is the median of the per-round ratios
+# veltc/floor, with its quartiles; veltc/fast is the same against the
+# fast-hash floor (start-up has the keyed floor only).
 #
 # usage: bench/run.sh [--build DIR] [--cpu N] [--rounds N] [--rounds-10m N]
 #                     [--rounds-startup N] [--sizes "100000 1000000 10000000"]
 #                     [--only veltc] [--before PATH] [--dir DIR]
 #   --build DIR        the build tree with veltc/veltc (default: build)
-#   --cpu N            the CPU to pin the runs to (default: the last one)
+#   --cpu N            the CPU to pin the runs to (default: the idlest one)
 #   --rounds N         rounds for the files of 100k and 1M names (default 20)
 #   --rounds-10m N     rounds for the files of 10M names (default 20)
 #   --rounds-startup N rounds for start-up (default 1000)
 #   --sizes LIST       the numbers of names (default "100000 1000000 10000000")
 #   --only veltc       skip errtrap's and the library's benchmarks
-#   --before PATH      an earlier veltc, run in the same rounds: its ratio to the
-#                      floor is printed beside today's (a before/after figure)
+#   --before PATH      an earlier veltc, run in the same rounds: its ratios to the
+#                      floors are printed beside today's (a before/after figure)
 #   --dir DIR          where the rounds write their files (default: a fresh
 #                      directory under $TMPDIR): one on a disk and one on tmpfs
 #                      show what veltc's flush to the disk costs
@@ -30,7 +35,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/.." && pwd)
 build=$top/build
-cpu=$(($(nproc) - 1))
+cpu=""
 rounds=20
 rounds_10m=20
 rounds_startup=1000
@@ -62,12 +67,17 @@ mkdir -p "$tools"
 cc=${CC:-cc}
 $cc -std=c11 -O2 -Wall -Wextra -Wshadow -Wpedantic -Werror -static -I"$top/lib" \
   -o "$tools/veltc_floor" "$here/veltc_floor.c" "$top/lib/name_hash.c"
-# The runner is static too: a child it starts counts the runner's own resident
-# pages in its peak (they share one memory map until the exec), 2 MB for a
-# dynamic runner, 0.1 MB for a static one.
-$cc -std=c11 -O2 -Wall -Wextra -Wshadow -Wpedantic -Werror -static -o "$tools/pair_runner" "$here/pair_runner.c"
+$cc -std=c11 -O2 -Wall -Wextra -Wshadow -Wpedantic -Werror -static \
+  -o "$tools/veltc_fast_floor" "$here/veltc_fast_floor.c"
+$cc -std=c11 -O2 -Wall -Wextra -Wshadow -Wpedantic -Werror -static -o "$tools/round_runner" "$here/round_runner.c"
 floor=$tools/veltc_floor
-runner=(taskset -c "$cpu" "$tools/pair_runner")
+fast_floor=$tools/veltc_fast_floor
+runner=("$tools/round_runner")
+if [ -z "$cpu" ]; then
+  # One choice for every row: the runner's, made once here.
+  cpu=$("$tools/round_runner" --idlest-cpu)
+fi
+runner+=(--cpu "$cpu")
 
 # The inputs: made once for each version of the generator.
 data=$build/bench-data/$(sha1sum "$here/gen_rcl.py" | cut -c1-12)
@@ -95,8 +105,10 @@ cd "$work"
 mkdir bin
 cp "$veltc" bin/veltc
 cp "$floor" bin/veltc_floor
+cp "$fast_floor" bin/veltc_fast_floor
 veltc=$work/bin/veltc
 floor=$work/bin/veltc_floor
+fast_floor=$work/bin/veltc_fast_floor
 if [ -n "$before" ]; then
   cp "$before" bin/before
   before=$work/bin/before
@@ -105,39 +117,58 @@ python3 "$here/drop_from_cache.py" bin/*
 echo "veltc $(git -C "$top" describe --always --dirty 2>/dev/null || echo '?'), pinned to CPU $cpu, $(date -u '+%Y-%m-%d %H:%M UTC'), in $dir ($(stat -f -c %T "$dir"))"
 echo
 
-# One row: NAME ROUNDS FILE_SIZE GOAL MEMORY_GOAL (1: peak <= 3x the file), with the runner's lines on standard
-# input: veltc's time, the earlier veltc's (with --before), the floor's, then
-# their peak sizes in the same order.
+# One row: NAME ROUNDS FILE_SIZE GOAL FAST_GOAL MEMORY_GOAL (1: peak <= 3x the
+# file) BEFORE (1: with --before) FLOORS (1: the keyed floor, 2: both), with
+# the runner's lines on standard input: veltc's time, the earlier veltc's
+# (with --before), the keyed floor's, the fast floor's, then their peak sizes
+# in the same order.
 summary() {
   python3 -c '
 import statistics, sys
-name, rounds, size, goal, memory_goal = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4]), sys.argv[5] == "1"
+sys.path.insert(0, sys.argv[9])
+import round_stats
+name, rounds, size = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+goal, fast_goal = float(sys.argv[4]), float(sys.argv[5])
+memory_goal, before, floors = sys.argv[6] == "1", sys.argv[7] == "1", int(sys.argv[8])
 rows = [[float(v) for v in line.split()] for line in sys.stdin]
 k = len(rows[0]) // 2
-def ratio(c):
-    ratios = sorted(r[c] / r[k - 1] for r in rows)
-    q1, med, q3 = statistics.quantiles(ratios, n=4, method="inclusive") if len(ratios) > 1 else ratios * 3
+floor = 1 + before
+fast = floor + 1 if floors == 2 else None
+def ratio(c, f):
+    med, q1, q3 = round_stats.ratio(rows, c, f)
     return med, "%5.2f [%5.2f %5.2f]" % (med, q1, q3)
-med, text = ratio(0)
+def ratios(c):
+    med, text = ratio(c, floor)
+    cells = [text, "ok  " if med <= goal else "OVER"]
+    if fast is None:
+        cells += ["%19s" % "-", "    "]
+    else:
+        med, text = ratio(c, fast)
+        cells += [text, "ok  " if med <= fast_goal else "OVER"]
+    return cells
 cells = [name, "%5d" % len(rows), "%8.1f" % (size / 2**20),
          "%9.3f" % (statistics.median(r[0] for r in rows) * 1e3),
-         "%9.3f" % (statistics.median(r[k - 1] for r in rows) * 1e3), text, "ok  " if med <= goal else "OVER"]
+         "%9.3f" % (statistics.median(r[floor] for r in rows) * 1e3),
+         "%9.3f" % (statistics.median(r[fast] for r in rows) * 1e3) if fast else "%9s" % "-"]
+cells += ratios(0)
 peak = max(r[k] for r in rows) * 1024
 cells.append("%8.1f" % (peak / 2**20))
 cells.append(("%5.2f %-4s" % (peak / size, "ok" if peak <= 3 * size else "OVER")) if memory_goal else "%5s %-4s" % ("-", ""))
-if k == 3:
-    cells.append(ratio(1)[1])
+if before:
+    cells += ratios(1)[0:4:2]
     cells.append("%8.1f" % (max(r[k + 1] for r in rows) / 1024))
-print("%-14s %s %s %s %s  %s %s %s %s" % tuple(cells[:9]) + ("  %s %s" % tuple(cells[9:]) if k == 3 else ""))
-' "$@"
+cells[0] = "%-14s" % cells[0]
+print(" ".join(cells))
+' "$@" "$here"
 }
 
-header=$(printf '%-14s %5s %8s %9s %9s  %-19s %4s %8s %-10s' input rounds MiB "veltc ms" "floor ms" \
-  "veltc/floor [q1 q3]" goal "peak MiB" " /file")
-[ -n "$before" ] && header+=$(printf '  %-19s %8s' "before/floor" "peak MiB")
+header=$(printf '%-14s %5s %8s %9s %9s %9s %-19s %4s %-19s %4s %8s %-10s' input rounds MiB "veltc ms" \
+  "floor ms" "fast ms" "veltc/floor [q1 q3]" goal "veltc/fast [q1 q3]" goal "peak MiB" " /file")
+[ -n "$before" ] && header+=$(printf ' %-19s %-19s %8s' "before/floor" "before/fast" "peak MiB")
 echo "$header"
 # The commands of a round for base name NAME: veltc, the earlier veltc in a
-# directory of its own, and the floor last.
+# directory of its own, the keyed floor and, with a second argument, the fast
+# floor.
 commands() {
   local name=$1
   echo "$veltc" "$name"
@@ -147,11 +178,14 @@ commands() {
     echo -- -C before "$before" "$name"
   fi
   echo -- "$floor" "$name.rcl" "$name.floor.rcb"
+  [ $# -gt 1 ] && echo -- "$fast_floor" "$name.rcl" "$name.fast.rcb"
+  return 0
 }
 # Checks that every veltc wrote the floor's bytes for NAME.
 same_bytes() {
   local name=$1
-  cmp -s "$name.rcb" "$name.floor.rcb" && { [ -z "$before" ] || cmp -s "before/$name.rcb" "$name.floor.rcb"; } && return 0
+  cmp -s "$name.rcb" "$name.floor.rcb" && { [ -z "$before" ] || cmp -s "before/$name.rcb" "$name.floor.rcb"; } &&
+    { [ ! -e "$name.fast.rcb" ] || cmp -s "$name.fast.rcb" "$name.floor.rcb"; } && return 0
   echo "run.sh: veltc and the floor wrote different bytes for $name" >&2
   exit 1
 }
@@ -162,19 +196,27 @@ for input in "${inputs[@]}"; do
   r=$rounds
   [ "$n" -ge 10000000 ] && r=$rounds_10m
   # shellcheck disable=SC2046  # the words of the commands, split on purpose
-  "${runner[@]}" "$r" 1 $(commands "$input") >rounds.txt
+  "${runner[@]}" "$r" 1 $(commands "$input" fast) >rounds.txt
   same_bytes "$input"
-  summary "$input" "$r" "$(stat -c %s "$input.rcl")" 1.2 1 <rounds.txt
-  rm -rf "$input.rcl" "$input.rcb" "$input.floor.rcb" before
+  summary "$input" "$r" "$(stat -c %s "$input.rcl")" 1.2 1.15 1 "${before:+1}" 2 <rounds.txt
+  rm -rf "$input.rcl" "$input.rcb" "$input.floor.rcb" "$input.fast.rcb" before
 done
 
 cp "$top/examples/app.rcl" app.rcl
 # shellcheck disable=SC2046
 "${runner[@]}" "$rounds_startup" 20 $(commands app) >rounds.txt
 same_bytes app
-summary "start-up (app)" "$rounds_startup" "$(stat -c %s app.rcl)" 1.05 0 <rounds.txt
+summary "start-up (app)" "$rounds_startup" "$(stat -c %s app.rcl)" 1.05 0 0 "${before:+1}" 1 <rounds.txt
 echo
-echo "goals: veltc/floor <= 1.2 on every file, <= 1.05 at start-up; peak memory <= 3x the file"
+echo "goals: veltc/floor <= 1.2 on every file, <= 1.05 at start-up; veltc/fast <= 1.15 on every"
+echo "file; peak memory <= 3x the file"
+
+# Names chosen to collide beside plain ones, in the index alone.
+if [ -x "$build/veltc/name_flood_bench" ]; then
+  echo
+  # shellcheck disable=SC2086  # the sizes, split on purpose
+  taskset -c "$cpu" "$build/veltc/name_flood_bench" "$rounds" $sizes
+fi
 
 [ "$only" = veltc ] && exit 0
 if [ -x "$here/errtrap_bench.sh" ] && [ -x "$build/errtrap/errtrap" ]; then

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "retry.h"
+#include "standard_handles.h"
 #include "start.h"
 
 extern char** environ;
@@ -29,20 +31,6 @@ struct signal_plan {
   sigset_t start_mask;  // the mask errtrap was started with, which the command gets
   sigset_t waited;      // SIGCHLD, and SIGTERM and SIGHUP unless ignored at start
 };
-
-// Gives the null device to each of handles 0 to 2 that the process was started
-// without, so that no file opened later lands on a standard handle. False when
-// that cannot be done. One poll tells all three apart (POLLNVAL for a closed one).
-bool open_standard_handles() {
-  struct pollfd handles[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
-  if (poll(handles, 3, 0) < 0) return false;
-  for (int fd = 0; fd <= 2; fd++) {
-    if ((handles[fd].revents & POLLNVAL) == 0) continue;
-    // The lower handles are open by now, so the lowest free handle is fd itself.
-    if (!put_null_device(fd)) return false;
-  }
-  return true;
-}
 
 // Blocks every signal until the command has started, so that none is lost and no
 // handler runs in the child, keeps the mask errtrap was started with for the
@@ -131,9 +119,7 @@ int wait_for(pid_t pid, const signal_plan& plan) {
     if (ended == pid) return !passed_on && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
     if (ended < 0 && errno != EINTR) return 1;  // its end is lost: not a success
   }
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return 1;
-  }
+  if (velt::retry_on_eintr([&] { return waitpid(pid, &status, 0); }) < 0) return 1;
   return !passed_on && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }
 
@@ -152,7 +138,7 @@ void write_line(int handle, const char* const parts[], int count) {
 
 int run(char* const args[]) {
   signal_plan plan;
-  if (!open_standard_handles() || !prepare_signals(plan)) return -1;
+  if (!velt::fill_standard_handles().filled || !prepare_signals(plan)) return -1;
   launcher state = redirect(args, 2, 1);
   pid_t pid = -1;
   int error = start_command(args + 4, command_environment(), plan.start_mask, &pid);

@@ -48,11 +48,6 @@ launcher redirect(char* const args[], int err_handle, int out_handle);
 /// failure is ignored: there is nowhere left to tell it.
 void write_line(int handle, const char* const parts[], int count);
 
-/// Puts the null device on handle, so that the next file opened cannot take it
-/// (a command's output would land in that file). False when that fails; the
-/// handle then stays as it was.
-bool put_null_device(int handle);
-
 /// Closes the error stream, then the output stream, when open; when status is 0
 /// removes each redirection name that, in the directory held since the re-open,
 /// still names the regular file that was opened or is a link still leading to it,

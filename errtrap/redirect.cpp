@@ -13,17 +13,9 @@
 #include <cstring>
 
 #include "launcher.h"
+#include "standard_handles.h"
 
 namespace errtrap {
-
-bool put_null_device(int handle) {
-  int fd = open("/dev/null", O_RDWR);
-  if (fd < 0) return false;
-  if (fd == handle) return true;  // on a closed handle, the open took it
-  bool moved = dup2(fd, handle) == handle;
-  close(fd);
-  return moved;
-}
 
 namespace {
 
@@ -221,7 +213,7 @@ stream reopen(int handle, const target& t, const request& mode, int& error) {
     if (fd == handle) close(fd);
   }
   close_directory(result.dir);
-  put_null_device(handle);
+  velt::put_null_device(handle);
   return result;
 }
 
@@ -275,7 +267,7 @@ stream share(int handle, const stream& first, const request& first_mode, const t
   }
   int dir = t.dir;
   close_directory(dir);
-  put_null_device(handle);
+  velt::put_null_device(handle);
   return result;
 }
 

@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "retry.h"
+
 // The child's code: not instrumented, so that a sanitizer keeps no record of its
 // frames, which live on the child's own stack.
 #define CHILD_CODE __attribute__((no_sanitize("address", "undefined")))
@@ -132,8 +134,7 @@ int start_command(char* const argv[], char* const envp[], const sigset_t& mask, 
   int error = child_pid < 0 ? errno : job.error;  // CLONE_VFORK: the child has run or given up
   std::free(shell_argv);
   if (error != 0 && child_pid >= 0) {
-    while (waitpid(child_pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    velt::retry_on_eintr([child_pid] { return waitpid(child_pid, nullptr, 0); });
   }
   if (error != 0) return error;
   *pid = child_pid;

@@ -4,12 +4,12 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "compile.h"
 #include "rcb.h"
 #include "rcb_format.h"
 #include "rcb_settings.h"
 #include "rcb_writer.h"
 #include "rcl_writer.h"
+#include "run.h"
 
 namespace fuzz {
 
@@ -28,7 +28,7 @@ void compile_in_memory(const std::string& text, compiled& c) {
 }
 
 void check_settings(const veltc::settings& s) {
-  for (int i = 0; i < rcb::RCB_LIST_COUNT; i++) {
+  for (int i = 0; i < RCB_LIST_COUNT; i++) {
     const veltc::name_list& list = s.lists[i];
     std::string which = veltc::LISTS[i].keyword;
     check(list.all == 0 || list.all == 1, "an all-flag is 0 or 1", which);
@@ -40,7 +40,7 @@ void check_settings(const veltc::settings& s) {
     std::unordered_set<std::string_view> seen;
     size_t bytes = 0;
     for (std::string_view name : names) {
-      check(name.size() <= static_cast<size_t>(rcb::MAX_NAME_LENGTH), "a name is at most 63 bytes",
+      check(name.size() <= static_cast<size_t>(RCB_MAX_NAME), "a name is at most 63 bytes",
             which + ": " + quoted(std::string(name)));
       check(name.find('"') == std::string_view::npos, "a name holds no double quote", which);
       check(seen.insert(name).second, "no list holds a name twice",
@@ -57,27 +57,25 @@ void check_settings(const veltc::settings& s) {
 }
 
 void check_image(const veltc::settings& s, const std::vector<uint8_t>& image) {
-  size_t size = rcb::RCB_HEADER_BYTES;
+  size_t size = RCB_HEADER_BYTES;
   for (const veltc::name_list& list : s.lists) size += static_cast<size_t>(veltc::compute(list));
   check(image.size() == size, "the RCB image is 132 bytes plus the byte sizes of the lists");
-  auto word = [&image](int w) {
-    return static_cast<int32_t>(rcb::get_u32_le(image.data() + 4 * w));
-  };
-  check(word(0) == rcb::RCB_MAGIC, "the image begins with the magic number");
+  auto word = [&image](int w) { return static_cast<int32_t>(rcb_get_word(image.data() + 4 * w)); };
+  check(word(0) == RCB_MAGIC, "the image begins with the magic number");
   std::string blocks;
-  for (int i = 0; i < rcb::RCB_LIST_COUNT; i++) {
+  for (int i = 0; i < RCB_LIST_COUNT; i++) {
     const veltc::name_list& list = s.lists[i];
-    check(word(rcb::word_all(i)) == list.all && word(rcb::word_count(i)) == list.count &&
-              word(rcb::word_bytes(i)) == veltc::compute(list),
+    check(word(rcb_word_all(i)) == list.all && word(rcb_word_count(i)) == list.count &&
+              word(rcb_word_bytes(i)) == veltc::compute(list),
           "the header words of a list are its all-flag, count and byte size",
           veltc::LISTS[i].keyword);
     blocks += veltc::block(list);
   }
-  check(word(rcb::WORD_THRESHOLD) == s.threshold && word(rcb::WORD_HANDLES) == s.handles &&
-            word(rcb::WORD_CACHE) == s.cache && word(rcb::WORD_COLLECT) == s.collect &&
-            word(rcb::WORD_SYSVAL) == s.sysval,
+  check(word(RCB_WORD_THRESHOLD) == s.threshold && word(RCB_WORD_MAX_HANDLES) == s.handles &&
+            word(RCB_WORD_CACHE_SIZE) == s.cache && word(RCB_WORD_COLLECT) == s.collect &&
+            word(RCB_WORD_SYS_VAL_CHK) == s.sysval,
         "the scalar header words are the settings");
-  check(std::string(image.begin() + rcb::RCB_HEADER_BYTES, image.end()) == blocks,
+  check(std::string(image.begin() + RCB_HEADER_BYTES, image.end()) == blocks,
         "the name blocks follow the header in list order");
 }
 

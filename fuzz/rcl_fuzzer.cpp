@@ -2,7 +2,8 @@
 // compiler core in memory. Whatever the bytes, the run reports an error exactly
 // when it fails, its messages have their fixed forms, the settings and their
 // RCB image are sound, reading the text from a file in small pieces changes
-// nothing, and a compiled image reads back and compiles again to itself.
+// nothing, going on after errors begins as stopping does, and a compiled
+// image reads back and compiles again to itself.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -12,9 +13,9 @@
 #include <cstring>
 #include <string>
 
-#include "compile.h"
 #include "fuzz_support.h"
 #include "rcb_writer.h"
+#include "run.h"
 
 namespace {
 
@@ -214,6 +215,24 @@ void check_editors_form(const std::string& text, const fuzz::compiled& plain) {
         quoted(rebuilt) + "\n" + quoted(plain.messages));
 }
 
+// The same text compiled going on after errors: it ends, fails exactly when
+// the run that stops fails, begins with that run's messages, and leaves sound
+// settings (the same, when there was no error).
+void check_recovery(const std::string& text, const fuzz::compiled& plain) {
+  testsupport::captured_output out;
+  veltc::printing_sink sink(out.file());
+  veltc::settings s;
+  veltc::compile_result result = veltc::compile_text(text, s, sink, veltc::REPORT_EVERY_ERROR);
+  check((result == veltc::COMPILED ? 0 : -1) == plain.result,
+        "going on after errors fails exactly when stopping does");
+  check(out.text().compare(0, plain.messages.size(), plain.messages) == 0,
+        "going on after errors begins with the messages of the run that stops",
+        quoted(out.text()) + "\n" + quoted(plain.messages));
+  fuzz::check_settings(s);
+  if (plain.result == 0)
+    check(veltc::rcb_image(s) == plain.image, "without an error, going on changes nothing");
+}
+
 // Compiles text read from a file in reads of piece bytes.
 void compile_from_file(const std::string& text, size_t piece, fuzz::compiled& c) {
   static int fd = memfd_create("rcl", MFD_CLOEXEC);
@@ -251,6 +270,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::compile_in_memory(text, mem);
   check_messages(text, mem);
   check_editors_form(text, mem);
+  check_recovery(text, mem);
   fuzz::check_settings(mem.s);
   fuzz::check_image(mem.s, mem.image);
 

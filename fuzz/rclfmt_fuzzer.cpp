@@ -1,14 +1,11 @@
 // Fuzz target: arbitrary bytes as an RCL text for the formatter. It formats
 // exactly the texts that compile, the formatted text compiles to the same RCB
 // bytes, and formatting it again changes nothing.
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "compile.h"
 #include "format.h"
 #include "fuzz_support.h"
-#include "rcb_writer.h"
 
 namespace {
 
@@ -16,15 +13,10 @@ using fuzz::check;
 using fuzz::quoted;
 
 bool compile_quietly(const std::string& text, std::vector<uint8_t>& image) {
-  char* messages = nullptr;
-  size_t size = 0;
-  FILE* out = open_memstream(&messages, &size);
-  veltc::settings s;
-  bool compiled = veltc::compile_text(text, s, out) == veltc::COMPILED;
-  std::fclose(out);
-  std::free(messages);
-  if (compiled) image = veltc::rcb_image(s);
-  return compiled;
+  fuzz::compiled c;
+  fuzz::compile_in_memory(text, c);
+  if (c.result == 0) image = c.image;
+  return c.result == 0;
 }
 
 }  // namespace

@@ -22,24 +22,30 @@ typedef struct name_hash_key {
  * (VELT_FIXED_HASH_KEY) use a fixed key, so that a finding replays. */
 name_hash_key name_hash_new_key(void);
 
-#define NAME_HASH_ROTL(x, b) (uint64_t)(((x) << (b)) | ((x) >> (64 - (b))))
-#define NAME_HASH_ROUND(v0, v1, v2, v3) \
-  do {                                  \
-    v0 += v1;                           \
-    v1 = NAME_HASH_ROTL(v1, 13);        \
-    v1 ^= v0;                           \
-    v0 = NAME_HASH_ROTL(v0, 32);        \
-    v2 += v3;                           \
-    v3 = NAME_HASH_ROTL(v3, 16);        \
-    v3 ^= v2;                           \
-    v0 += v3;                           \
-    v3 = NAME_HASH_ROTL(v3, 21);        \
-    v3 ^= v0;                           \
-    v2 += v1;                           \
-    v1 = NAME_HASH_ROTL(v1, 17);        \
-    v1 ^= v2;                           \
-    v2 = NAME_HASH_ROTL(v2, 32);        \
-  } while (0)
+/* The running state of one hash. */
+typedef struct name_hash_state {
+  uint64_t v0, v1, v2, v3;
+} name_hash_state;
+
+static inline uint64_t name_hash_rotl(uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+
+/* One SipHash round over the state. */
+static inline void name_hash_round(name_hash_state* s) {
+  s->v0 += s->v1;
+  s->v1 = name_hash_rotl(s->v1, 13);
+  s->v1 ^= s->v0;
+  s->v0 = name_hash_rotl(s->v0, 32);
+  s->v2 += s->v3;
+  s->v3 = name_hash_rotl(s->v3, 16);
+  s->v3 ^= s->v2;
+  s->v0 += s->v3;
+  s->v3 = name_hash_rotl(s->v3, 21);
+  s->v3 ^= s->v0;
+  s->v2 += s->v1;
+  s->v1 = name_hash_rotl(s->v1, 17);
+  s->v1 ^= s->v2;
+  s->v2 = name_hash_rotl(s->v2, 32);
+}
 
 /* The little-endian word of the n < 8 bytes at p, over the top byte b. */
 static inline uint64_t name_hash_tail(const unsigned char* p, size_t n, uint64_t b) {
@@ -66,32 +72,35 @@ static inline uint64_t name_hash_tail(const unsigned char* p, size_t n, uint64_t
 }
 
 /* The state of a hash under key at its start. */
-#define NAME_HASH_START(key)                      \
-  uint64_t v0 = (key).k0 ^ 0x736f6d6570736575ull; \
-  uint64_t v1 = (key).k1 ^ 0x646f72616e646f6dull; \
-  uint64_t v2 = (key).k0 ^ 0x6c7967656e657261ull; \
-  uint64_t v3 = (key).k1 ^ 0x7465646279746573ull
+static inline name_hash_state name_hash_start(name_hash_key key) {
+  name_hash_state s;
+  s.v0 = key.k0 ^ 0x736f6d6570736575ull;
+  s.v1 = key.k1 ^ 0x646f72616e646f6dull;
+  s.v2 = key.k0 ^ 0x6c7967656e657261ull;
+  s.v3 = key.k1 ^ 0x7465646279746573ull;
+  return s;
+}
 
 /* Takes the word m into the state. */
-#define NAME_HASH_TAKE(m)            \
-  do {                               \
-    v3 ^= (m);                       \
-    NAME_HASH_ROUND(v0, v1, v2, v3); \
-    v0 ^= (m);                       \
-  } while (0)
+static inline void name_hash_take(name_hash_state* s, uint64_t m) {
+  s->v3 ^= m;
+  name_hash_round(s);
+  s->v0 ^= m;
+}
 
 /* The hash from the state, all words taken. */
-#define NAME_HASH_FINISH()         \
-  v2 ^= 0xff;                      \
-  NAME_HASH_ROUND(v0, v1, v2, v3); \
-  NAME_HASH_ROUND(v0, v1, v2, v3); \
-  NAME_HASH_ROUND(v0, v1, v2, v3); \
-  return v0 ^ v1 ^ v2 ^ v3
+static inline uint64_t name_hash_finish(name_hash_state* s) {
+  s->v2 ^= 0xff;
+  name_hash_round(s);
+  name_hash_round(s);
+  name_hash_round(s);
+  return s->v0 ^ s->v1 ^ s->v2 ^ s->v3;
+}
 
 /* The 64-bit hash of the n bytes at data under key. */
 static inline uint64_t name_hash(name_hash_key key, const void* data, size_t n) {
   const unsigned char* p = (const unsigned char*)data;
-  NAME_HASH_START(key);
+  name_hash_state s = name_hash_start(key);
   size_t left = n;
   for (; left >= 8; left -= 8, p += 8) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -100,11 +109,11 @@ static inline uint64_t name_hash(name_hash_key key, const void* data, size_t n) 
 #else
     uint64_t m = name_hash_tail(p, 7, (uint64_t)p[7] << 56);
 #endif
-    NAME_HASH_TAKE(m);
+    name_hash_take(&s, m);
   }
   uint64_t b = name_hash_tail(p, left, (uint64_t)n << 56);
-  NAME_HASH_TAKE(b);
-  NAME_HASH_FINISH();
+  name_hash_take(&s, b);
+  return name_hash_finish(&s);
 }
 
 /* name_hash(key, data, n), for n bytes that may be read on to the end of the
@@ -114,28 +123,22 @@ static inline uint64_t name_hash(name_hash_key key, const void* data, size_t n) 
 static inline uint64_t name_hash_padded(name_hash_key key, const void* data, size_t n) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   const unsigned char* p = (const unsigned char*)data;
-  NAME_HASH_START(key);
+  name_hash_state s = name_hash_start(key);
   size_t left = n;
   for (; left >= 8; left -= 8, p += 8) {
     uint64_t m;
     memcpy(&m, p, 8);
-    NAME_HASH_TAKE(m);
+    name_hash_take(&s, m);
   }
   uint64_t b;
   memcpy(&b, p, 8);
   b = (b & (((uint64_t)1 << (8 * left)) - 1)) | (uint64_t)n << 56;
-  NAME_HASH_TAKE(b);
-  NAME_HASH_FINISH();
+  name_hash_take(&s, b);
+  return name_hash_finish(&s);
 #else
   return name_hash(key, data, n);
 #endif
 }
-
-#undef NAME_HASH_START
-#undef NAME_HASH_TAKE
-#undef NAME_HASH_FINISH
-#undef NAME_HASH_ROUND
-#undef NAME_HASH_ROTL
 
 #ifdef __cplusplus
 }

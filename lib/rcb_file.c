@@ -58,14 +58,6 @@ struct rcb_file {
  * so that a count no names back costs nothing. */
 enum { FIRST_ROOM = 1024 };
 
-/* ORDER: the RCB header's order. */
-static const char* const LIST_KEYWORDS[RCB_LIST_COUNT] = {
-    "precondition", "postcondition", "invariant", "loop_invariant", "loop_variant",
-    "debug",        "check",         "trace",     "debug_key"};
-static const char* const NUMBER_KEYWORDS[RCB_NUMBER_COUNT] = {"threshold", "max_handles",
-                                                              "cache_size"};
-static const char* const SWITCH_KEYWORDS[RCB_SWITCH_COUNT] = {"collect", "sys_val_chk"};
-
 void rcb_clear(rcb_error* err) {
   if (err == NULL) return;
   err->code = RCB_OK;
@@ -87,9 +79,7 @@ int rcb_fail(rcb_error* err, int code, const char* name, const char* format, ...
 }
 
 static int32_t word(const unsigned char* image, int index) {
-  const unsigned char* p = image + 4 * index;
-  uint32_t u = (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-  return (int32_t)u;
+  return (int32_t)rcb_get_word(image + 4 * index);
 }
 
 int rcb_check_header(const unsigned char* header, size_t got, const char* name, uint64_t* total,
@@ -98,7 +88,7 @@ int rcb_check_header(const unsigned char* header, size_t got, const char* name, 
     return rcb_fail(err, RCB_ERROR_FORMAT, name,
                     "the file is %zu bytes long, shorter than the %d-byte header", got,
                     RCB_HEADER_BYTES);
-  int32_t magic = word(header, 0);
+  int32_t magic = word(header, RCB_WORD_MAGIC);
   if (magic != RCB_MAGIC)
     return rcb_fail(err, RCB_ERROR_FORMAT, name,
                     "the magic number is %d, not %d: this is no RCB file", (int)magic, RCB_MAGIC);
@@ -107,25 +97,25 @@ int rcb_check_header(const unsigned char* header, size_t got, const char* name, 
    * is checked before a block is read at all. */
   uint64_t sum = RCB_HEADER_BYTES;
   for (int list = 0; list < RCB_LIST_COUNT; list++) {
-    int32_t count = word(header, 2 + 3 * list);
-    int32_t bytes = word(header, 3 + 3 * list);
+    int32_t count = word(header, rcb_word_count(list));
+    int32_t bytes = word(header, rcb_word_bytes(list));
     if (count < 0)
       return rcb_fail(err, RCB_ERROR_FORMAT, name, "the %s list has a negative name count (%d)",
-                      LIST_KEYWORDS[list], (int)count);
+                      RCB_LIST_KEYWORDS[list], (int)count);
     if (bytes < 0)
       return rcb_fail(err, RCB_ERROR_FORMAT, name, "the %s list has a negative byte size (%d)",
-                      LIST_KEYWORDS[list], (int)bytes);
+                      RCB_LIST_KEYWORDS[list], (int)bytes);
     sum += (uint64_t)bytes;
   }
   for (int list = 0; list < RCB_LIST_COUNT; list++) {
-    int32_t all = word(header, 1 + 3 * list);
-    int32_t count = word(header, 2 + 3 * list);
+    int32_t all = word(header, rcb_word_all(list));
+    int32_t count = word(header, rcb_word_count(list));
     if (all != 0 && all != 1)
       return rcb_fail(err, RCB_ERROR_FORMAT, name, "the %s list has the all-flag %d, not 0 or 1",
-                      LIST_KEYWORDS[list], (int)all);
+                      RCB_LIST_KEYWORDS[list], (int)all);
     if (all == 1 && count > 0)
       return rcb_fail(err, RCB_ERROR_FORMAT, name,
-                      "the %s list is set to all but also holds %d names", LIST_KEYWORDS[list],
+                      "the %s list is set to all but also holds %d names", RCB_LIST_KEYWORDS[list],
                       (int)count);
   }
   for (int i = 0; i < RCB_NUMBER_COUNT; i++) {
@@ -133,13 +123,13 @@ int rcb_check_header(const unsigned char* header, size_t got, const char* name, 
     if (value < -1)
       return rcb_fail(err, RCB_ERROR_FORMAT, name,
                       "%s is %d; RCL numbers are 0 to 2147483647, or -1 for not set",
-                      NUMBER_KEYWORDS[i], (int)value);
+                      RCB_NUMBER_KEYWORDS[i], (int)value);
   }
   for (int i = 0; i < RCB_SWITCH_COUNT; i++) {
     int32_t value = word(header, RCB_WORD_SWITCHES + i);
     if (value != 0 && value != 1)
       return rcb_fail(err, RCB_ERROR_FORMAT, name, "%s is %d, not 0 (off) or 1 (on)",
-                      SWITCH_KEYWORDS[i], (int)value);
+                      RCB_SWITCH_KEYWORDS[i], (int)value);
   }
   *total = sum;
   return RCB_OK;
@@ -272,9 +262,9 @@ int rcb_begin(const unsigned char* header, const char* name, rcb_file** file, rc
   if (f == NULL) return rcb_fail(err, RCB_ERROR_MEMORY, name, "out of memory");
   f->key = name_hash_new_key();
   for (int list = 0; list < RCB_LIST_COUNT; list++) {
-    f->lists[list].all = word(header, 1 + 3 * list);
-    f->lists[list].count = (uint32_t)word(header, 2 + 3 * list);
-    f->lists[list].bytes = (uint32_t)word(header, 3 + 3 * list);
+    f->lists[list].all = word(header, rcb_word_all(list));
+    f->lists[list].count = (uint32_t)word(header, rcb_word_count(list));
+    f->lists[list].bytes = (uint32_t)word(header, rcb_word_bytes(list));
   }
   for (int i = 0; i < RCB_NUMBER_COUNT; i++) f->numbers[i] = word(header, RCB_WORD_NUMBERS + i);
   for (int i = 0; i < RCB_SWITCH_COUNT; i++) f->switches[i] = word(header, RCB_WORD_SWITCHES + i);
@@ -287,7 +277,7 @@ int rcb_take(rcb_file* f, const unsigned char* image, size_t available, const ch
              rcb_error* err) {
   for (; f->list < RCB_LIST_COUNT && f->begin <= available; f->list++) {
     struct rcb_names* names = &f->lists[f->list];
-    const char* keyword = LIST_KEYWORDS[f->list];
+    const char* keyword = RCB_LIST_KEYWORDS[f->list];
     size_t arrived = available - f->begin < names->bytes ? available - f->begin : names->bytes;
     names->block = image + f->begin;
     int code = take_names(f, names, arrived, keyword, name, err);
@@ -387,13 +377,13 @@ int rcb_switch(const rcb_file* file, enum rcb_switch which) {
 }
 
 const char* rcb_list_keyword(enum rcb_list list) {
-  return (unsigned)list < RCB_LIST_COUNT ? LIST_KEYWORDS[list] : NULL;
+  return (unsigned)list < RCB_LIST_COUNT ? RCB_LIST_KEYWORDS[list] : NULL;
 }
 
 const char* rcb_number_keyword(enum rcb_number number) {
-  return (unsigned)number < RCB_NUMBER_COUNT ? NUMBER_KEYWORDS[number] : NULL;
+  return (unsigned)number < RCB_NUMBER_COUNT ? RCB_NUMBER_KEYWORDS[number] : NULL;
 }
 
 const char* rcb_switch_keyword(enum rcb_switch which) {
-  return (unsigned)which < RCB_SWITCH_COUNT ? SWITCH_KEYWORDS[which] : NULL;
+  return (unsigned)which < RCB_SWITCH_COUNT ? RCB_SWITCH_KEYWORDS[which] : NULL;
 }

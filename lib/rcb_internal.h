@@ -7,18 +7,7 @@
 #include <stdint.h>
 
 #include "rcb.h"
-
-/* The RCB header: 33 little-endian 32-bit words. Word 0 is the magic number;
- * list i has its all-flag, name count and block byte size at words 1 + 3i,
- * 2 + 3i and 3 + 3i; then come the three numbers and the two switches. */
-enum {
-  RCB_MAGIC = 823,
-  RCB_HEADER_WORDS = 33,
-  RCB_HEADER_BYTES = 4 * RCB_HEADER_WORDS,
-  RCB_WORD_NUMBERS = 1 + 3 * RCB_LIST_COUNT,               /* threshold, max_handles, cache_size */
-  RCB_WORD_SWITCHES = RCB_WORD_NUMBERS + RCB_NUMBER_COUNT, /* collect, sys_val_chk */
-  RCB_MAX_NAME = 63 /* the longest name an RCL file can give */
-};
+#include "rcb_format.h"
 
 /* Sets err (when not null) to success: code RCB_OK, no errno, no message. */
 void rcb_clear(rcb_error* err);

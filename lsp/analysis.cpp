@@ -1,115 +1,24 @@
 #include "analysis.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string_view>
 #include <utility>
 
 #include "compile.h"
+#include "diagnostic.h"
 #include "tokens.h"
 
 namespace lsp {
 
 namespace {
 
-// veltc's messages and their stable codes, by how the text begins.
-struct code_row {
-  const char* opening;
-  const char* code;
+// Keeps every record of a compilation, with the details a quick fix needs.
+class collecting_sink : public veltc::diagnostic_sink {
+ public:
+  collecting_sink() { details = true; }
+  std::vector<veltc::diagnostic> records;
+  void report(const veltc::diagnostic& d) override { records.push_back(d); }
 };
-constexpr code_row CODES[] = {
-    {"Unrecognized symbol.", "unrecognized-symbol"},
-    {"Number too long.", "number-too-long"},
-    {"Literal string too long.", "literal-too-long"},
-    {"\"\"\" expected.", "quote-expected"},
-    {"Identifier too long.", "name-too-long"},
-    {"\":\" expected after", "colon-expected"},
-    {"Number expected after", "number-expected"},
-    {"Number too large after", "number-too-large"},
-    {"\"on\" or \"off\" expected", "on-off-expected"},
-    {"Unexpected token", "unexpected-token"},
-    {"Unexpected end of file.", "unexpected-token"},
-};
-
-const char* code_of(const std::string& message) {
-  for (const code_row& row : CODES)
-    if (message.compare(0, std::strlen(row.opening), row.opening) == 0) return row.code;
-  return "error";
-}
-
-// One line of veltc's editors' form, with an empty path: ":L:C: KIND: TEXT".
-struct gnu_line {
-  int64_t line = 0;
-  int64_t column = 0;
-  std::string kind;
-  std::string text;
-};
-
-// The editors' form writes control bytes and backslashes as C escapes.
-std::string unescape(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); i++) {
-    if (s[i] != '\\' || i + 1 == s.size()) {
-      out += s[i];
-      continue;
-    }
-    char c = s[++i];
-    if (c == 'n')
-      out += '\n';
-    else if (c == 't')
-      out += '\t';
-    else if (c == 'r')
-      out += '\r';
-    else if (c == 'x' && i + 2 < s.size()) {
-      out += static_cast<char>(std::strtol(s.substr(i + 1, 2).c_str(), nullptr, 16));
-      i += 2;
-    } else
-      out += c;
-  }
-  return out;
-}
-
-bool parse_gnu_line(const std::string& s, gnu_line& g) {
-  char kind[16];
-  int used = 0;
-  long long line = 0, column = 0;
-  if (std::sscanf(s.c_str(), ":%lld:%lld: %15[a-z]: %n", &line, &column, kind, &used) < 3 ||
-      used == 0)
-    return false;
-  g.line = line;
-  g.column = column;
-  g.kind = kind;
-  g.text = unescape(s.substr(static_cast<size_t>(used)));
-  return true;
-}
-
-std::vector<gnu_line> compile_messages(const std::string& text, veltc::settings& s,
-                                       veltc::compile_result& result) {
-  std::vector<gnu_line> lines;
-  char* buffer = nullptr;
-  size_t size = 0;
-  FILE* out = open_memstream(&buffer, &size);
-  if (!out) {
-    result = veltc::OUT_OF_MEMORY;
-    return lines;
-  }
-  veltc::gnu_sink gnu{out, ""};
-  result = veltc::compile_text(text, s, out, &gnu);
-  std::fclose(out);
-  std::string all(buffer ? buffer : "", size);
-  std::free(buffer);
-  size_t at = 0;
-  while (at < all.size()) {
-    size_t end = all.find('\n', at);
-    if (end == std::string::npos) end = all.size();
-    gnu_line g;
-    if (parse_gnu_line(all.substr(at, end - at), g)) lines.push_back(std::move(g));
-    at = end + 1;
-  }
-  return lines;
-}
 
 // The bytes of the token veltc names by line and column: a token, a token
 // the scanner refused, or the end of the text.
@@ -151,9 +60,8 @@ const rclfmt::token* token_starting(const rclfmt::token_walk& walk, size_t start
   return t != walk.tokens.end() && t->start == start ? &*t : nullptr;
 }
 
-void add_fixes(const rclfmt::token_walk& walk, finding& f, const std::string& suggestion,
-               const gnu_line* name_note) {
-  if (f.code == "colon-expected") {
+void add_fixes(const rclfmt::token_walk& walk, finding& f, const veltc::diagnostic& d) {
+  if (d.code == veltc::COLON_EXPECTED) {
     if (const rclfmt::statement* st = statement_at(walk, f.start + 1)) {
       const rclfmt::token& keyword = walk.tokens[st->keyword];
       f.has_fix = true;
@@ -163,45 +71,30 @@ void add_fixes(const rclfmt::token_walk& walk, finding& f, const std::string& su
     }
     return;
   }
-  if (suggestion.empty()) return;
+  if (!d.suggestion) return;
   size_t start = f.start, end = f.end;
-  if (name_note) place(walk, name_note->line, name_note->column, start, end);
+  // The misspelt keyword may be the name a list took before a colon.
+  if (!d.before.text.empty()) place(walk, d.before.line, d.before.column, start, end);
   const rclfmt::token* t = token_starting(walk, start);
   if (!t) return;
   f.has_fix = true;
-  f.fix_title = "Change \"" + t->text + "\" to \"" + suggestion + "\"";
+  f.fix_title = "Change \"" + t->text + "\" to \"" + d.suggestion + "\"";
   f.fix_start = start;
   f.fix_end = end;
-  f.fix_text = suggestion;
+  f.fix_text = d.suggestion;
 }
 
-// The keyword in a note's "did you mean "K"?".
-std::string suggested(const std::string& note) {
-  const std::string opening = "did you mean \"";
-  size_t at = note.rfind(opening);
-  if (at == std::string::npos) return "";
-  at += opening.size();
-  size_t close = note.find('"', at);
-  return close == std::string::npos ? "" : note.substr(at, close - at);
-}
-
+// Every error of the text, as the core steps over each, and its warnings.
 void collect_findings(const std::string& text, analysis& a, veltc::compile_result& result) {
-  std::vector<gnu_line> lines = compile_messages(text, a.settings, result);
-  for (size_t i = 0; i < lines.size(); i++) {
-    const gnu_line& g = lines[i];
-    if (g.kind == "note") continue;
+  collecting_sink sink;
+  result = veltc::compile_text(text, a.settings, sink, veltc::REPORT_EVERY_ERROR);
+  for (const veltc::diagnostic& d : sink.records) {
     finding f;
-    f.level = g.kind == "warning" ? LEVEL_WARNING : LEVEL_ERROR;
-    f.message = g.text;
-    f.code = code_of(g.text);
-    place(a.walk, g.line, g.column, f.start, f.end);
-    std::string suggestion;
-    const gnu_line* name_note = nullptr;
-    if (i + 1 < lines.size() && lines[i + 1].kind == "note") {
-      suggestion = suggested(lines[i + 1].text);
-      if (lines[i + 1].line != g.line || lines[i + 1].column != g.column) name_note = &lines[i + 1];
-    }
-    add_fixes(a.walk, f, suggestion, name_note);
+    f.level = d.level == veltc::SEVERITY_WARNING ? LEVEL_WARNING : LEVEL_ERROR;
+    f.message = d.editor_text;
+    f.code = veltc::code_name(d.code);
+    place(a.walk, d.line, d.column, f.start, f.end);
+    add_fixes(a.walk, f, d);
     if (f.level == LEVEL_ERROR && a.error_at == SIZE_MAX) a.error_at = f.start;
     a.findings.push_back(std::move(f));
   }
@@ -289,8 +182,8 @@ void set_again(const analysis& a, list_state& state, const size_t* by, std::vect
 void lint(analysis& a) {
   const rclfmt::token_walk& walk = a.walk;
   std::vector<finding> lints;
-  list_state lists[rcb::RCB_LIST_COUNT];
-  const int pre = 0, post = 1;  // ORDER: veltc::LISTS
+  list_state lists[RCB_LIST_COUNT];
+  const int pre = RCB_PRECONDITION, post = RCB_POSTCONDITION;
   const std::hash<std::string_view> hash;
   for (size_t index = 0; index < walk.statements.size(); index++) {
     const rclfmt::statement& st = walk.statements[index];
@@ -332,54 +225,6 @@ analysis analyze(const std::string& text) {
   a.compiled = result == veltc::COMPILED;
   lint(a);
   return a;
-}
-
-std::vector<decision> decide(const analysis& a, const std::string& name) {
-  const rclfmt::token_walk& walk = a.walk;
-  std::vector<decision> out(rcb::RCB_LIST_COUNT);
-  bool in[rcb::RCB_LIST_COUNT] = {};
-  bool all[rcb::RCB_LIST_COUNT] = {};
-  const int pre = 0, post = 1;  // ORDER: veltc::LISTS
-  for (size_t index = 0; index < walk.statements.size(); index++) {
-    const rclfmt::statement& st = walk.statements[index];
-    if (walk.tokens[st.keyword].start >= a.error_at) break;
-    const int list = rclfmt::list_of(walk.tokens[st.keyword].tok);
-    if (list < 0) continue;
-    const long here = static_cast<long>(index);
-    const int32_t value =
-        st.value_first < st.value_end ? walk.tokens[st.value_first].tok : veltc::TOK_END;
-    if (value == veltc::TOK_ALL) {
-      all[list] = true;
-      in[list] = false;
-      out[list].statement = here;
-      if (list == post) {
-        all[pre] = true;
-        in[pre] = false;
-        out[pre].statement = here;
-      }
-    } else if (value != veltc::TOK_NAME) {
-      all[list] = in[list] = false;
-      out[list].statement = here;
-    } else {
-      for (size_t i = st.value_first; i < st.value_end && walk.tokens[i].start < a.error_at; i++) {
-        if (walk.tokens[i].text != name) continue;
-        for (int l : {list, list == post ? pre : -1}) {
-          if (l < 0 || all[l] || in[l]) continue;
-          in[l] = true;
-          out[l].statement = here;
-        }
-      }
-    }
-  }
-  for (int list = 0; list < rcb::RCB_LIST_COUNT; list++) {
-    const veltc::name_list& compiled = a.settings.lists[list];
-    out[list].list = list;
-    out[list].by_all = compiled.all != 0;
-    out[list].enabled = compiled.all != 0;
-    for (std::string_view n : veltc::names_of(compiled))
-      if (n == name) out[list].enabled = true;
-  }
-  return out;
 }
 
 }  // namespace lsp

@@ -30,28 +30,16 @@ struct finding {
   std::string fix_text;
 };
 
-/// Which statement decided whether a list enables a name.
-struct decision {
-  int list = 0;          // index in veltc::LISTS
-  bool enabled = false;  // as the compiled settings say
-  bool by_all = false;   // enabled because the list is all
-  long statement = -1;   // index in walk.statements; -1: no statement touched it
-};
-
 /// Everything the server knows of one text.
 struct analysis {
   bool compiled = false;          // no error: veltc would write the RCB file
   std::vector<finding> findings;  // in the order of the text
-  veltc::settings settings;       // what the statements before the first error said
+  veltc::settings settings;       // what the statements without an error said
   rclfmt::token_walk walk;        // the tokens and statements as written
-  size_t error_at = SIZE_MAX;     // offset of the first error, where the compilation stopped
+  size_t error_at = SIZE_MAX;     // offset of the first error, where veltc would stop
 };
 
 /// Compiles text and lints it.
 analysis analyze(const std::string& text);
-
-/// For each list, whether the compiled settings enable name and the
-/// statement that decided it.
-std::vector<decision> decide(const analysis& a, const std::string& name);
 
 }  // namespace lsp

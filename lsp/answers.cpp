@@ -1,5 +1,9 @@
 #include "answers.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "decide.h"
 #include "format.h"
 #include "keyword_help.h"
 #include "scanner.h"
@@ -26,12 +30,28 @@ bool is_switch_keyword(int32_t tok) {
 
 // A name as it must be written to scan back as itself.
 std::string written(const std::string& name) {
-  bool bare = !name.empty() && name.size() <= static_cast<size_t>(rcb::MAX_NAME_LENGTH) &&
-              name[0] >= 'a' && name[0] <= 'z';
+  bool bare = !name.empty() && name.size() <= static_cast<size_t>(RCB_MAX_NAME) && name[0] >= 'a' &&
+              name[0] <= 'z';
   for (char c : name)
     if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) bare = false;
   if (bare && veltc::keyword_token(name.data(), name.size()) != veltc::TOK_NAME) bare = false;
   return bare ? name : "\"" + name + "\"";
+}
+
+// The records of a compilation that only the settings are wanted of.
+class quiet_sink : public veltc::diagnostic_sink {
+ public:
+  void report(const veltc::diagnostic&) override {}
+};
+
+// The token the core names by line and column, or nullptr.
+const rclfmt::token* token_at(const rclfmt::token_walk& walk, int64_t line, int64_t column) {
+  const std::pair<int64_t, int64_t> at{line, column};
+  auto t = std::lower_bound(walk.tokens.begin(), walk.tokens.end(), at,
+                            [](const rclfmt::token& x, std::pair<int64_t, int64_t> p) {
+                              return std::make_pair(x.line, x.column) < p;
+                            });
+  return t != walk.tokens.end() && t->line == line && t->column == column ? &*t : nullptr;
 }
 
 json keyword_item(const keyword_help& h) {
@@ -149,19 +169,21 @@ json hover(const open_document& d, size_t offset, position_encoding e) {
     if (!d.result.compiled)
       text +=
           " (the file has an error: no RCB file is written; "
-          "the statements before it say)";
+          "the statements without an error say)";
     text += "\n";
     bool any = false;
-    for (const decision& dec : decide(d.result, t->text)) {
+    veltc::settings s;
+    veltc::decision decided[RCB_LIST_COUNT];
+    quiet_sink quiet;
+    veltc::decide_name(d.doc.text, t->text, s, decided, quiet, veltc::REPORT_EVERY_ERROR);
+    for (int list = 0; list < RCB_LIST_COUNT; list++) {
+      const veltc::decision& dec = decided[list];
       if (!dec.enabled) continue;
       any = true;
-      text += "\n- " + list_keyword(dec.list) + (dec.by_all ? ": all" : ": enabled");
-      if (dec.statement >= 0) {
-        const rclfmt::statement& st = walk.statements[static_cast<size_t>(dec.statement)];
-        const rclfmt::token& k = walk.tokens[st.keyword];
-        text += ", by the " + k.text + " statement in line " +
-                std::to_string(position_of(d.doc, k.start, e).line + 1);
-      }
+      text += "\n- " + list_keyword(list) + (dec.by_all ? ": all" : ": enabled");
+      if (const rclfmt::token* k = token_at(walk, dec.line, dec.column))
+        text += std::string(", by the ") + dec.keyword + " statement in line " +
+                std::to_string(position_of(d.doc, k->start, e).line + 1);
     }
     if (!any) text += "\nNo list enables it.";
   }

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "scanner.h"
+#include "rcb_format.h"
 
 namespace rcbdump {
 
@@ -13,6 +13,19 @@ constexpr size_t VALUE_COLUMN = 17;
 
 bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+template <size_t N>
+bool is_one_of(std::string_view name, const char* const (&words)[N]) {
+  for (const char* word : words)
+    if (name == word) return true;
+  return false;
+}
+
+// Every word that RCL reads as a keyword rather than as a name.
+bool is_keyword(std::string_view name) {
+  return is_one_of(name, RCB_LIST_KEYWORDS) || is_one_of(name, RCB_NUMBER_KEYWORDS) ||
+         is_one_of(name, RCB_SWITCH_KEYWORDS) || is_one_of(name, RCB_VALUE_WORDS);
+}
 
 void start_statement(std::string& text, const char* keyword) {
   char head[32];
@@ -75,12 +88,12 @@ void write_list(std::string& text, rcb_list list, const rcb_file* file, rcl_layo
 }  // namespace
 
 bool is_identifier(std::string_view name) {
-  if (name.empty() || name.size() > static_cast<size_t>(rcb::MAX_NAME_LENGTH)) return false;
+  if (name.empty() || name.size() > static_cast<size_t>(RCB_MAX_NAME)) return false;
   if (!is_lower(name[0])) return false;
   for (char c : name) {
     if (!is_lower(c) && !is_digit(c) && c != '_') return false;
   }
-  return veltc::keyword_token(name.data(), name.size()) == veltc::TOK_NAME;
+  return !is_keyword(name);
 }
 
 std::string rcl_text(const rcb_file* file, rcl_layout layout) {

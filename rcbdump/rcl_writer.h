@@ -14,7 +14,7 @@ constexpr int LINE_WIDTH = 79;
 
 /// True when name, written without quotes, scans back as exactly name: it
 /// begins with a lower-case letter, holds only lower-case letters, digits and
-/// underscores, is at most rcb::MAX_NAME_LENGTH bytes long and is no keyword.
+/// underscores, is at most RCB_MAX_NAME bytes long and is no keyword.
 bool is_identifier(std::string_view name);
 
 /// How rcl_text lays out a list's names.

@@ -1,40 +1,42 @@
 #include "format.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "compile.h"
 #include "statements.h"
-#include "tokens.h"
 
 namespace rclfmt {
 
 namespace {
 
-// Compiles text; on an error returns its first line in the editors' form
-// without the path ("L:C: error: TEXT").
-std::string first_error(const std::string& text) {
-  char* messages = nullptr;
-  size_t size = 0;
-  FILE* gnu_out = open_memstream(&messages, &size);
-  if (!gnu_out) return "1:1: error: out of memory";
-  veltc::gnu_sink gnu{gnu_out, ""};
-  veltc::settings s;
-  veltc::compile_result result = veltc::compile_text(text, s, gnu_out, &gnu);
-  std::fclose(gnu_out);
-  std::string all(messages ? messages : "", size);
-  std::free(messages);
-  if (result == veltc::COMPILED) return "";
-  // The path is empty: every line starts with ":".
-  size_t at = 0;
-  while (at < all.size()) {
-    size_t end = all.find('\n', at);
-    if (end == std::string::npos) end = all.size();
-    std::string line = all.substr(at, end - at);
-    if (line.find(": error: ") != std::string::npos) return line.substr(1);
-    at = end + 1;
+// Keeps the first error of a compilation; the rest are not needed.
+class first_error_sink : public veltc::diagnostic_sink {
+ public:
+  bool failed = false;
+  veltc::diagnostic first;
+  void report(const veltc::diagnostic& d) override {
+    if (d.level != veltc::SEVERITY_ERROR || failed) return;
+    failed = true;
+    first = d;
   }
-  return result == veltc::OUT_OF_MEMORY ? "1:1: error: out of memory" : "1:1: error: not compiled";
+};
+
+// Compiles text; on an error returns its first one as veltc stops at it.
+bool first_error(const std::string& text, format_result& result) {
+  first_error_sink sink;
+  veltc::settings s;
+  veltc::compile_result compiled = veltc::compile_text(text, s, sink);
+  if (compiled == veltc::COMPILED) return false;
+  if (sink.failed) {
+    result.error_record = sink.first;
+  } else {
+    result.error_record.text = result.error_record.editor_text =
+        compiled == veltc::OUT_OF_MEMORY ? "Out of memory." : "Too many names.";
+  }
+  const veltc::diagnostic& d = result.error_record;
+  result.error =
+      std::to_string(d.line) + ":" + std::to_string(d.column) + ": error: " + d.editor_text;
+  return true;
 }
 
 void append_token(std::string& out, const token& t) {
@@ -71,8 +73,7 @@ void append_statement(std::string& out, const token_walk& walk, const statement&
 
 format_result format_rcl(const std::string& text) {
   format_result result;
-  result.error = first_error(text);
-  if (!result.error.empty()) return result;
+  if (first_error(text, result)) return result;
   // A text that compiles has no lexical error and no token outside a
   // statement's keyword, colon and value.
   token_walk walk = walk_tokens(text);

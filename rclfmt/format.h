@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "diagnostic.h"
+
 namespace rclfmt {
 
 /// The longest line format_rcl writes, unless one name alone is longer.
@@ -15,7 +17,10 @@ constexpr size_t VALUE_COLUMN = 17;
 struct format_result {
   bool formatted = false;  // false: the text has an error and was not formatted
   std::string text;        // the formatted text
-  std::string error;       // otherwise veltc's first error, "LINE:COLUMN: error: TEXT"
+  // Otherwise veltc's first error, "LINE:COLUMN: error: TEXT" (TEXT as an
+  // editor shows it), and its record.
+  std::string error;
+  veltc::diagnostic error_record;
 };
 
 /// Lays text out one statement a line in the order written: the keyword in

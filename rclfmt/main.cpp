@@ -11,6 +11,7 @@
 
 #include "format.h"
 #include "replace.h"
+#include "report.h"
 #include "velt_version.h"
 
 namespace {
@@ -58,7 +59,11 @@ int format_one(const options& opt, const std::string& path) {
   }
   const rclfmt::format_result result = rclfmt::format_rcl(text);
   if (!result.formatted) {
-    std::fprintf(stderr, "%s:%s\n", path.c_str(), result.error.c_str());
+    // The error as veltc prints it for editors, path and text escaped alike.
+    const veltc::diagnostic& d = result.error_record;
+    const veltc::gnu_sink gnu{stderr, path};
+    veltc::report(nullptr, &gnu, veltc::STATEMENT_ERROR, d.line, d.column, "%s",
+                  d.editor_text.c_str());
     return FAILED;
   }
   const bool changed = result.text != text;

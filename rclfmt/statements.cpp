@@ -1,14 +1,17 @@
 #include "statements.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "scanner.h"
 #include "settings.h"
 
 namespace rclfmt {
 
 namespace {
+
+// The scanner reports each refused token; the walk only steps over it.
+class ignoring_sink : public veltc::diagnostic_sink {
+ public:
+  void report(const veltc::diagnostic&) override {}
+};
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -79,7 +82,7 @@ bool is_statement_keyword(int32_t tok) {
 }
 
 int list_of(int32_t tok) {
-  for (int list = 0; list < rcb::RCB_LIST_COUNT; list++)
+  for (int list = 0; list < RCB_LIST_COUNT; list++)
     if (veltc::LISTS[list].tok == tok) return list;
   return -1;
 }
@@ -88,10 +91,7 @@ token_walk walk_tokens(const std::string& text) {
   token_walk walk;
   // A token and its separator take about ten bytes of a large text.
   walk.tokens.reserve(text.size() / 10 + 1);
-  // The scanner reports each refused token; the walk only steps over it.
-  char* messages = nullptr;
-  size_t messages_size = 0;
-  FILE* quiet = open_memstream(&messages, &messages_size);
+  ignoring_sink quiet;
   veltc::scanner sc;
   veltc::start_scanner(sc, text.c_str(), quiet);
   const unsigned char* base = sc.inpptr;
@@ -103,8 +103,8 @@ token_walk walk_tokens(const std::string& text) {
       size_t next = behind_failed_token(text, start, reached);
       walk.lexical_errors.push_back({sc.tok_line, sc.tok_column, start, next});
       sc.error = 0;
+      sc.lexical_failed = false;
       sc.inpptr = base + next;
-      if (quiet) std::rewind(quiet);
       continue;
     }
     token t;
@@ -118,8 +118,6 @@ token_walk walk_tokens(const std::string& text) {
     walk.tokens.push_back(std::move(t));
     if (sc.tok == veltc::TOK_END) break;
   }
-  if (quiet) std::fclose(quiet);
-  std::free(messages);
   group_statements(walk);
   return walk;
 }

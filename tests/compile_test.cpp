@@ -9,6 +9,7 @@
 #include "captured_output.h"
 #include "rcb_writer.h"
 #include "render_settings.h"
+#include "run.h"
 #include "run_program.h"
 
 namespace {
@@ -86,7 +87,7 @@ TEST(CompileFile, ListsGrowByThePartOfTheTextRead) {
     SCOPED_TRACE(from_file);
     testsupport::captured_output out;
     veltc::settings s;
-    veltc::name_list& list = s.lists[rcb::LIST_DB];
+    veltc::name_list& list = s.lists[RCB_DEBUG];
     veltc::index_seam seam;
     list.index.seam = &seam;
     veltc::compile_result result;

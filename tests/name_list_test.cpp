@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "fast_hash.h"
 #include "name_hash.h"
 #include "settings.h"
 
@@ -75,7 +77,7 @@ TEST(NameList, EmptyingABigListStaysCheap) {
 TEST(NameList, OnlyTheFirstIndexOfALargeTextIsLarge) {
   veltc::settings s;
   veltc::expect_text(s, veltc::text_progress{uint64_t{64} << 20});
-  veltc::name_list& list = s.lists[rcb::LIST_DB];
+  veltc::name_list& list = s.lists[RCB_DEBUG];
   const uint64_t first = list.index.first_slots;
   ASSERT_GE(first, uint64_t{1} << 16);
   veltc::index_seam seam;
@@ -133,7 +135,7 @@ TEST(NameBatch, GrowingAtOnceForWhatTheTextSuggestsKeepsEveryName) {
     veltc::settings s;
     uint64_t read = read_from;
     veltc::expect_text(s, veltc::text_progress{text_bytes, bytes_read, &read});
-    veltc::name_list& list = s.lists[rcb::LIST_DB];
+    veltc::name_list& list = s.lists[RCB_DEBUG];
     const int n = 500000;
     for (int round = 0; round < 2; round++) {
       veltc::name_batch batch;
@@ -257,9 +259,9 @@ TEST(NameList, OneHashForAllNamesComparesTheBytes) {
   EXPECT_GE(seam.probes, uint64_t{3000} * 2999 / 2);
 }
 
-// Names aimed at a hash collide under it alone: through the keyed hash they
-// probe the index no more than plain names do, where the unkeyed hash makes
-// them quadratic.
+// Names aimed at a hash collide under it alone: through the list's own
+// hashes they probe the index no more than plain names do, where the unkeyed
+// hash makes them quadratic.
 TEST(NameList, CraftedNamesProbeNoMoreThanPlainOnes) {
   const size_t n = 3000;
   std::vector<std::string> crafted = crafted_names(n);
@@ -283,6 +285,133 @@ TEST(NameList, CraftedNamesProbeNoMoreThanPlainOnes) {
   EXPECT_LE(crafted_keyed, 4 * n);
   // The names are truly aimed: under the unkeyed hash every one collides.
   EXPECT_GE(crafted_unkeyed, n * (n - 1) / 2);
+}
+
+// SipHash-1-3 under the key 00 01 .. 0f: the empty text's value is the
+// algorithm's published one, the others were taken from the hash as first
+// written, so that a rewrite of its steps cannot change a value unseen.
+TEST(NameHash, KnownAnswers) {
+  const name_hash_key key = {0x0706050403020100ull, 0x0f0e0d0c0b0a0908ull};
+  struct known {
+    const char* text;
+    uint64_t hash;
+  };
+  const known cases[] = {
+      {"", 0xabac0158050fc4dcull},
+      {"a", 0x1c2697ab786a6237ull},
+      {"debug_key", 0x41ed4799e2322a88ull},
+      {"abcdefgh", 0x12d8c08c2ee9e620ull},
+      {"a_name_of_exactly_twenty_four_b", 0x9e42461e1d695268ull},
+      {"0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcde", 0x61cb3a585378e2d8ull},
+  };
+  for (const known& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(name_hash(key, c.text, std::strlen(c.text)), c.hash);
+  }
+}
+
+// Names chosen to collide under the fast hash (here, the fast hash replaced by
+// one they are aimed at) make the list fall back to the keyed hash soon: they
+// cost a few batches' probes more than plain names, not n * n / 2, and every
+// name is kept, in order. One row for each way a flood shows: the same hash
+// bits in slot after slot (all hash bits alike, with narrow and wide slots),
+// or a long run of slots whose hash bits differ.
+uint32_t one_hash_per_slot(std::string_view name) {
+  // Distinct for the test's names, all on one slot of any table up to 2^20.
+  uint32_t i = 0;
+  for (char c : name) i = i * 10 + static_cast<uint32_t>(c - '0');
+  return i << 20 | 0x5eed;
+}
+
+TEST(NameList, NamesCollidingUnderTheFastHashFallBackToTheKeyedOne) {
+  const size_t n = 3000;
+  std::vector<std::string> crafted = crafted_names(n);
+  std::vector<std::string> numbers;
+  for (size_t i = 0; i < n; i++) numbers.push_back(std::to_string(i));
+  struct flood_case {
+    const char* what;
+    const std::vector<std::string>& names;
+    uint32_t (*fast_hash)(std::string_view);
+    uint64_t text_bytes;   // 4 MiB and more: wide slots from the start
+    uint64_t most_probes;  // beyond a plain list's, as the guard allows
+  };
+  const uint64_t batch = veltc::index_tuning::BATCH_NAMES;
+  const uint64_t run = veltc::index_tuning::MOST_FAST_PROBES + batch;
+  const flood_case cases[] = {
+      {"one hash, narrow slots", numbers, one_hash, 0, batch * batch},
+      {"aimed names, narrow slots", crafted, unkeyed_hash, 0, batch * batch},
+      {"one hash, wide slots", numbers, one_hash, uint64_t{4} << 20, batch * batch},
+      {"one slot, wide slots", numbers, one_hash_per_slot, uint64_t{4} << 20, run * run / 2},
+  };
+  for (const flood_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto fill = [&](const std::vector<std::string>& names, uint32_t (*fast_hash)(std::string_view),
+                    veltc::name_list& list) {
+      veltc::index_seam seam;
+      seam.fast_hash = fast_hash;
+      list.index.seam = &seam;
+      veltc::expect_text(list.index, veltc::text_progress{c.text_bytes});
+      for (const std::string& name : names) veltc::add(list, name);
+      for (const std::string& name : names) veltc::add(list, name);
+      list.index.seam = nullptr;
+      return seam.probes;
+    };
+    veltc::name_list plain, flooded;
+    uint64_t plain_probes = fill(numbers, nullptr, plain);
+    uint64_t flood_probes = fill(c.names, c.fast_hash, flooded);
+    EXPECT_FALSE(plain.index.keyed);
+    EXPECT_TRUE(flooded.index.keyed);
+    EXPECT_LE(flood_probes, 2 * plain_probes + 2 * n + c.most_probes) << plain_probes;
+    EXPECT_EQ(strings_of(flooded), c.names);
+  }
+}
+
+// Typical names, many of them and with repeats, through batches as the parser
+// enters them, never make a list fall back to the keyed hash.
+TEST(NameBatch, TypicalNamesKeepTheFastHash) {
+  veltc::name_list narrow, wide;
+  veltc::expect_text(wide.index, veltc::text_progress{uint64_t{8} << 20});
+  for (veltc::name_list* list : {&narrow, &wide}) {
+    veltc::name_batch batch;
+    veltc::start_batch(batch, *list, nullptr);
+    char text[veltc::name_batch::ROW] = {};
+    for (int i = 0; i < 300000; i++) {
+      // Every third name a repeat of an earlier one.
+      int id = i % 3 == 2 ? i * 7 % (i + 1) : i;
+      int length =
+          std::snprintf(text, sizeof text, "%c%c_%d", 'a' + id % 26, 'a' + id / 26 % 26, id);
+      ASSERT_TRUE(veltc::offer(batch, text, length));
+    }
+    ASSERT_TRUE(veltc::finish_batch(batch));
+    EXPECT_GT(list->count, 200000);
+    EXPECT_FALSE(list->index.keyed);
+  }
+  EXPECT_FALSE(narrow.index.wide);
+  EXPECT_TRUE(wide.index.wide);
+}
+
+// The fast hash of a name that may be read on to the end of its last block is
+// the hash of its bytes, for every length up to a batch row's and a block
+// more, whatever stands behind it; another seed gives other hashes.
+TEST(FastHash, PaddedNameHashesAsItsBytes) {
+  const veltc::fast_seed seeds[] = {{0, 0, 0}, {0x0123456789abcdefull, 0xfedcba9876543210ull, 7}};
+  size_t same_under_both = 0;
+  for (size_t n = 0; n <= veltc::name_batch::ROW + 16; n++) {
+    SCOPED_TRACE(n);
+    char bytes[veltc::name_batch::ROW + 48];
+    for (size_t i = 0; i < sizeof bytes; i++) bytes[i] = static_cast<char>(i * 37 + n);
+    uint32_t want[2];
+    for (int s = 0; s < 2; s++) {
+      want[s] = veltc::fast_hash(seeds[s], bytes, n);
+      for (int behind : {0x00, 0xff, 0x5a}) {
+        std::memset(bytes + n, behind, sizeof bytes - n);
+        EXPECT_EQ(veltc::fast_hash_padded(seeds[s], bytes, n), want[s]);
+      }
+      for (size_t i = n; i < sizeof bytes; i++) bytes[i] = static_cast<char>(i * 37 + n);
+    }
+    same_under_both += want[0] == want[1];
+  }
+  EXPECT_LE(same_under_both, size_t{1});
 }
 
 // The hash of a name that may be read on to the end of its last word is the

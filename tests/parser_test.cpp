@@ -5,8 +5,9 @@
 #include <string>
 
 #include "captured_output.h"
-#include "compile.h"
 #include "render_settings.h"
+#include "report.h"
+#include "run.h"
 
 namespace {
 
@@ -30,27 +31,30 @@ TEST(Parser, Statements) {
   const parse_case cases[] = {
       {"", 0, "", ""},
       {"  \n\n ;, \n", 0, "", ""},
-      {"precondition : all\npostcondition : none", 0, "pre=all", ""},
-      {"invariant: a b loop_invariant: c loop_variant: d", 0, "inv=[a,b] linv=[c] lvar=[d]", ""},
+      {"precondition : all\npostcondition : none", 0, "precondition=all", ""},
+      {"invariant: a b loop_invariant: c loop_variant: d", 0,
+       "invariant=[a,b] loop_invariant=[c] loop_variant=[d]", ""},
       {"debug: a, b; check: \"X Y\" trace: t debug_key: k", 0,
-       "db=[a,b] chk=[X Y] trace=[t] key=[k]", ""},
-      {"debug : a b\ndebug : b c", 0, "db=[a,b,c]", ""},
-      {"debug : all debug : x", 0, "db=all", ""},
-      {"debug : none debug : x", 0, "db=[x]", ""},
+       "debug=[a,b] check=[X Y] trace=[t] debug_key=[k]", ""},
+      {"debug : a b\ndebug : b c", 0, "debug=[a,b,c]", ""},
+      {"debug : all debug : x", 0, "debug=all", ""},
+      {"debug : none debug : x", 0, "debug=[x]", ""},
       {"debug : a b debug : none", 0, "", ""},
-      {"debug : \"all\" debug : all_", 0, "db=[all,all_]", ""},
-      {"debug : \"Abc\" abc ABC", 0, "db=[Abc,abc]", ""},
-      {"debug : \"\" \"\"", 0, "db=[]", ""},
+      {"debug : \"all\" debug : all_", 0, "debug=[all,all_]", ""},
+      {"debug : \"Abc\" abc ABC", 0, "debug=[Abc,abc]", ""},
+      {"debug : \"\" \"\"", 0, "debug=[]", ""},
       // The postcondition statement carries over to the precondition list.
-      {"precondition : a b postcondition : all", 0, "pre=all post=all", ""},
-      {"postcondition : x y", 0, "pre=[x,y] post=[x,y]", ""},
-      {"postcondition : x y postcondition : none", 0, "pre=[x,y]", ""},
-      {"postcondition : all precondition : none postcondition : z", 0, "pre=[z] post=all", ""},
-      {"precondition : b postcondition : a b", 0, "pre=[b,a] post=[a,b]", ""},
-      {"postcondition : a precondition : all postcondition : b", 0, "pre=all post=[a,b]", ""},
+      {"precondition : a b postcondition : all", 0, "precondition=all postcondition=all", ""},
+      {"postcondition : x y", 0, "precondition=[x,y] postcondition=[x,y]", ""},
+      {"postcondition : x y postcondition : none", 0, "precondition=[x,y]", ""},
+      {"postcondition : all precondition : none postcondition : z", 0,
+       "precondition=[z] postcondition=all", ""},
+      {"precondition : b postcondition : a b", 0, "precondition=[b,a] postcondition=[a,b]", ""},
+      {"postcondition : a precondition : all postcondition : b", 0,
+       "precondition=all postcondition=[a,b]", ""},
       {"postcondition : threshold : 1", 0, "threshold=1", ""},
       // A value that is no value leaves the list empty, and begins the next statement.
-      {"debug : a debug : check : all", 0, "chk=all", ""},
+      {"debug : a debug : check : all", 0, "check=all", ""},
       {"debug : a debug :", 0, "", ""},
       {"threshold : 5 max_handles : 6 cache_size : 7", 0, "threshold=5 handles=6 cache=7", ""},
       {"threshold : 000123", 0, "threshold=123", ""},
@@ -58,7 +62,7 @@ TEST(Parser, Statements) {
       {"threshold : 0 threshold : 9", 0, "threshold=9", ""},
       {"collect : off sys_val_chk : on", 0, "collect=0 sysval=1", ""},
       {"collect : off collect : on sys_val_chk : on sys_val_chk : off", 0, "", ""},
-      {"DEBUG : A ; Collect : OFF", 0, "db=[a] collect=0", ""},
+      {"DEBUG : A ; Collect : OFF", 0, "debug=[a] collect=0", ""},
   };
   for (const parse_case& c : cases) check(c);
 }
@@ -69,7 +73,7 @@ TEST(Parser, WarningsAndErrors) {
        "Warning in line 1 : \":\" expected after \"threshold\" - inserted.\n"},
       {"threshold\n\n5", 0, "threshold=5",
        "Warning in line 3 : \":\" expected after \"threshold\" - inserted.\n"},
-      {"debug a b", 0, "db=[a,b]",
+      {"debug a b", 0, "debug=[a,b]",
        "Warning in line 1 : \":\" expected after \"debug\" - inserted.\n"},
       {"collect\noff", 0, "collect=0",
        "Warning in line 2 : \":\" expected after \"collect\" - inserted.\n"},
@@ -87,7 +91,7 @@ TEST(Parser, WarningsAndErrors) {
       {"\n: debug : all", -1, "", "Error in line 2 : Unexpected token \"\".\n"},
       {"abc", -1, "", "Error in line 1 : Unexpected token \"abc\".\n"},
       {"on", -1, "", "Error in line 1 : Unexpected token \"on\".\n"},
-      {"debug : a 7", -1, "db=[a]", "Error in line 1 : Unexpected token \"7\".\n"},
+      {"debug : a 7", -1, "debug=[a]", "Error in line 1 : Unexpected token \"7\".\n"},
       // Numbers beyond the 32-bit range are refused, not wrapped.
       {"threshold : 2147483648", -1, "",
        "Error in line 1 : Number too large after \"threshold\".\n"},
@@ -96,7 +100,7 @@ TEST(Parser, WarningsAndErrors) {
       {"max_handles : 999999999999999", -1, "",
        "Error in line 1 : Number too large after \"max_handles\".\n"},
       // Lexical errors stop the parse where they happen.
-      {"debug : a b ! c", -1, "db=[a,b]", "Lexical error in line 1 : Unrecognized symbol.\n"},
+      {"debug : a b ! c", -1, "debug=[a,b]", "Lexical error in line 1 : Unrecognized symbol.\n"},
       {"!", -1, "", "Lexical error in line 1 : Unrecognized symbol.\n"},
       {"debug : a debug !", -1, "",
        "Lexical error in line 1 : Unrecognized symbol.\n"
@@ -182,7 +186,8 @@ TEST(Parser, MessagesNameLinesBeyondThirtyTwoBits) {
   veltc::settings s;
   veltc::start_run(s);
   veltc::scanner sc;
-  veltc::start_scanner(sc, "threshold 5\nabc", out.file());
+  veltc::printing_sink sink(out.file());
+  veltc::start_scanner(sc, "threshold 5\nabc", sink);
   sc.tok_line = int64_t{1} << 31;
   veltc::advance(sc);
   veltc::parse(sc, s);
@@ -198,8 +203,8 @@ TEST(Parser, RunsAreIndependent) {
   veltc::settings first, second;
   ASSERT_EQ(veltc::compile_text("debug : a threshold : 3", first, out.file()), 0);
   ASSERT_EQ(veltc::compile_text("check : b", second, out.file()), 0);
-  EXPECT_EQ(testsupport::render_settings(first), "db=[a] threshold=3");
-  EXPECT_EQ(testsupport::render_settings(second), "chk=[b]");
+  EXPECT_EQ(testsupport::render_settings(first), "debug=[a] threshold=3");
+  EXPECT_EQ(testsupport::render_settings(second), "check=[b]");
 }
 
 }  // namespace

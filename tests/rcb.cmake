@@ -37,6 +37,11 @@ add_test(NAME man.render.rcb
           "-DSECTIONS=NAME;SYNOPSIS;DESCRIPTION;RETURN VALUE;ERRORS;ATTRIBUTES;EXAMPLES;SEE ALSO"
           -P ${CMAKE_CURRENT_SOURCE_DIR}/man_render.cmake)
 
+# So does the page of the format, for the authors of other readers.
+add_test(NAME man.render.rcb5
+  COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF} -DLEXGROG=${LEXGROG} -DPAGE=${PROJECT_SOURCE_DIR}/man/rcb.5
+          "-DSECTIONS=NAME;DESCRIPTION;FILES;EXAMPLES;SEE ALSO" -P ${CMAKE_CURRENT_SOURCE_DIR}/man_render.cmake)
+
 # The example program in the tree answers for the shipped example.
 add_test(NAME rcb.example
   COMMAND ${CMAKE_COMMAND} -DVELTC=$<TARGET_FILE:veltc> -DEXAMPLE=$<TARGET_FILE:rcb_example>
@@ -53,3 +58,34 @@ if(NOT VELT_SANITIZE)
   # cmake --install writes the build's install_manifest.txt.
   set_tests_properties(rcb.install man.install PROPERTIES RESOURCE_LOCK cmake_install)
 endif()
+
+# rcb.hpp: its handle and queries (C++17), the same header compiled as C++20,
+# and a result that is ignored fails the build: each call below drops one.
+add_executable(rcb_hpp_tests rcb_hpp_test.cpp)
+target_include_directories(rcb_hpp_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
+target_compile_definitions(rcb_hpp_tests PRIVATE VELT_PROJECT_VERSION="${PROJECT_VERSION}")
+target_link_libraries(rcb_hpp_tests PRIVATE rcb_static test_support GTest::gtest_main)
+gtest_discover_tests(rcb_hpp_tests)
+add_library(rcb_header_cxx20 OBJECT rcb_header_cxx20.cpp)
+target_include_directories(rcb_header_cxx20 PRIVATE ${PROJECT_SOURCE_DIR}/lib)
+set_target_properties(rcb_header_cxx20 PROPERTIES CXX_STANDARD 20 CXX_STANDARD_REQUIRED ON)
+add_dependencies(rcb_hpp_tests rcb_header_cxx20)
+foreach(ignored IN ITEMS "rcb::open(\"a.rcb\")" "rcb::load(nullptr, 0, \"a\")"
+                          "f.enabled(RCB_DEBUG, \"a\")" "f.number(RCB_THRESHOLD)" "o.take()")
+  string(MAKE_C_IDENTIFIER "${ignored}" id)
+  add_test(NAME rcb.hpp.nodiscard.${id}
+    COMMAND ${CMAKE_CXX_COMPILER} -std=c++17 -fsyntax-only -Werror=unused-result -Werror=unused-value
+            -I${PROJECT_SOURCE_DIR}/lib "-DIGNORED=${ignored}" -x c++
+            ${CMAKE_CURRENT_SOURCE_DIR}/rcb_hpp_ignored.cpp)
+  set_tests_properties(rcb.hpp.nodiscard.${id} PROPERTIES WILL_FAIL TRUE)
+endforeach()
+# The control case: the same file with every result used compiles.
+add_test(NAME rcb.hpp.nodiscard.used
+  COMMAND ${CMAKE_CXX_COMPILER} -std=c++17 -fsyntax-only -Werror -I${PROJECT_SOURCE_DIR}/lib
+          "-DIGNORED=(void)0" -x c++ ${CMAKE_CURRENT_SOURCE_DIR}/rcb_hpp_ignored.cpp)
+
+# The C++ example answers as the C one does.
+add_test(NAME rcb.example.cpp
+  COMMAND ${CMAKE_COMMAND} -DVELTC=$<TARGET_FILE:veltc> -DEXAMPLE=$<TARGET_FILE:rcb_example_cpp>
+          -DRCL=${PROJECT_SOURCE_DIR}/examples/app.rcl -DEXPECTED=${CMAKE_CURRENT_SOURCE_DIR}/rcb_expected.txt
+          -DWORK=${CMAKE_CURRENT_BINARY_DIR}/rcb_example_cpp -P ${CMAKE_CURRENT_SOURCE_DIR}/rcb_example.cmake)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and uses the installed librcb as
 # another project would, with the prefix's bin on the PATH as the README's
-# ~/.local set-up has it: a CMake project with find_package(rcb), the same
+# ~/.local set-up has it: a CMake project with find_package(rcb) in C and in
+# C++ (rcb.hpp, as C++17 and C++20), the Python module, the same
 # program built with plain cc and pkg-config (run through LD_LIBRARY_PATH and
 # through an rpath), a project that compiles its RCL file with velt_add_rcb,
 # edits it and rebuilds only the RCB file, and a project that enables no
@@ -27,7 +28,9 @@ same() { # same EXPECTED_FILE ACTUAL_FILE WHAT
 }
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
-for part in include/rcb.h bin/veltc share/man/man3/rcb.3 share/cmake/velt/veltConfig.cmake \
+for part in include/rcb.h include/rcb.hpp bin/veltc share/man/man3/rcb.3 share/man/man5/rcb.5 \
+  share/rcb/vectors/valid/app.rcb share/rcb/vectors/damaged/magic_824.refusal \
+  share/cmake/velt/veltConfig.cmake \
   share/cmake/velt/veltConfigVersion.cmake share/cmake/velt/VeltAddRcb.cmake; do
   [ -e "$prefix/$part" ] || fail "$part is not installed"
 done
@@ -58,6 +61,27 @@ for program in with_shared with_static; do
 done
 readelf -d "$work/cmake/with_shared" | grep -q 'NEEDED.*librcb\.so\.1' ||
   fail "with_shared does not load librcb.so.1"
+
+# C++: rcb.hpp with find_package(rcb), as C++17 and as C++20.
+cmake -S "$tests/rcb_consumer_cpp" -B "$work/cpp" \
+  -DEXAMPLE="$root/examples/rcb_example.cpp" >"$work/cpp.log" || fail "configuring the C++ consumer"
+cmake --build "$work/cpp" >>"$work/cpp.log" || fail "building the C++ consumer"
+for program in example_cxx17 example_cxx20; do
+  "$work/cpp/$program" "$rcb" "${names[@]}" >"$work/$program.txt"
+  same "$tests/rcb_expected.txt" "$work/$program.txt" "$program"
+done
+
+# Python: the installed module over the installed librcb.so.1.
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+if command -v "$python" >/dev/null; then
+  LD_LIBRARY_PATH=$libdir PYTHONPATH=$prefix/lib/python3/dist-packages PYTHONDONTWRITEBYTECODE=1 \
+    "$python" "$root/examples/rcb_example.py" "$rcb" "${names[@]}" >"$work/python.txt" ||
+    fail "the Python example"
+  same "$tests/rcb_expected.txt" "$work/python.txt" "the Python example"
+else
+  echo "python3 is not installed: the Python example is not run"
+fi
 
 # Plain cc with pkg-config. A build configured for /usr writes the system's
 # prefix into rcb.pc (so that pkg-config leaves out the system directories);

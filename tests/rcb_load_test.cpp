@@ -95,43 +95,45 @@ TEST(RcbLoad, AnswersWhatTheHeaderWordsAndBlocksSay) {
   const std::string SCALARS = "threshold=-1 max_handles=-1 cache_size=-1 collect=1 sys_val_chk=0";
   const read_case cases[] = {
       {"an empty RCL file's image", image().bytes(), SCALARS},
-      {"a debug list of two names", image().names(L_DB, {"alpha", "beta"}).bytes(),
+      {"a debug list of two names", image().names(RCB_DEBUG, {"alpha", "beta"}).bytes(),
        "debug:[alpha|beta] " + SCALARS},
       {"one name in each list, blocks in list order",
        image()
-           .names(L_PRE, {"n0"})
-           .names(L_POST, {"n1"})
-           .names(L_INV, {"n2"})
-           .names(L_LINV, {"n3"})
-           .names(L_LVAR, {"n4"})
-           .names(L_DB, {"n5"})
-           .names(L_CHK, {"n6"})
-           .names(L_TRACE, {"n7"})
-           .names(L_KEY, {"n8"})
+           .names(RCB_PRECONDITION, {"n0"})
+           .names(RCB_POSTCONDITION, {"n1"})
+           .names(RCB_INVARIANT, {"n2"})
+           .names(RCB_LOOP_INVARIANT, {"n3"})
+           .names(RCB_LOOP_VARIANT, {"n4"})
+           .names(RCB_DEBUG, {"n5"})
+           .names(RCB_CHECK, {"n6"})
+           .names(RCB_TRACE, {"n7"})
+           .names(RCB_DEBUG_KEY, {"n8"})
            .bytes(),
        "precondition:[n0] postcondition:[n1] invariant:[n2] loop_invariant:[n3] "
        "loop_variant:[n4] debug:[n5] check:[n6] trace:[n7] debug_key:[n8] " +
            SCALARS},
       {"all-flags and every scalar",
        image()
-           .set(w_all(L_POST), 1)
-           .set(w_all(L_KEY), 1)
-           .set(W_THRESHOLD, 100)
-           .set(W_HANDLES, 20)
-           .set(W_CACHE, 4096)
-           .set(W_COLLECT, 0)
-           .set(W_SYSVAL, 1)
+           .set(rcb_word_all(RCB_POSTCONDITION), 1)
+           .set(rcb_word_all(RCB_DEBUG_KEY), 1)
+           .set(RCB_WORD_THRESHOLD, 100)
+           .set(RCB_WORD_MAX_HANDLES, 20)
+           .set(RCB_WORD_CACHE_SIZE, 4096)
+           .set(RCB_WORD_COLLECT, 0)
+           .set(RCB_WORD_SYS_VAL_CHK, 1)
            .bytes(),
        "postcondition:all debug_key:all threshold=100 max_handles=20 cache_size=4096 collect=0 "
        "sys_val_chk=1"},
-      {"the extreme numbers", image().set(W_THRESHOLD, 0).set(W_CACHE, 2147483647).bytes(),
+      {"the extreme numbers",
+       image().set(RCB_WORD_THRESHOLD, 0).set(RCB_WORD_CACHE_SIZE, 2147483647).bytes(),
        "threshold=0 max_handles=-1 cache_size=2147483647 collect=1 sys_val_chk=0"},
       {"names at the edges of what RCL can write",
        image()
-           .names(L_CHK, {"", std::string(63, 'x'), "Tab\there", "l\nf", "\xff\x80", "a b"})
+           .names(RCB_CHECK, {"", std::string(63, 'x'), "Tab\there", "l\nf", "\xff\x80", "a b"})
            .bytes(),
        "check:[|" + std::string(63, 'x') + "|Tab\there|l\nf|\xff\x80|a b] " + SCALARS},
-      {"the same name in two lists", image().names(L_PRE, {"a"}).names(L_POST, {"a"}).bytes(),
+      {"the same name in two lists",
+       image().names(RCB_PRECONDITION, {"a"}).names(RCB_POSTCONDITION, {"a"}).bytes(),
        "precondition:[a] postcondition:[a] " + SCALARS},
   };
   for (const read_case& c : cases) {
@@ -160,7 +162,8 @@ TEST(RcbLoad, RefusesEachFaultWithItsMessage) {
 // Out-of-range arguments and null pointers are results, not crashes.
 TEST(RcbLoad, TakesOutOfRangeArgumentsAsNothing) {
   rcb_error err;
-  file_ptr f = load_exact(image().names(L_DB, {"a"}).set(w_all(L_PRE), 1).bytes(), err);
+  file_ptr f = load_exact(
+      image().names(RCB_DEBUG, {"a"}).set(rcb_word_all(RCB_PRECONDITION), 1).bytes(), err);
   ASSERT_NE(f, nullptr);
   const rcb_list bad_list = static_cast<rcb_list>(RCB_LIST_COUNT);
   EXPECT_EQ(rcb_all(f.get(), bad_list), 0);
@@ -191,10 +194,10 @@ TEST(RcbLoad, TakesOutOfRangeArgumentsAsNothing) {
 TEST(RcbLoad, TakesNoDamagedImageForAnother) {
   veltc::settings start;
   veltc::start_run(start);
-  for (const char* name : {"p", "q"}) veltc::add(start.lists[L_PRE], name);
-  for (const char* name : {"alpha", "beta", ""}) veltc::add(start.lists[L_DB], name);
-  veltc::add(start.lists[L_KEY], "k");
-  start.lists[L_CHK].all = 1;
+  for (const char* name : {"p", "q"}) veltc::add(start.lists[RCB_PRECONDITION], name);
+  for (const char* name : {"alpha", "beta", ""}) veltc::add(start.lists[RCB_DEBUG], name);
+  veltc::add(start.lists[RCB_DEBUG_KEY], "k");
+  start.lists[RCB_CHECK].all = 1;
   std::vector<uint8_t> written = veltc::rcb_image(start);
   std::string good(written.begin(), written.end());
 

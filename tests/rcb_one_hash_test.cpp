@@ -21,8 +21,8 @@ TEST(RcbOneHash, ComparesNamesAfterAHashMatch) {
   constexpr int NAMES = 3000;
   std::string block = block_of(NAMES);
   std::string bytes = image()
-                          .set(w_count(L_TRACE), NAMES)
-                          .set(w_bytes(L_TRACE), static_cast<int32_t>(block.size()))
+                          .set(rcb_word_count(RCB_TRACE), NAMES)
+                          .set(rcb_word_bytes(RCB_TRACE), static_cast<int32_t>(block.size()))
                           .append(block)
                           .bytes();
   rcb_file* f = nullptr;
@@ -42,8 +42,8 @@ TEST(RcbOneHash, ComparesNamesAfterAHashMatch) {
   // The same names with the first one again at the end.
   block = block_of(NAMES, "n10000" + std::string(1, '\0'));
   bytes = image()
-              .set(w_count(L_TRACE), NAMES + 1)
-              .set(w_bytes(L_TRACE), static_cast<int32_t>(block.size()))
+              .set(rcb_word_count(RCB_TRACE), NAMES + 1)
+              .set(rcb_word_bytes(RCB_TRACE), static_cast<int32_t>(block.size()))
               .append(block)
               .bytes();
   EXPECT_EQ(rcb_load(bytes.data(), bytes.size(), "one.rcb", &f, &err), RCB_ERROR_FORMAT);

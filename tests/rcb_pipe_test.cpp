@@ -73,7 +73,7 @@ TEST(RcbPipe, ReadsAPipeUpToTheAnnouncedSize) {
   // More input after a whole image is not seen: endless zeros, and a writer
   // that stays open after the image.
   {
-    endless_pipe p(image().names(L_DB, {"a", "bc"}).bytes());
+    endless_pipe p(image().names(RCB_DEBUG, {"a", "bc"}).bytes());
     rcb_file* f = nullptr;
     rcb_error err;
     ASSERT_EQ(rcb_open_fd(p.fds[0], "-", &f, &err), RCB_OK) << err.message;
@@ -82,7 +82,7 @@ TEST(RcbPipe, ReadsAPipeUpToTheAnnouncedSize) {
     rcb_close(f);
   }
   {
-    open_pipe p(image().names(L_CHK, {"x", "yz"}).bytes());
+    open_pipe p(image().names(RCB_CHECK, {"x", "yz"}).bytes());
     rcb_file* f = nullptr;
     rcb_error err;
     ASSERT_EQ(rcb_open_fd(p.fds[0], "in", &f, &err), RCB_OK) << err.message;
@@ -94,10 +94,10 @@ TEST(RcbPipe, ReadsAPipeUpToTheAnnouncedSize) {
     const int NAMES = 300000;
     std::string block = many_names(NAMES);
     endless_pipe p(image()
-                       .set(w_count(L_TRACE), NAMES)
-                       .set(w_bytes(L_TRACE), static_cast<int32_t>(block.size()))
+                       .set(rcb_word_count(RCB_TRACE), NAMES)
+                       .set(rcb_word_bytes(RCB_TRACE), static_cast<int32_t>(block.size()))
                        .append(block)
-                       .names(L_KEY, {"k"})
+                       .names(RCB_DEBUG_KEY, {"k"})
                        .bytes());
     rcb_file* f = nullptr;
     rcb_error err;
@@ -113,7 +113,7 @@ TEST(RcbPipe, ReadsAPipeUpToTheAnnouncedSize) {
     rcb_close(f);
   }
   // An input that ends early is refused by its length.
-  std::string bytes = image().names(L_CHK, {"x", "yz"}).bytes();
+  std::string bytes = image().names(RCB_CHECK, {"x", "yz"}).bytes();
   bytes.pop_back();
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
@@ -160,7 +160,8 @@ struct interrupted_case {
 };
 
 TEST(RcbPipe, AnInterruptedReadOrOpenComesBackAsEINTR) {
-  static const std::string HEADER = image().set(w_count(L_DB), 1).set(w_bytes(L_DB), 4).bytes();
+  static const std::string HEADER =
+      image().set(rcb_word_count(RCB_DEBUG), 1).set(rcb_word_bytes(RCB_DEBUG), 4).bytes();
   const interrupted_case cases[] = {
       {"a pipe with half a header", "in", false,
        [](const std::string& name, rcb_file** file, rcb_error* err) {

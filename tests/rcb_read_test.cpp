@@ -65,7 +65,7 @@ TEST(RcbRead, ReadsOnlyTheHeaderOfAnEndlessDevice) {
 TEST(RcbRead, RefusesARegularFileOfTheWrongSizeUnread) {
   testsupport::temp_dir dir;
   std::string path = dir.file("sparse.rcb");
-  ASSERT_TRUE(testsupport::write_file(path, image().names(L_DB, {"a"}).bytes()));
+  ASSERT_TRUE(testsupport::write_file(path, image().names(RCB_DEBUG, {"a"}).bytes()));
   ASSERT_EQ(truncate(path.c_str(), int64_t{1} << 40), 0);
   EXPECT_EQ(refusal(path, RCB_ERROR_FORMAT),
             path +
@@ -117,8 +117,10 @@ TEST(RcbRead, RefusesARepeatOnceItArrives) {
   testsupport::temp_dir dir;
   std::string path = dir.file("empty.rcb");
   const int32_t names = INT32_MAX;
-  ASSERT_TRUE(testsupport::write_file(
-      path, image().set(w_count(L_PRE), names).set(w_bytes(L_PRE), names).bytes()));
+  ASSERT_TRUE(testsupport::write_file(path, image()
+                                                .set(rcb_word_count(RCB_PRECONDITION), names)
+                                                .set(rcb_word_bytes(RCB_PRECONDITION), names)
+                                                .bytes()));
   ASSERT_EQ(truncate(path.c_str(), 132 + int64_t{names}), 0);
   EXPECT_EQ(refusal_in_little_memory(path),
             std::to_string(RCB_ERROR_FORMAT) + " " + path +
@@ -129,7 +131,7 @@ TEST(RcbRead, RefusesARepeatOnceItArrives) {
 TEST(RcbRead, ReadsADescriptorFromItsOffset) {
   testsupport::temp_dir dir;
   std::string path = dir.file("offset.rcb");
-  ASSERT_TRUE(testsupport::write_file(path, "junk" + image().names(L_KEY, {"k"}).bytes()));
+  ASSERT_TRUE(testsupport::write_file(path, "junk" + image().names(RCB_DEBUG_KEY, {"k"}).bytes()));
   int fd = open(path.c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(lseek(fd, 4, SEEK_SET), 4);

@@ -19,11 +19,11 @@ TEST(RcbThreads, ManyThreadsQueryOneFile) {
   std::vector<std::string> names;
   for (int i = 0; i < NAMES; i++) names.push_back("name_" + std::to_string(i));
   image img;
-  img.names(L_DB, {}).set(w_all(L_CHK), 1).set(W_THRESHOLD, 42);
+  img.names(RCB_DEBUG, {}).set(rcb_word_all(RCB_CHECK), 1).set(RCB_WORD_THRESHOLD, 42);
   std::string block;
   for (const std::string& name : names) block += name + '\0';
-  img.set(w_count(L_DB), NAMES)
-      .set(w_bytes(L_DB), static_cast<int32_t>(block.size()))
+  img.set(rcb_word_count(RCB_DEBUG), NAMES)
+      .set(rcb_word_bytes(RCB_DEBUG), static_cast<int32_t>(block.size()))
       .append(block);
   std::string bytes = img.bytes();
   rcb_file* f = nullptr;

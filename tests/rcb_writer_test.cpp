@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "captured_output.h"
-#include "compile.h"
 #include "le_words.h"
+#include "run.h"
 #include "run_program.h"
 
 namespace {

@@ -5,7 +5,7 @@ add_executable(rcbdump_tests
   rcbdump_json_writer_test.cpp
   rcbdump_round_trip_test.cpp)
 target_include_directories(rcbdump_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
-target_link_libraries(rcbdump_tests PRIVATE rcbdump_core veltc_core test_support GTest::gtest_main)
+target_link_libraries(rcbdump_tests PRIVATE rcbdump_core veltc_cli veltc_core test_support GTest::gtest_main)
 gtest_discover_tests(rcbdump_tests)
 
 # The programs themselves, run as a user runs them: labelled e2e, like veltc's.

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "compile.h"
 #include "rcb.h"
 #include "rcb_writer.h"
 #include "rcl_writer.h"
+#include "run.h"
 #include "run_program.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "captured_output.h"
+#include "report.h"
 #include "run_program.h"
 
 namespace {
@@ -44,7 +45,8 @@ std::string render_tokens(veltc::scanner& sc, testsupport::captured_output& out,
 std::string render_tokens(const std::string& text, bool columns = false) {
   testsupport::captured_output out;
   veltc::scanner sc;
-  veltc::start_scanner(sc, text.c_str(), out.file());
+  veltc::printing_sink sink(out.file());
+  veltc::start_scanner(sc, text.c_str(), sink);
   return render_tokens(sc, out, columns);
 }
 
@@ -56,7 +58,8 @@ std::string render_file_tokens(const std::string& text, size_t piece, bool colum
   EXPECT_GE(fd, 0);
   testsupport::captured_output out;
   veltc::scanner sc;
-  veltc::start_scanner(sc, fd, piece, out.file());
+  veltc::printing_sink sink(out.file());
+  veltc::start_scanner(sc, fd, piece, sink);
   std::string rendered = render_tokens(sc, out, columns);
   close(fd);
   return rendered;
@@ -147,7 +150,8 @@ TEST(Scanner, TokenColumns) {
   // A lexical error names the column where the failing token begins.
   testsupport::captured_output out;
   veltc::scanner sc;
-  veltc::start_scanner(sc, "ab\n   \"open", out.file());
+  veltc::printing_sink sink(out.file());
+  veltc::start_scanner(sc, "ab\n   \"open", sink);
   veltc::advance(sc);
   veltc::advance(sc);
   EXPECT_EQ(sc.error, 1);
@@ -159,7 +163,8 @@ TEST(Scanner, TokenColumns) {
 TEST(Scanner, LineNumbersBeyondThirtyTwoBits) {
   testsupport::captured_output out;
   veltc::scanner sc;
-  veltc::start_scanner(sc, "a\n\n\n!", out.file());
+  veltc::printing_sink sink(out.file());
+  veltc::start_scanner(sc, "a\n\n\n!", sink);
   sc.tok_line = (int64_t{1} << 32) - 2;
   veltc::advance(sc);
   EXPECT_EQ(sc.tok_line, 4294967294);
@@ -172,7 +177,8 @@ TEST(Scanner, EndOfInputIsFinalAndLeavesConsumed) {
   testsupport::captured_output out;
   veltc::scanner sc;
   const char* text = "a\n";
-  veltc::start_scanner(sc, text, out.file());
+  veltc::printing_sink sink(out.file());
+  veltc::start_scanner(sc, text, sink);
   veltc::advance(sc);
   EXPECT_EQ(sc.tok, veltc::TOK_NAME);
   sc.consumed = 0;
@@ -202,7 +208,8 @@ TEST(Scanner, ErrorLeavesReadPositionAsDocumented) {
     SCOPED_TRACE(c.text);
     testsupport::captured_output out;
     veltc::scanner sc;
-    veltc::start_scanner(sc, c.text.c_str(), out.file());
+    veltc::printing_sink sink(out.file());
+    veltc::start_scanner(sc, c.text.c_str(), sink);
     veltc::advance(sc);
     EXPECT_EQ(sc.error, 1);
     EXPECT_EQ(sc.tok, veltc::TOK_END);

@@ -2,6 +2,7 @@
 add_executable(veltc_tests
   scanner_test.cpp
   parser_test.cpp
+  recovery_test.cpp
   compile_test.cpp
   settings_test.cpp
   name_list_test.cpp
@@ -10,7 +11,7 @@ add_executable(veltc_tests
   suggest_test.cpp
   options_test.cpp
   report_test.cpp)
-target_link_libraries(veltc_tests PRIVATE veltc_core test_support GTest::gtest_main)
+target_link_libraries(veltc_tests PRIVATE veltc_cli veltc_core velt_name_hash test_support GTest::gtest_main)
 gtest_discover_tests(veltc_tests)
 
 add_executable(veltc_e2e_tests e2e/veltc_test.cpp)

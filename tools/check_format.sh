@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 for tool in git clang-format; do
   command -v "$tool" >/dev/null || { echo "check_format.sh: $tool not found" >&2; exit 2; }
 done
-listing=$(git ls-files '*.c' '*.h' '*.cpp') ||
+listing=$(git ls-files '*.c' '*.h' '*.cpp' '*.hpp') ||
   { echo "check_format.sh: git cannot list the files to check" >&2; exit 2; }
 [ -n "$listing" ] || { echo "check_format.sh: no C or C++ files found" >&2; exit 2; }
 status=0

@@ -4,8 +4,9 @@
 # DEB_BUILD_OPTIONS=nocheck: CI has run the suite already). Then checks each
 # binary package against its file list in packaging/, unpacks them all into
 # a throw-away root with dpkg -x, runs the programs, the library's example
-# (through LD_LIBRARY_PATH), pkg-config and a project with no language using
-# velt_add_rcb there, and runs lintian --pedantic: no error, no warning.
+# (through LD_LIBRARY_PATH), pkg-config, a project with no language using
+# velt_add_rcb, the C++ example (C++17 and C++20) and the Python module's
+# tests there, and runs lintian --pedantic: no error, no warning.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
@@ -92,6 +93,24 @@ cmake -S none -B none/build -DCMAKE_PREFIX_PATH="$root/usr" >none.log
 cmake --build none/build --verbose >>none.log
 grep -q "$root/usr/bin/veltc --batch" none.log
 [ -s none/build/app.rcb ]
+# C++: rcb.hpp from the unpacked librcb-dev through find_package(rcb), as
+# C++17 and as C++20, answering as the C example does.
+cmake -S "$src/tests/rcb_consumer_cpp" -B cpp -DCMAKE_PREFIX_PATH="$root/usr" \
+  -DEXAMPLE="$src/examples/rcb_example.cpp" >cpp.log
+cmake --build cpp >>cpp.log
+for program in example_cxx17 example_cxx20; do
+  "cpp/$program" app.rcb deposit Parser parser verbose | diff -u "$src/tests/rcb_expected.txt" -
+done
+# Python: the unpacked python3-rcb over the unpacked librcb.so.1 (Debian's
+# python3, whose modules pytest is among): the module's tests with the
+# unpacked header and test vectors, and the example.
+python=/usr/bin/python3
+export PYTHONPATH=$root/usr/lib/python3/dist-packages PYTHONDONTWRITEBYTECODE=1
+[ "$("$python" -c 'import rcb; print(rcb.__file__)')" = "$PYTHONPATH/rcb/__init__.py" ]
+RCB_HEADER=$root/usr/include/rcb.h RCB_VECTORS=$root/usr/share/rcb/vectors \
+  "$python" -m pytest -q -p no:cacheprovider "$src/python/tests"
+"$python" "$src/examples/rcb_example.py" app.rcb deposit Parser parser verbose |
+  diff -u "$src/tests/rcb_expected.txt" -
 echo "unpacked packages run"
 
 lintian --pedantic --display-info --fail-on error,warning "$changes" >lintian.out 2>&1 || status=$?

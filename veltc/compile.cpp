@@ -1,13 +1,8 @@
 #include "compile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include "parser.h"
-#include "rcb_writer.h"
 #include "scanner.h"
 
 namespace veltc {
@@ -20,13 +15,16 @@ uint64_t bytes_read(const void* reader) {
   return static_cast<uint64_t>(position(sc.input, sc.inpptr));
 }
 
-// The first token, then the statements, if the first token was read. bytes is
+// The first token, then the statements, if the first token was read (or the
+// run goes on after errors). bytes is
 // the text's length, 0 when not known; the lists ask how far sc has read only
 // while it reads.
-compile_result compile(scanner& sc, settings& s, uint64_t bytes) {
+compile_result compile(scanner& sc, settings& s, uint64_t bytes, error_mode mode) {
+  sc.recover = mode == REPORT_EVERY_ERROR;
   expect_text(s, text_progress{bytes, bytes_read, &sc});
   start_run(s);
   advance(sc);
+  if (sc.error && sc.recover) skip_to_statement(sc);
   if (!sc.error) parse(sc, s);
   end_text(s);
   if (sc.input.failed) return READ_FAILED;
@@ -39,17 +37,18 @@ compile_result compile(scanner& sc, settings& s, uint64_t bytes) {
 
 }  // namespace
 
-compile_result compile_text(const std::string& text, settings& s, FILE* out, const gnu_sink* gnu) {
+compile_result compile_text(const std::string& text, settings& s, diagnostic_sink& sink,
+                            error_mode mode, name_watch* watch) {
   scanner sc;
-  start_scanner(sc, text.c_str(), out);
-  sc.gnu = gnu;
-  return compile(sc, s, text.size());
+  start_scanner(sc, text.c_str(), sink);
+  sc.watch = watch;
+  return compile(sc, s, text.size(), mode);
 }
 
-compile_result compile_file(int fd, size_t piece, settings& s, FILE* out, const gnu_sink* gnu,
-                            int* read_error) {
+compile_result compile_file(int fd, size_t piece, settings& s, diagnostic_sink& sink,
+                            error_mode mode, int* read_error) {
   scanner sc;
-  if (!start_scanner(sc, fd, piece, out)) return OUT_OF_MEMORY;
+  if (!start_scanner(sc, fd, piece, sink)) return OUT_OF_MEMORY;
   // A file whose first read fills the window may be large; a smaller one is
   // not asked its size (one system call less at start-up).
   uint64_t bytes = 0;
@@ -57,88 +56,9 @@ compile_result compile_file(int fd, size_t piece, settings& s, FILE* out, const 
   if (static_cast<size_t>(sc.input.limit - sc.input.start) >= piece && fstat(fd, &st) == 0 &&
       S_ISREG(st.st_mode))
     bytes = static_cast<uint64_t>(st.st_size);
-  sc.gnu = gnu;
-  compile_result result = compile(sc, s, bytes);
+  compile_result result = compile(sc, s, bytes, mode);
   if (read_error) *read_error = sc.input.error;
   return result;
-}
-
-int write_rcb_file(const run_files& files, const settings& s, FILE* out, const replace_context& ctx,
-                   const struct stat* rcl) {
-  // One write for the whole file: a small one is written with one system
-  // call rather than up to ten.
-  rcb_pieces pieces;
-  gather_rcb(s, pieces);
-  const file_content content{pieces.piece, pieces.count};
-  replace_outcome outcome = files.rcb_on_stdout
-                                ? write_whole(1, content, ctx, rcl)
-                                : replace_file(files.rcb_path, 0600, content, ctx, rcl);
-  const char* base = files.base_name.c_str();
-  switch (outcome.result) {
-    case REPLACED:
-      return 0;
-    case CANNOT_CREATE:
-      report_file_failure(out, files.gnu, files.rcb_path, outcome.error,
-                          "Error : ", "Cannot create RCB file \"%s\".", base);
-      return -1;
-    case CANNOT_WRITE:
-      report_file_failure(out, files.gnu, files.rcb_path, outcome.error,
-                          "Error : ", "Cannot write RCB file \"%s\".", base);
-      return -1;
-    case SAME_AS_SOURCE:
-      report_file_failure(out, files.gnu, files.rcb_path, 0,
-                          "Error : ", "The RCB file would replace the RCL file \"%s\".", base);
-      return -1;
-    case NOT_READY:
-      break;
-  }
-  return -1;
-}
-
-run_files default_files(const std::string& base_name) {
-  run_files files;
-  files.base_name = base_name;
-  files.rcl_path = base_name + ".rcl";
-  files.rcb_path = base_name + ".rcb";
-  return files;
-}
-
-int veltc(const run_files& files, FILE* out, const replace_context& ctx) {
-  const char* base = files.base_name.c_str();
-  gnu_sink sink{files.gnu, files.rcl_path};
-  const gnu_sink* gnu = files.gnu ? &sink : nullptr;
-  int fd = open(files.rcl_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    report_file_failure(out, files.gnu, files.rcl_path, errno,
-                        "Error : ", "Cannot open RCL file \"%s\".", base);
-    return -1;
-  }
-  // Which file was read, taken while it is open: the RCB file must not be it
-  // (a link, a hard link, the same path).
-  struct stat rcl;
-  const bool rcl_known = fstat(fd, &rcl) == 0;
-  settings s;
-  int read_error = 0;
-  compile_result result = compile_file(fd, 1 << 16, s, out, gnu, &read_error);
-  close(fd);
-  switch (result) {
-    case COMPILED:
-      if (files.check) return 0;
-      return write_rcb_file(files, s, out, ctx, rcl_known ? &rcl : nullptr);
-    case NOT_COMPILED:
-      return -1;
-    case READ_FAILED:
-      report_file_failure(out, files.gnu, files.rcl_path, read_error,
-                          "Error : ", "Cannot read RCL file \"%s\".", base);
-      return -1;
-    case OUT_OF_MEMORY:
-      report_failure(out, gnu, "Error : ", "Out of memory.");
-      return -1;
-    case TOO_MANY_NAMES:
-      report_failure(out, gnu, "Error : ", "Too many names for RCB file \"%s\".", base);
-      return -1;
-  }
-  return -1;
 }
 
 }  // namespace veltc

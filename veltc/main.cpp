@@ -8,11 +8,11 @@
 #include <new>
 #include <string>
 
-#include "compile.h"
 #include "front_end.h"
 #include "options.h"
 #include "process_start.h"
 #include "report.h"
+#include "run.h"
 #include "target_path.h"
 
 namespace {

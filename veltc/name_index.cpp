@@ -5,6 +5,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "fast_hash.h"
 #include "name_hash.h"
 #include "name_list.h"
 
@@ -14,21 +15,42 @@ namespace {
 
 using namespace index_tuning;
 
-// A padded name is a batch's copy: name_batch::ROW bytes from its start may be
-// read, so its hash loads its tail as one word and it is entered with a copy of
-// fixed length (0.92-0.95 of the time on the mix; bench/FIGURES.md#padded-names).
-uint32_t hash_name(const name_index& index, name_hash_key key, std::string_view name, bool padded) {
-  if (index.seam && index.seam->hash) return index.seam->hash(name);
-  if (padded) return static_cast<uint32_t>(name_hash_padded(key, name.data(), name.size()));
-  return static_cast<uint32_t>(name_hash(key, name.data(), name.size()));
-}
+// The keys of a run: the keyed hash's and the fast hash's seed.
+struct run_keys {
+  name_hash_key key;
+  fast_seed seed;
+};
 
 // One key for all lists of a run, random, drawn when the first list is first
 // used: one system call at start-up rather than one for each list used (three
-// on the shipped example).
-name_hash_key run_key() {
-  static const name_hash_key key = name_hash_new_key();
-  return key;
+// on the shipped example). The fast hash's seed comes from the key through
+// the keyed hash, so that it tells nothing of the key.
+const run_keys& keys_of_run() {
+  static const run_keys keys = [] {
+    run_keys k;
+    k.key = name_hash_new_key();
+    const uint64_t words[3] = {1, 2, 3};
+    k.seed.s0 = name_hash(k.key, &words[0], 8);
+    k.seed.s1 = name_hash(k.key, &words[1], 8);
+    k.seed.s2 = name_hash(k.key, &words[2], 8);
+    return k;
+  }();
+  return keys;
+}
+
+// A padded name is a batch's copy: name_batch::ROW bytes from its start may be
+// read, so its hash loads its tail as one word and it is entered with a copy of
+// fixed length (0.92-0.95 of the time on the mix; bench/FIGURES.md#padded-names).
+uint32_t hash_name(const name_index& index, const run_keys& keys, std::string_view name,
+                   bool padded) {
+  if (index.seam && index.seam->hash) return index.seam->hash(name);
+  if (index.keyed) {
+    if (padded) return static_cast<uint32_t>(name_hash_padded(keys.key, name.data(), name.size()));
+    return static_cast<uint32_t>(name_hash(keys.key, name.data(), name.size()));
+  }
+  if (index.seam && index.seam->fast_hash) return index.seam->fast_hash(name);
+  if (padded) return fast_hash_padded(keys.seed, name.data(), name.size());
+  return fast_hash(keys.seed, name.data(), name.size());
 }
 
 // A block keeps this many bytes of room behind its names, so that a padded
@@ -81,11 +103,11 @@ bool early(const name_index& index, uint64_t read) { return read < index.text.by
 // block keeps room behind its last name for a padded read.
 template <typename F>
 void rehash_names(const name_list& list, raw_array<typename F::slot>& table) {
-  const name_hash_key key = run_key();
+  const run_keys& keys = keys_of_run();
   size_t mask = table.size() - 1;
   for (size_t at = 0; at < list.names.size();) {
     std::string_view name(list.names.data() + at);
-    uint32_t hash = hash_name(list.index, key, name, true);
+    uint32_t hash = hash_name(list.index, keys, name, true);
     size_t slot = hash & mask;
     while (table[slot] != 0) slot = (slot + 1) & mask;
     table[slot] = F::make(hash, at);
@@ -185,6 +207,12 @@ bool widen(name_list& list) {
   return ADD_OK;
 }
 
+// Notes in index whether a lookup that ended at slot, from home, ran long.
+// Measured once at its end, not slot by slot: the loop stays as it was.
+inline void note_run(name_index& index, size_t home, size_t slot, size_t mask) {
+  if (((slot - home) & mask) > MOST_FAST_PROBES && !index.keyed) index.ran_long = true;
+}
+
 // Looks name up in list, and enters it when it is not there. The index has
 // room for it.
 template <typename F>
@@ -192,20 +220,53 @@ add_result enter(name_list& list, std::string_view name, uint32_t hash, bool pad
   raw_array<typename F::slot>& table = F::of(list.index);
   index_seam* seam = list.index.seam;
   size_t mask = table.size() - 1;
-  size_t slot = hash & mask;
+  size_t home = hash & mask;
+  size_t slot = home;
   for (; table[slot] != 0; slot = (slot + 1) & mask) {
     if (seam) seam->probes++;
     typename F::slot entry = table[slot];
     if (!F::may_be(entry, hash)) continue;
     size_t at = F::offset(entry);
     if (at + name.size() < list.names.size() && list.names[at + name.size()] == '\0' &&
-        std::memcmp(list.names.data() + at, name.data(), name.size()) == 0)
+        std::memcmp(list.names.data() + at, name.data(), name.size()) == 0) {
+      note_run(list.index, home, slot, mask);
       return ADD_OK;
+    }
+    list.index.false_matches++;
   }
+  note_run(list.index, home, slot, mask);
   size_t at;
   add_result result = append(list, name, padded, at);
   if (result == ADD_OK) table[slot] = F::make(hash, at);
   return result;
+}
+
+// Whether names seem chosen to collide under the fast hash: a lookup ran long,
+// or lookups met slots of the same hash bits but another name more often than
+// typical names do (wide slots keep 32 bits of the hash, narrow ones 8).
+bool flooded(const name_index& index) {
+  return !index.keyed && (index.ran_long || index.false_matches * FALSE_MATCH_SHARE >
+                                                index.lookups + FALSE_MATCH_SLACK);
+}
+
+// Hashes every name of the list anew with the keyed hash, into a table of the
+// same size: names seem chosen to collide under the fast hash. The list keeps
+// the keyed hash from then on.
+template <typename F>
+bool hash_with_key(name_list& list) {
+  name_index& index = list.index;
+  index.keyed = true;
+  index.ran_long = false;
+  raw_array<typename F::slot>& old = F::of(index);
+  size_t size = old.size();
+  // The old table goes first: the two are never both in memory.
+  old = raw_array<typename F::slot>();
+  raw_array<typename F::slot> table;
+  if (!table.assign_zeroed(size)) return false;
+  if (index.seam) index.seam->slots_zeroed += size;
+  rehash_names<F>(list, table);
+  old.swap(table);
+  return true;
 }
 
 // A list of a text of known length whose names, as far as they have come,
@@ -235,17 +296,23 @@ bool enter_batch(name_list& list, const std::string_view* names, size_t k, bool 
     }
   }
   reserve_names_ahead(list, read);
-  const name_hash_key key = run_key();
+  const run_keys& keys = keys_of_run();
   raw_array<typename F::slot>& table = F::of(list.index);
   uint32_t hash[BATCH_NAMES];
   size_t mask = table.size() - 1;
   for (size_t i = 0; i < k; i++) {
-    hash[i] = hash_name(list.index, key, names[i], padded);
+    hash[i] = hash_name(list.index, keys, names[i], padded);
     __builtin_prefetch(&table[hash[i] & mask]);
   }
   for (size_t i = 0; i < k; i++) {
     list.failure = enter<F>(list, names[i], hash[i], padded);
     if (list.failure != ADD_OK) return false;
+  }
+  // Asked once a batch: a batch's few names cost little however they collide.
+  list.index.lookups += k;
+  if (flooded(list.index) && !hash_with_key<F>(list)) {
+    list.failure = ADD_NO_MEMORY;
+    return false;
   }
   return true;
 }

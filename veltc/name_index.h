@@ -68,6 +68,22 @@ constexpr size_t GROW_FOURFOLD_BELOW = 8192;
 constexpr uint64_t EARLY_PART = 64;
 constexpr size_t MOST_EARLY_GROWTH = 8;
 
+/// A list hashes its names with the fast hash (fast_hash.h) until a batch in
+/// which its names seem chosen to collide under it; from then on, with the
+/// keyed hash. They seem so when a lookup probes more than MOST_FAST_PROBES
+/// slots past a name's own (typical names ran at most 227 on the benchmark's
+/// files, 5 runs of each; linear probing four fifths full makes a run rarer
+/// by about e for every 40 slots more), or when more than one lookup in
+/// FALSE_MATCH_SHARE, after FALSE_MATCH_SLACK of them, meets a slot of the
+/// name's hash bits that holds another name (typical names: at most one in
+/// 446 lookups, on narrow slots' 8 bits). Names equal in every hash bit are
+/// found out within a batch or two, names that share only a slot at the first
+/// lookup past the bound. The fast hash: 0.93-0.98 of the time on the mix of
+/// 1M names; a flooded list costs what the keyed hash alone would;
+/// bench/FIGURES.md#fast-hash
+constexpr size_t MOST_FAST_PROBES = 1024;
+constexpr uint64_t FALSE_MATCH_SHARE = 8, FALSE_MATCH_SLACK = 512;
+
 /// A wide table that grows gives its old slots back this many bytes at a time
 /// behind the rehash: 1M plain names peak at 26.4 MiB, not 32.4;
 /// bench/FIGURES.md#stretched-rehash
@@ -90,17 +106,21 @@ struct text_progress {
 };
 
 /// A test seam on a list's index: counts the slots it probes and the slots it
-/// sets free (when it is made, grown or emptied) and, when hash is set, hashes
-/// names with it in place of the list's keyed hash.
+/// sets free (when it is made, grown or emptied); when hash is set, hashes
+/// names with it in place of both the fast and the keyed hash, and when
+/// fast_hash is set, in place of the fast hash alone.
 struct index_seam {
   uint32_t (*hash)(std::string_view name) = nullptr;
+  uint32_t (*fast_hash)(std::string_view name) = nullptr;
   uint64_t probes = 0;
   uint64_t slots_zeroed = 0;
 };
 
 /// A list's index: a hash set of slots, 0 when free, probed linearly in a
-/// power-of-two table. It hashes names under a key drawn at random once a run
-/// (at the first use of a list), so that names cannot be chosen to collide.
+/// power-of-two table. It hashes names with a fast hash under a seed drawn at
+/// random once a run (at the first use of a list); once its names seem chosen
+/// to collide under it (MOST_FAST_PROBES), with a keyed hash under a key drawn
+/// alike, so that names cannot be chosen to collide.
 /// While the name block is short, a narrow slot (4 bytes) keeps the top 8 bits
 /// of a name's 32-bit hash << 24 | its offset in the block + 1; once the block
 /// may outgrow 24 bits, or where the text is large, a wide slot keeps all 32
@@ -109,6 +129,10 @@ struct name_index {
   raw_array<uint32_t> narrow_slots;
   raw_array<uint64_t> wide_slots;
   bool wide = false;
+  bool keyed = false;          // hashes with the keyed hash: see MOST_FAST_PROBES
+  bool ran_long = false;       // a lookup under the fast hash ran long
+  uint64_t lookups = 0;        // names looked up, all told
+  uint64_t false_matches = 0;  // slots met of a name's hash bits but not the name
   size_t first_slots = index_tuning::FIRST_SLOTS;  // the size of its first table, a power of two
   text_progress text;                              // where its names come from
   index_seam* seam = nullptr;                      // tests only

@@ -22,7 +22,7 @@ bool finish_batch(name_batch& batch) {
 }
 
 bool offer(name_batch& batch, std::string_view name) {
-  if (name.size() > rcb::MAX_NAME_LENGTH) {
+  if (name.size() > RCB_MAX_NAME) {
     // Longer than any token: entered at once, after the names before it.
     bool ok = finish_batch(batch) && enter_names(*batch.list, &name, 1, false, 0);
     return (!batch.also || enter_names(*batch.also, &name, 1, false, 0)) && ok;

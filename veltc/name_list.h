@@ -47,7 +47,7 @@ struct name_batch {
   /// An offered name may be read this many bytes from its start, whatever its
   /// length (the scanner's token text can): it is copied as one block.
   static constexpr size_t ROW = 64;
-  static_assert(rcb::MAX_NAME_LENGTH + 1 <= ROW, "a name and its tail word fit a row");
+  static_assert(RCB_MAX_NAME + 1 <= ROW, "a name and its tail word fit a row");
   name_list* list = nullptr;
   name_list* also = nullptr;
   size_t n = 0;                      // names held
@@ -77,6 +77,7 @@ bool finish_batch(name_batch& batch);
 
 /// Empties list: count 0, no names. The capacity of its name block stays; its
 /// index goes, and the next one starts small.
+/// Empties list (as a statement's "none" or "all" does); its all-flag stays.
 void clear_names(name_list& list);
 
 /// The names of list in order, without their NUL bytes.

@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
 
+#include "decide.h"
 #include "suggest.h"
 
 namespace veltc {
@@ -21,15 +24,15 @@ void parse_colon(scanner& sc, const char* keyword) {
     next(sc);
     return;
   }
-  report(sc.out, sc.gnu, WARNING, sc.tok_line, sc.tok_column,
-         "\":\" expected after \"%s\" - inserted.", keyword);
+  report(sc, SEVERITY_WARNING, COLON_EXPECTED,
+         std::string("\":\" expected after \"") + keyword + "\" - inserted.");
 }
 
-// The name a list statement read last, kept for the editors' form only: a
-// colon right behind it shows that it may have been meant as a statement
-// keyword.
+// The name a list statement read last, kept only when the sink asks for
+// details (a copy of every name costs time): a colon right behind it shows
+// that it may have been meant as a statement keyword.
 struct last_name {
-  char text[rcb::MAX_NAME_LENGTH + 1];
+  char text[RCB_MAX_NAME + 1];
   int32_t length = -1;  // -1: no name, or a literal string (never a misspelt keyword)
   int64_t line = 0;
   int64_t column = 0;
@@ -50,20 +53,49 @@ void set_list(name_list& list, int32_t all) {
   clear_names(list);
 }
 
+// Where a list statement begins, for a name watch (decide.h).
+struct statement_at {
+  int64_t line;
+  int64_t column;
+  const char* keyword;
+};
+
+void watch_set(const scanner& sc, const statement_at& at, int list, const char* value) {
+  if (sc.watch) watch_set(*sc.watch, list, at.line, at.column, at.keyword, value);
+}
+
+void watch_name(const scanner& sc, const statement_at& at, int list, bool also_pre) {
+  name_watch& w = *sc.watch;
+  if (static_cast<size_t>(sc.tok_length) != w.name.size() ||
+      w.name.compare(0, w.name.size(), sc.tok_string, w.name.size()) != 0)
+    return;
+  const std::string written = sc.tok_quoted ? "\"" + w.name + "\"" : w.name;
+  watch_given(w, list, at.line, at.column, at.keyword, written);
+  if (also_pre) watch_given(w, RCB_PRECONDITION, at.line, at.column, at.keyword, written);
+}
+
 // list_statement -> LIST_KEYWORD colon ("none" | "all" | NAME {NAME})
 // A postcondition statement also offers its names to the precondition list,
 // and its "all" sets that list to all as well.
-void parse_list(scanner& sc, const char* keyword, name_list& list, name_list* also_pre,
-                last_name* last) {
+void parse_list(scanner& sc, int index, settings& s, last_name* last) {
+  const char* keyword = LISTS[index].keyword;
+  name_list& list = s.lists[index];
+  name_list* also_pre = index == RCB_POSTCONDITION ? &s.lists[RCB_PRECONDITION] : nullptr;
+  const statement_at at{sc.tok_line, sc.tok_column, keyword};
   parse_colon(sc, keyword);
   switch (sc.tok) {
     case TOK_NONE:
       set_list(list, 0);
+      watch_set(sc, at, index, "none");
       next(sc);
       break;
     case TOK_ALL:
       set_list(list, 1);
-      if (also_pre) set_list(*also_pre, 1);
+      watch_set(sc, at, index, "all");
+      if (also_pre) {
+        set_list(*also_pre, 1);
+        watch_set(sc, at, RCB_PRECONDITION, "all");
+      }
       next(sc);
       break;
     case TOK_NAME: {
@@ -71,16 +103,24 @@ void parse_list(scanner& sc, const char* keyword, name_list& list, name_list* al
       start_batch(names, list, also_pre);
       while (sc.tok == TOK_NAME && !sc.error) {
         if (last) remember(*last, sc, keyword);
-        if (!offer(names, sc.tok_string, sc.tok_length))
-          sc.error = 1;  // the list could not take it: the run reports why
+        if (sc.watch) watch_name(sc, at, index, also_pre != nullptr);
+        if (!offer(names, sc.tok_string, sc.tok_length)) {
+          // The list could not take it: the run reports why, and cannot go on.
+          sc.error = 1;
+          sc.recover = false;
+        }
         next(sc);
       }
-      if (!finish_batch(names)) sc.error = 1;
+      if (!finish_batch(names)) {
+        sc.error = 1;
+        sc.recover = false;
+      }
       break;
     }
     default:
       // Not a value: the list selects nothing, and the token begins the next statement.
       set_list(list, 0);
+      watch_set(sc, at, index, "");
       break;
   }
 }
@@ -89,18 +129,16 @@ void parse_list(scanner& sc, const char* keyword, name_list& list, name_list* al
 void parse_num(scanner& sc, const char* keyword, int32_t& setting) {
   parse_colon(sc, keyword);
   if (sc.tok != TOK_NUMBER) {
-    report(sc.out, sc.gnu, STATEMENT_ERROR, sc.tok_line, sc.tok_column,
-           "Number expected after \"%s\".", keyword);
-    sc.error = 1;
+    report(sc, SEVERITY_ERROR, NUMBER_EXPECTED,
+           std::string("Number expected after \"") + keyword + "\".");
     return;
   }
   // At most 15 digits, so the value fits 64 bits before the range check.
   int64_t value = 0;
   for (const char* d = sc.tok_string; *d; d++) value = value * 10 + (*d - '0');
   if (value > INT32_MAX) {
-    report(sc.out, sc.gnu, STATEMENT_ERROR, sc.tok_line, sc.tok_column,
-           "Number too large after \"%s\".", keyword);
-    sc.error = 1;
+    report(sc, SEVERITY_ERROR, NUMBER_TOO_LARGE,
+           std::string("Number too large after \"") + keyword + "\".");
     return;
   }
   setting = static_cast<int32_t>(value);
@@ -115,17 +153,15 @@ void parse_switch(scanner& sc, const char* keyword, int32_t& setting) {
     next(sc);
     return;
   }
-  report(sc.out, sc.gnu, STATEMENT_ERROR, sc.tok_line, sc.tok_column,
-         "\"on\" or \"off\" expected after \"%s\".", keyword);
-  sc.error = 1;
+  report(sc, SEVERITY_ERROR, ON_OFF_EXPECTED,
+         std::string("\"on\" or \"off\" expected after \"") + keyword + "\".");
 }
 
 // statement -> list_statement | numeric_statement | switch_statement
 void parse_statement(scanner& sc, settings& s, last_name* last) {
-  for (int list = 0; list < rcb::RCB_LIST_COUNT; list++) {
+  for (int list = 0; list < RCB_LIST_COUNT; list++) {
     if (sc.tok != LISTS[list].tok) continue;
-    name_list* also_pre = list == rcb::LIST_POST ? &s.lists[rcb::LIST_PRE] : nullptr;
-    return parse_list(sc, LISTS[list].keyword, s.lists[list], also_pre, last);
+    return parse_list(sc, list, s, last);
   }
   for (const scalar_row& row : SCALARS) {
     if (sc.tok != row.tok) continue;
@@ -135,41 +171,30 @@ void parse_statement(scanner& sc, settings& s, last_name* last) {
   // No statement begins here: reported by the caller.
 }
 
-bool editors_form(const scanner& sc) { return sc.gnu && sc.gnu->err; }
-
-// "Unexpected token" at the token where a statement should begin. The
-// editors' form names a token without text by what it is, and adds a note
-// where the token may be a misspelt statement keyword, or a colon shows that
-// the name before it may have been one.
+// "Unexpected token" at the token where a statement should begin. For
+// editors, a token without text is named by what it is, and the record
+// suggests the statement keyword that the token, or the name before a colon,
+// was probably meant to be.
 void report_unexpected(scanner& sc, const last_name& last) {
-  const char* text = sc.tok_string;
-  char symbol[2] = {};
-  if (editors_form(sc) && sc.tok_length == 0) {
-    if (sc.tok == TOK_COLON) {
-      text = ":";
-    } else if (sc.tok == TOK_NAME) {
-      text = "\"\"";  // an empty literal string
-    } else if (sc.tok != TOK_END && *sc.inpptr != '\0') {
-      symbol[0] = static_cast<char>(*sc.inpptr);  // where a lexical error stopped
-      text = symbol;
-    } else {
-      report(sc.out, sc.gnu, STATEMENT_ERROR, sc.tok_line, sc.tok_column,
-             "Unexpected end of file.");
-      return;
-    }
+  diagnostic d = diagnostic_at(sc, SEVERITY_ERROR, UNEXPECTED_TOKEN,
+                               std::string("Unexpected token \"") + sc.tok_string + "\".");
+  if (sc.tok_length == 0) {
+    if (sc.tok == TOK_COLON)
+      d.editor_text = "Unexpected token \":\".";
+    else if (sc.tok == TOK_NAME)
+      d.editor_text = "Unexpected token \"\"\"\".";    // an empty literal string
+    else if (sc.tok != TOK_END && *sc.inpptr != '\0')  // where a lexical error stopped
+      d.editor_text = std::string("Unexpected token \"") + static_cast<char>(*sc.inpptr) + "\".";
+    else
+      d.editor_text = "Unexpected end of file.";
   }
-  report(sc.out, sc.gnu, STATEMENT_ERROR, sc.tok_line, sc.tok_column, "Unexpected token \"%s\".",
-         text);
-  if (!editors_form(sc)) return;
   if (sc.tok == TOK_NAME && !sc.tok_quoted) {
-    if (const char* keyword = closest_keyword(sc.tok_string, static_cast<size_t>(sc.tok_length)))
-      report_note(sc.gnu, sc.tok_line, sc.tok_column, "did you mean \"%s\"?", keyword);
+    d.suggestion = closest_keyword(sc.tok_string, static_cast<size_t>(sc.tok_length));
   } else if (sc.tok == TOK_COLON && last.length >= 0) {
-    if (const char* keyword = closest_keyword(last.text, static_cast<size_t>(last.length)))
-      report_note(sc.gnu, last.line, last.column,
-                  "\"%s\" was read as a name of the %s list; did you mean \"%s\"?", last.text,
-                  last.list, keyword);
+    d.suggestion = closest_keyword(last.text, static_cast<size_t>(last.length));
+    if (d.suggestion) d.before = name_before{last.text, last.line, last.column, last.list};
   }
+  report(sc, d);
 }
 
 }  // namespace
@@ -177,21 +202,21 @@ void report_unexpected(scanner& sc, const last_name& last) {
 // rcl_file -> {statement} END
 void parse(scanner& sc, settings& s) {
   last_name last;
-  last_name* keep = editors_form(sc) ? &last : nullptr;
+  last_name* keep = sc.sink->details ? &last : nullptr;
   sc.error = 0;
-  while (!sc.error && sc.tok != TOK_END) {
+  while (sc.tok != TOK_END) {
     // Only a colon, which no statement begins with, looks back at the name before it.
     if (sc.tok != TOK_COLON) last.length = -1;
     sc.consumed = 0;
     parse_statement(sc, s, keep);
     // A statement during which the scanner recognised no token is reported
     // at the token where it stands.
-    if (!sc.consumed) {
-      sc.error = 1;
-      report_unexpected(sc, last);
-      return;
-    }
+    if (!sc.consumed) report_unexpected(sc, last);
+    if (!sc.error) continue;
+    if (!sc.recover) return;
+    skip_to_statement(sc);
   }
+  if (sc.errors) sc.error = 1;
 }
 
 }  // namespace veltc

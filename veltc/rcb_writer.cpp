@@ -2,22 +2,22 @@
 
 namespace veltc {
 
-std::array<int32_t, rcb::RCB_HEADER_WORDS> rcb_header(const settings& s) {
-  std::array<int32_t, rcb::RCB_HEADER_WORDS> table{};
-  table[0] = rcb::RCB_MAGIC;
-  for (int i = 0; i < rcb::RCB_LIST_COUNT; i++) {
-    table[rcb::word_all(i)] = s.lists[i].all;
-    table[rcb::word_count(i)] = s.lists[i].count;
-    table[rcb::word_bytes(i)] = compute(s.lists[i]);
+std::array<int32_t, RCB_HEADER_WORDS> rcb_header(const settings& s) {
+  std::array<int32_t, RCB_HEADER_WORDS> table{};
+  table[0] = RCB_MAGIC;
+  for (int i = 0; i < RCB_LIST_COUNT; i++) {
+    table[rcb_word_all(i)] = s.lists[i].all;
+    table[rcb_word_count(i)] = s.lists[i].count;
+    table[rcb_word_bytes(i)] = compute(s.lists[i]);
   }
   for (const scalar_row& row : SCALARS) table[row.word] = s.*row.member;
   return table;
 }
 
 void gather_rcb(const settings& s, rcb_pieces& out) {
-  std::array<int32_t, rcb::RCB_HEADER_WORDS> table = rcb_header(s);
-  for (int w = 0; w < rcb::RCB_HEADER_WORDS; w++)
-    rcb::put_u32_le(out.header + 4 * w, static_cast<uint32_t>(table[w]));
+  std::array<int32_t, RCB_HEADER_WORDS> table = rcb_header(s);
+  for (int w = 0; w < RCB_HEADER_WORDS; w++)
+    rcb_put_word(out.header + 4 * w, static_cast<uint32_t>(table[w]));
   out.piece[0] = {out.header, sizeof out.header};
   out.count = 1;
   // Each list already keeps its names packed as its block.

@@ -15,14 +15,14 @@
 namespace veltc {
 
 /// The 33 header words for s, in header order.
-std::array<int32_t, rcb::RCB_HEADER_WORDS> rcb_header(const settings& s);
+std::array<int32_t, RCB_HEADER_WORDS> rcb_header(const settings& s);
 
 /// The RCB file for s as the pieces to write, in file order: the 132 header
 /// bytes, kept in header, then the name block of each non-empty list. The
 /// pieces point into header and into s.
 struct rcb_pieces {
-  uint8_t header[rcb::RCB_HEADER_BYTES];
-  iovec piece[1 + rcb::RCB_LIST_COUNT];
+  uint8_t header[RCB_HEADER_BYTES];
+  iovec piece[1 + RCB_LIST_COUNT];
   int count;
 };
 void gather_rcb(const settings& s, rcb_pieces& out);

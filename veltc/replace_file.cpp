@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "retry.h"
 #include "target_path.h"
 #include "temp_guard.h"
 
@@ -192,9 +193,7 @@ replace_outcome replace_named(const target_path& t, mode_t mode, const file_cont
 replace_outcome write_stream(const target_path& t, const file_content& content,
                              const replace_context& ctx) {
   int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (t.through_link ? 0 : O_NOFOLLOW);
-  int fd;
-  while ((fd = openat(t.dir_fd, t.name.c_str(), flags)) < 0 && errno == EINTR) {
-  }
+  int fd = velt::retry_on_eintr([&] { return openat(t.dir_fd, t.name.c_str(), flags); });
   if (fd < 0) return {CANNOT_CREATE, errno};
   replace_outcome out = write_whole(fd, content, ctx);
   if (close(fd) != 0 && out.result == REPLACED) out = {CANNOT_WRITE, errno};
@@ -219,8 +218,8 @@ bool write_all(int fd, const void* data, size_t size) {
 bool write_all(int fd, iovec* pieces, int count) {
   while (count > 0 && pieces->iov_len == 0) pieces++, count--;
   while (count > 0) {
-    ssize_t n = writev(fd, pieces, count < IOV_MAX ? count : IOV_MAX);
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n =
+        velt::retry_on_eintr([&] { return writev(fd, pieces, count < IOV_MAX ? count : IOV_MAX); });
     if (n <= 0) return false;
     // Past the pieces written whole, into the one written in part.
     size_t done = static_cast<size_t>(n);
@@ -240,9 +239,7 @@ replace_outcome write_whole(int fd, const file_content& content, const replace_c
     if (fstat(fd, &st) == 0 && same_file(st, keep)) return {SAME_AS_SOURCE, 0};
   }
   if (!ready(ctx)) return {NOT_READY, 0};
-  ssize_t n;
-  while ((n = writev(fd, content.pieces, content.count)) < 0 && errno == EINTR) {
-  }
+  ssize_t n = velt::retry_on_eintr([&] { return writev(fd, content.pieces, content.count); });
   if (n < 0) return {CANNOT_WRITE, errno};
   // A reader sees a short write as a torn file: it is a failure, not retried.
   if (static_cast<size_t>(n) != total_size(content)) return {CANNOT_WRITE, 0};

@@ -80,6 +80,27 @@ void report(FILE* out, const gnu_sink* gnu, report_kind kind, int64_t line, int6
     std::fprintf(out, "%s %" PRId64 " : %s\n", KINDS[kind].opening, line, text.c_str());
 }
 
+printing_sink::printing_sink(FILE* out, const gnu_sink* gnu)
+    : out_(out), gnu_(gnu && gnu->err ? gnu : nullptr) {
+  // Only the editors' form shows the name before a colon.
+  details = gnu_ != nullptr;
+}
+
+void printing_sink::report(const diagnostic& d) {
+  const report_kind kind = d.level == SEVERITY_WARNING ? WARNING
+                           : is_lexical(d.code)        ? LEXICAL_ERROR
+                                                       : STATEMENT_ERROR;
+  veltc::report(out_, gnu_, kind, d.line, d.column, "%s",
+                gnu_ ? d.editor_text.c_str() : d.text.c_str());
+  if (!gnu_ || !d.suggestion) return;
+  if (!d.before.text.empty())
+    report_note(gnu_, d.before.line, d.before.column,
+                "\"%s\" was read as a name of the %s list; did you mean \"%s\"?",
+                d.before.text.c_str(), d.before.list, d.suggestion);
+  else
+    report_note(gnu_, d.line, d.column, "did you mean \"%s\"?", d.suggestion);
+}
+
 void report_note(const gnu_sink* gnu, int64_t line, int64_t column, const char* format, ...) {
   if (!gnu || !gnu->err) return;
   va_list args;

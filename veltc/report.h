@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "diagnostic.h"
+
 namespace veltc {
 
 /// Where the editors' form of each message goes, if anywhere. In that form
@@ -27,6 +29,20 @@ enum report_kind { LEXICAL_ERROR, STATEMENT_ERROR, WARNING };
 /// filled in as printf does.
 void report(FILE* out, const gnu_sink* gnu, report_kind kind, int64_t line, int64_t column,
             const char* format, ...) __attribute__((format(printf, 6, 7)));
+
+/// Prints each diagnostic of a compilation as veltc does: its usual line on
+/// out or, with gnu, instead its editors' line on gnu->err, followed by a
+/// note with the keyword the record suggests ("did you mean ..."), at the
+/// name before a colon when the record names one.
+class printing_sink : public diagnostic_sink {
+ public:
+  explicit printing_sink(FILE* out, const gnu_sink* gnu = nullptr);
+  void report(const diagnostic& d) override;
+
+ private:
+  FILE* out_;
+  const gnu_sink* gnu_;  // nullptr, or with err: the editors' form
+};
 
 /// Prints "PATH:L:C: note: TEXT" on gnu->err, with gnu only.
 void report_note(const gnu_sink* gnu, int64_t line, int64_t column, const char* format, ...)

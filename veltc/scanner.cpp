@@ -1,9 +1,9 @@
 #include "scanner.h"
 
 #include <cstring>
-#include <iterator>
+#include <utility>
 
-#include "settings.h"
+#include "keywords.h"
 
 namespace veltc {
 
@@ -38,51 +38,6 @@ struct class_table {
 };
 constexpr class_table CLASSES;
 
-struct keyword {
-  const char* text;
-  int32_t tok;
-};
-// The words that are values rather than statements; the statements' keywords
-// are those of the settings' tables.
-constexpr keyword VALUE_WORDS[] = {
-    {"on", TOK_ON}, {"off", TOK_OFF}, {"none", TOK_NONE}, {"all", TOK_ALL}};
-constexpr int KEYWORD_COUNT = rcb::RCB_LIST_COUNT + std::size(SCALARS) + std::size(VALUE_WORDS);
-constexpr size_t LONGEST_KEYWORD = 14;  // "loop_invariant"
-
-constexpr size_t text_length(const char* text) {
-  size_t n = 0;
-  while (text[n]) n++;
-  return n;
-}
-
-// The keywords by their first letter and length: at most one keyword has a
-// given first letter and length, so a lookup compares one keyword at most.
-struct keyword_table {
-  keyword words[KEYWORD_COUNT];
-  int8_t at[26][LONGEST_KEYWORD + 1];  // index into words, or -1
-  bool sound = true;                   // every keyword lower case, fits, and alone at its place
-  constexpr keyword_table() : words(), at() {
-    int n = 0;
-    for (const list_row& row : LISTS) words[n++] = {row.keyword, row.tok};
-    for (const scalar_row& row : SCALARS) words[n++] = {row.keyword, row.tok};
-    for (const keyword& word : VALUE_WORDS) words[n++] = word;
-    for (auto& row : at)
-      for (int8_t& k : row) k = -1;
-    for (int k = 0; k < KEYWORD_COUNT; k++) {
-      int first = words[k].text[0] - 'a';
-      size_t length = text_length(words[k].text);
-      if (first < 0 || first >= 26 || length > LONGEST_KEYWORD || at[first][length] >= 0) {
-        sound = false;
-        continue;
-      }
-      at[first][length] = static_cast<int8_t>(k);
-    }
-  }
-};
-constexpr keyword_table KEYWORDS;
-static_assert(KEYWORDS.sound,
-              "keywords must be lower case, at most 14 bytes, one per first letter and length");
-
 // Every token ends here, errors included: its text is the n bytes taken into
 // tok_string, and the next token begins at end.
 void end_text(scanner& sc, const unsigned char* end, int n) {
@@ -98,17 +53,19 @@ void make_token(scanner& sc, const unsigned char* end, int n, int32_t tok) {
 }
 
 // A lexical error leaves tok and consumed as they were.
-void error_token(scanner& sc, const unsigned char* end, int n, const char* message) {
+void error_token(scanner& sc, const unsigned char* end, int n, diagnostic_code code,
+                 const char* message) {
   end_text(sc, end, n);
-  report(sc.out, sc.gnu, LEXICAL_ERROR, sc.tok_line, sc.tok_column, "%s", message);
-  sc.error = 1;
+  report(sc, SEVERITY_ERROR, code, message);
+  sc.lexical_failed = true;
+  sc.failure = code;
 }
 
 void scan_number(scanner& sc, const unsigned char* p) {
   int n = 0;
   while (CLASSES.of[*p] == C_DIGIT) {
     sc.tok_string[n++] = static_cast<char>(*p++);
-    if (n > MAX_DIGITS) return error_token(sc, p, n, "Number too long.");
+    if (n > MAX_DIGITS) return error_token(sc, p, n, NUMBER_TOO_LONG, "Number too long.");
   }
   make_token(sc, p, n, TOK_NUMBER);
 }
@@ -165,18 +122,20 @@ void scan_literal(scanner& sc, const unsigned char* p) {
 #ifdef VELTC_WIDE_SCAN
   if (sc.input.limit) {
     n = take16(
-        p, sc.tok_string, rcb::MAX_NAME_LENGTH,
+        p, sc.tok_string, RCB_MAX_NAME,
         [](bytes16 v) { return reinterpret_cast<mask16>((v != '"') & (v != 0)); },
         [](bytes16 v) { return v; });
     p += n;
-    if (n > rcb::MAX_NAME_LENGTH) return error_token(sc, p, n, "Literal string too long.");
+    if (n > RCB_MAX_NAME)
+      return error_token(sc, p, n, LITERAL_TOO_LONG, "Literal string too long.");
   }
 #endif
   while (*p != '\0' && *p != '"') {
     sc.tok_string[n++] = static_cast<char>(*p++);
-    if (n > rcb::MAX_NAME_LENGTH) return error_token(sc, p, n, "Literal string too long.");
+    if (n > RCB_MAX_NAME)
+      return error_token(sc, p, n, LITERAL_TOO_LONG, "Literal string too long.");
   }
-  if (*p == '\0') return error_token(sc, p, n, "\"\"\" expected.");
+  if (*p == '\0') return error_token(sc, p, n, QUOTE_EXPECTED, "\"\"\" expected.");
   make_token(sc, p + 1, n, TOK_NAME);  // behind the closing quote
 }
 
@@ -186,7 +145,7 @@ void scan_identifier(scanner& sc, const unsigned char* p) {
 #ifdef VELTC_WIDE_SCAN
   if (sc.input.limit) {
     n = take16(
-        p, sc.tok_string, rcb::MAX_NAME_LENGTH,
+        p, sc.tok_string, RCB_MAX_NAME,
         [](bytes16 v) {
           return in_range(v | 0x20, 'a', 'z') | in_range(v, '0', '9') |
                  reinterpret_cast<mask16>(v == '_');
@@ -195,9 +154,9 @@ void scan_identifier(scanner& sc, const unsigned char* p) {
     p += n;
   } else
 #endif
-    for (; n <= rcb::MAX_NAME_LENGTH && CLASSES.ident[*p]; p++)
+    for (; n <= RCB_MAX_NAME && CLASSES.ident[*p]; p++)
       sc.tok_string[n++] = static_cast<char>(CLASSES.lower[*p]);
-  if (n > rcb::MAX_NAME_LENGTH) return error_token(sc, p, n, "Identifier too long.");
+  if (n > RCB_MAX_NAME) return error_token(sc, p, n, NAME_TOO_LONG, "Identifier too long.");
   make_token(sc, p, n, keyword_token(sc.tok_string, static_cast<size_t>(n)));
 }
 
@@ -219,9 +178,81 @@ void skip_blanks(scanner& sc) {
   sc.tok_column = position(sc.input, p) - sc.line_start + 1;
 }
 
+// Moves p on while the byte at it is not NUL and keep says so, refilling the
+// window as it goes; only the recovery after an error reads bytes this way.
+template <typename keep_fn>
+const unsigned char* skip_while(text_source& input, const unsigned char* p, keep_fn keep) {
+  for (;; p++) {
+    ensure_lookahead(input, p);
+    if (*p == '\0' || !keep(*p)) return p;
+  }
+}
+
+// Steps over what is left of the token that the latest lexical error stopped
+// in, as the error left the read position.
+void step_over_failure(scanner& sc) {
+  const unsigned char* p = sc.inpptr;
+  switch (sc.failure) {
+    case UNRECOGNIZED_SYMBOL:
+      if (*p != '\0') p++;
+      break;
+    case NUMBER_TOO_LONG:
+      p = skip_while(sc.input, p, [](unsigned char c) { return CLASSES.of[c] == C_DIGIT; });
+      break;
+    case NAME_TOO_LONG:
+      p = skip_while(sc.input, p, [](unsigned char c) { return CLASSES.ident[c]; });
+      break;
+    case LITERAL_TOO_LONG:
+      p = skip_while(sc.input, p, [](unsigned char c) { return c != '"'; });
+      if (*p == '"') p++;
+      break;
+    default:  // an unclosed literal string has read to the end of the text
+      break;
+  }
+  sc.inpptr = p;
+}
+
 }  // namespace
 
-void start_scanner(scanner& sc, const char* text, FILE* out) {
+diagnostic diagnostic_at(const scanner& sc, severity level, diagnostic_code code,
+                         std::string text) {
+  diagnostic d;
+  d.level = level;
+  d.code = code;
+  d.line = sc.tok_line;
+  d.column = sc.tok_column;
+  d.editor_text = text;
+  d.text = std::move(text);
+  d.tok = sc.tok;
+  return d;
+}
+
+void report(scanner& sc, const diagnostic& d) {
+  if (d.level == SEVERITY_ERROR) {
+    sc.error = 1;
+    sc.errors++;
+  }
+  sc.sink->report(d);
+}
+
+void skip_to_statement(scanner& sc) {
+  // The parser's error is about the current token, unless that begins the
+  // next statement already.
+  if (!sc.lexical_failed && sc.tok != TOK_END && !begins_statement(sc.tok)) advance(sc);
+  for (;;) {
+    if (sc.lexical_failed) {
+      sc.lexical_failed = false;
+      step_over_failure(sc);
+      advance(sc);  // the current token is the one before the error
+      continue;
+    }
+    if (sc.tok == TOK_END || begins_statement(sc.tok)) break;
+    advance(sc);
+  }
+  sc.error = 0;
+}
+
+void start_scanner(scanner& sc, const char* text, diagnostic_sink& sink) {
   sc.inpptr = open_text(sc.input, text);
   sc.consumed = 0;
   sc.tok = TOK_END;
@@ -232,21 +263,18 @@ void start_scanner(scanner& sc, const char* text, FILE* out) {
   sc.tok_length = 0;
   sc.tok_quoted = 0;
   sc.error = 0;
-  sc.out = out;
-  sc.gnu = nullptr;
+  sc.recover = false;
+  sc.errors = 0;
+  sc.lexical_failed = false;
+  sc.failure = UNEXPECTED_TOKEN;
+  sc.sink = &sink;
+  sc.watch = nullptr;
 }
 
-bool start_scanner(scanner& sc, int fd, size_t piece, FILE* out) {
-  start_scanner(sc, "", out);
+bool start_scanner(scanner& sc, int fd, size_t piece, diagnostic_sink& sink) {
+  start_scanner(sc, "", sink);
   sc.inpptr = open_file(sc.input, fd, piece);
   return sc.inpptr != nullptr;
-}
-
-int32_t keyword_token(const char* text, size_t length) {
-  if (length < 2 || length > LONGEST_KEYWORD || text[0] < 'a' || text[0] > 'z') return TOK_NAME;
-  int k = KEYWORDS.at[text[0] - 'a'][length];
-  return k >= 0 && std::memcmp(KEYWORDS.words[k].text, text, length) == 0 ? KEYWORDS.words[k].tok
-                                                                          : TOK_NAME;
 }
 
 // The first byte of a token decides its kind; blanks (control bytes, space,
@@ -275,7 +303,7 @@ void advance(scanner& sc) {
       scan_identifier(sc, p);
       break;
     default:
-      error_token(sc, p, 0, "Unrecognized symbol.");
+      error_token(sc, p, 0, UNRECOGNIZED_SYMBOL, "Unrecognized symbol.");
       break;
   }
 }

@@ -2,17 +2,21 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <string>
+#include <utility>
 
+#include "diagnostic.h"
+#include "keywords.h"
 #include "rcb_format.h"
-#include "report.h"
 #include "text_source.h"
 #include "tokens.h"
 
 namespace veltc {
 
+struct name_watch;  // decide.h
+
 /// The longest number the scanner accepts; identifiers and literal strings
-/// have at most rcb::MAX_NAME_LENGTH bytes.
+/// have at most RCB_MAX_NAME bytes.
 constexpr int MAX_DIGITS = 15;
 
 /// The scanner's state, shared with the parser: the current token and the
@@ -28,25 +32,49 @@ struct scanner {
   int32_t tok_length = 0;                 // its length
   int32_t tok_quoted = 0;                 // 1 when the current token is a literal string
   int32_t consumed = 0;                   // set to 1 by every token but TOK_END
-  int32_t error = 0;                      // 1 once an error has been reported
-  FILE* out = nullptr;                    // where messages go
-  const gnu_sink* gnu = nullptr;          // and their editors' form, if anywhere
+  // 1 once an error has been reported; a parse that goes on after errors
+  // (recover) clears it for each new statement and sets it again at its end.
+  int32_t error = 0;
+  bool recover = false;                        // go on after an error, to the next statement
+  int64_t errors = 0;                          // the errors reported so far
+  bool lexical_failed = false;                 // the scanner's error, not yet stepped over ...
+  diagnostic_code failure = UNEXPECTED_TOKEN;  // ... and this one
+  diagnostic_sink* sink = nullptr;             // where warnings and errors go
+  name_watch* watch = nullptr;                 // a name whose deciding statements the parser keeps
 };
 
-/// Sets sc up to read text (NUL-terminated) from its start, messages to out.
-void start_scanner(scanner& sc, const char* text, FILE* out);
+/// Sets sc up to read text (NUL-terminated) from its start, diagnostics to sink.
+void start_scanner(scanner& sc, const char* text, diagnostic_sink& sink);
 
 /// Sets sc up to read the file fd from its current offset in reads of at most
-/// piece bytes, messages to out. A failed read ends the input and sets
+/// piece bytes, diagnostics to sink. A failed read ends the input and sets
 /// sc.input.failed. Returns false when there is no memory for the window.
-bool start_scanner(scanner& sc, int fd, size_t piece, FILE* out);
+bool start_scanner(scanner& sc, int fd, size_t piece, diagnostic_sink& sink);
 
 /// Reads the next token into sc: tok, tok_string, tok_length, tok_line and
-/// tok_column. On a lexical error prints the message to sc.out, sets sc.error
-/// and leaves tok and consumed as they were.
+/// tok_column. On a lexical error reports it to sc.sink, sets sc.error and
+/// leaves tok and consumed as they were.
 void advance(scanner& sc);
 
-/// The keyword token spelled exactly by text (lower case), or TOK_NAME.
-int32_t keyword_token(const char* text, size_t length);
+/// A record of a warning or error at the current token: its line, column and
+/// code, with text as both its texts.
+diagnostic diagnostic_at(const scanner& sc, severity level, diagnostic_code code, std::string text);
+
+/// Reports d to sc.sink; an error also sets sc.error and counts in sc.errors.
+void report(scanner& sc, const diagnostic& d);
+
+/// Reports a warning or error with text at the current token.
+inline void report(scanner& sc, severity level, diagnostic_code code, std::string text) {
+  report(sc, diagnostic_at(sc, level, code, std::move(text)));
+}
+
+/// After an error: steps over what is left of the offending token when the
+/// scanner reported it (the rest of an over-long number, identifier or
+/// literal string; an unrecognised symbol; an unclosed literal string has
+/// ended the text), then reads on to the next token that begins a statement
+/// or ends the text, reporting the lexical errors it meets on the way. When
+/// the error was the parser's, the current token is stepped over first
+/// unless it begins a statement. Clears sc.error for the next statement.
+void skip_to_statement(scanner& sc);
 
 }  // namespace veltc

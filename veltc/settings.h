@@ -13,12 +13,13 @@ namespace veltc {
 
 /// Everything an RCL file can say.
 struct settings {
-  name_list lists[rcb::RCB_LIST_COUNT];  // ORDER: rcb::rcb_list
-  int32_t threshold = 0;
-  int32_t cache = 0;
-  int32_t handles = 0;
-  int32_t collect = 0;
-  int32_t sysval = 0;
+  // The lists pre, post, inv, linv, lvar, db, chk, trace and key. ORDER: rcb_list
+  name_list lists[RCB_LIST_COUNT];
+  int32_t threshold = 0;  // threshold: the "threshold" number, -1 when not given
+  int32_t cache = 0;      // cache: the "cache_size" number, -1 when not given
+  int32_t handles = 0;    // handles: the "max_handles" number, -1 when not given
+  int32_t collect = 0;    // collect: the "collect" switch, 1 on, 0 off
+  int32_t sysval = 0;     // sysval: the "sys_val_chk" switch, 1 on, 0 off
 };
 
 /// A list statement: its keyword and token; the list is the row's place.
@@ -27,17 +28,17 @@ struct list_row {
   int32_t tok;
 };
 
-/// ORDER: rcb::rcb_list, the RCB header's list order.
-constexpr list_row LISTS[rcb::RCB_LIST_COUNT] = {
-    {"precondition", TOK_PRECONDITION},
-    {"postcondition", TOK_POSTCONDITION},
-    {"invariant", TOK_INVARIANT},
-    {"loop_invariant", TOK_LOOP_INVARIANT},
-    {"loop_variant", TOK_LOOP_VARIANT},
-    {"debug", TOK_DEBUG},
-    {"check", TOK_CHECK},
-    {"trace", TOK_TRACE},
-    {"debug_key", TOK_DEBUG_KEY},
+/// ORDER: rcb_list
+constexpr list_row LISTS[RCB_LIST_COUNT] = {
+    {RCB_LIST_KEYWORDS[RCB_PRECONDITION], TOK_PRECONDITION},
+    {RCB_LIST_KEYWORDS[RCB_POSTCONDITION], TOK_POSTCONDITION},
+    {RCB_LIST_KEYWORDS[RCB_INVARIANT], TOK_INVARIANT},
+    {RCB_LIST_KEYWORDS[RCB_LOOP_INVARIANT], TOK_LOOP_INVARIANT},
+    {RCB_LIST_KEYWORDS[RCB_LOOP_VARIANT], TOK_LOOP_VARIANT},
+    {RCB_LIST_KEYWORDS[RCB_DEBUG], TOK_DEBUG},
+    {RCB_LIST_KEYWORDS[RCB_CHECK], TOK_CHECK},
+    {RCB_LIST_KEYWORDS[RCB_TRACE], TOK_TRACE},
+    {RCB_LIST_KEYWORDS[RCB_DEBUG_KEY], TOK_DEBUG_KEY},
 };
 
 enum scalar_kind { SCALAR_NUMBER, SCALAR_SWITCH };
@@ -56,11 +57,16 @@ struct scalar_row {
 
 /// The five scalar settings, in the order of their header words.
 constexpr scalar_row SCALARS[] = {
-    {"threshold", TOK_THRESHOLD, SCALAR_NUMBER, rcb::WORD_THRESHOLD, &settings::threshold, -1},
-    {"max_handles", TOK_MAX_HANDLES, SCALAR_NUMBER, rcb::WORD_HANDLES, &settings::handles, -1},
-    {"cache_size", TOK_CACHE_SIZE, SCALAR_NUMBER, rcb::WORD_CACHE, &settings::cache, -1},
-    {"collect", TOK_COLLECT, SCALAR_SWITCH, rcb::WORD_COLLECT, &settings::collect, 1},
-    {"sys_val_chk", TOK_SYS_VAL_CHK, SCALAR_SWITCH, rcb::WORD_SYSVAL, &settings::sysval, 0},
+    {RCB_NUMBER_KEYWORDS[RCB_THRESHOLD], TOK_THRESHOLD, SCALAR_NUMBER, RCB_WORD_THRESHOLD,
+     &settings::threshold, -1},
+    {RCB_NUMBER_KEYWORDS[RCB_MAX_HANDLES], TOK_MAX_HANDLES, SCALAR_NUMBER, RCB_WORD_MAX_HANDLES,
+     &settings::handles, -1},
+    {RCB_NUMBER_KEYWORDS[RCB_CACHE_SIZE], TOK_CACHE_SIZE, SCALAR_NUMBER, RCB_WORD_CACHE_SIZE,
+     &settings::cache, -1},
+    {RCB_SWITCH_KEYWORDS[RCB_COLLECT], TOK_COLLECT, SCALAR_SWITCH, RCB_WORD_COLLECT,
+     &settings::collect, 1},
+    {RCB_SWITCH_KEYWORDS[RCB_SYS_VAL_CHK], TOK_SYS_VAL_CHK, SCALAR_SWITCH, RCB_WORD_SYS_VAL_CHK,
+     &settings::sysval, 0},
 };
 
 /// Tells every list of s about the text to come (see text_progress), so that

@@ -9,7 +9,7 @@
 namespace veltc {
 
 int edit_distance(const char* a, size_t a_length, const char* b, size_t b_length) {
-  constexpr size_t MAX = rcb::MAX_NAME_LENGTH + 1;
+  constexpr size_t MAX = RCB_MAX_NAME + 1;
   if (a_length >= MAX || b_length >= MAX) return static_cast<int>(std::max(a_length, b_length));
   // d[i][j]: the distance of the first i bytes of a and the first j of b.
   int d[MAX + 1][MAX + 1];

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "retry.h"
+
 namespace veltc {
 
 const unsigned char* open_text(text_source& src, const char* text) {
@@ -41,8 +43,7 @@ void refill(text_source& src, const unsigned char*& p) {
   size_t capacity = src.window.size() - 1 - OVERREAD;
   while (!src.at_end && used < static_cast<size_t>(LOOKAHEAD)) {
     size_t want = capacity - used < src.piece ? capacity - used : src.piece;
-    ssize_t n = read(src.fd, start + used, want);
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = velt::retry_on_eintr([&] { return read(src.fd, start + used, want); });
     if (n <= 0) {
       src.at_end = true;
       src.failed = n < 0;

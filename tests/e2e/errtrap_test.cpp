@@ -244,5 +244,23 @@ TEST_F(ErrtrapModes, AFailedReopenIsToldOnErrtrapsOwnStandardError) {
   // clang-format on
 }
 
+// A handle errtrap was started without gets the null device before any file
+// is opened, so that neither the directory handle nor a redirection file
+// lands on it and takes output meant for another stream.
+TEST_F(ErrtrapStreams, AClosedStandardHandleGetsTheNullDevice) {
+  if (testsupport::programs_wrapped()) GTEST_SKIP() << "a wrapper's own files take the handle";
+  const std::string script = "echo out; echo err >&2; exit 1";
+  // clang-format off
+  check({
+      {"output closed, error to a file", sh_run("e", "w", "o", "-", script), {}, 255,
+       {{"e", "err\n"}}, "", "", [] { close(1); }},
+      {"error closed, output to a file", sh_run("e", "-", "o", "w", script), {}, 255,
+       {{"o", "out\n"}}, "", "", [] { close(2); }},
+      {"input closed, both to files", sh_run("e", "w", "o", "w", "cat; " + script), {}, 255,
+       {{"e", "err\n"}, {"o", "out\n"}}, "", "", [] { close(0); }},
+  });
+  // clang-format on
+}
+
 }  // namespace
 }  // namespace errtrap_test

@@ -116,12 +116,13 @@ TEST(RcbdumpErrors, WantsExactlyOneFile) {
 // "-x" through.
 TEST(RcbdumpErrors, ReadsStandardInputForADash) {
   testsupport::temp_dir dir;
-  testsupport::run_result r =
-      testsupport::run_program({RCBDUMP_PATH, "-"}, dir.path(), image().names(L_DB, {"a"}).bytes());
+  testsupport::run_result r = testsupport::run_program({RCBDUMP_PATH, "-"}, dir.path(),
+                                                       image().names(RCB_DEBUG, {"a"}).bytes());
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_NE(r.out.find("debug          : a\n"), std::string::npos) << r.out;
-  r = testsupport::run_program({RCBDUMP_PATH, "-"}, dir.path(), image().set(W_MAGIC, 824).bytes());
+  r = testsupport::run_program({RCBDUMP_PATH, "-"}, dir.path(),
+                               image().set(RCB_WORD_MAGIC, 824).bytes());
   EXPECT_EQ(r.exit_status, 255);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
@@ -186,8 +187,8 @@ TEST(RcbdumpErrors, ReportsRunningOutOfMemory) {
   const int32_t block = 64 << 20;
   ASSERT_TRUE(
       testsupport::write_file(dir.file("big.rcb"), image()
-                                                       .set(w_count(L_DB), 1)
-                                                       .set(w_bytes(L_DB), block)
+                                                       .set(rcb_word_count(RCB_DEBUG), 1)
+                                                       .set(rcb_word_bytes(RCB_DEBUG), block)
                                                        .append(std::string(block - 1, 'x') + '\0')
                                                        .bytes()));
   testsupport::run_result r =
@@ -205,13 +206,15 @@ TEST(RcbdumpErrors, ReportsRunningOutOfMemory) {
 // the same holds.)
 TEST(RcbdumpErrors, ReadsNoMoreThanTheHeaderAnnounces) {
   testsupport::temp_dir dir;
-  std::string valid = image().names(L_DB, {"a"}).bytes();
+  std::string valid = image().names(RCB_DEBUG, {"a"}).bytes();
   ASSERT_TRUE(testsupport::write_file(dir.file("sparse.rcb"), valid));
   ASSERT_EQ(truncate(dir.file("sparse.rcb").c_str(), int64_t{3} << 30), 0);
   ASSERT_TRUE(testsupport::write_file(dir.file("long.rcb"), valid + std::string(48u << 20, 'x')));
-  ASSERT_TRUE(testsupport::write_file(
-      dir.file("empty.rcb"),
-      image().set(w_count(L_PRE), INT32_MAX).set(w_bytes(L_PRE), INT32_MAX).bytes()));
+  ASSERT_TRUE(testsupport::write_file(dir.file("empty.rcb"),
+                                      image()
+                                          .set(rcb_word_count(RCB_PRECONDITION), INT32_MAX)
+                                          .set(rcb_word_bytes(RCB_PRECONDITION), INT32_MAX)
+                                          .bytes()));
   ASSERT_EQ(truncate(dir.file("empty.rcb").c_str(), 132 + int64_t{INT32_MAX}), 0);
   const struct {
     const char* path;
@@ -251,7 +254,7 @@ TEST(RcbdumpErrors, ReadsNoMoreThanTheHeaderAnnounces) {
 TEST(RcbdumpErrors, ReadsAPipeUpToTheAnnouncedSize) {
   testsupport::temp_dir dir;
   static const std::string IMAGE =
-      image().names(L_DB, {"alpha", "beta"}).set(W_THRESHOLD, 7).bytes();
+      image().names(RCB_DEBUG, {"alpha", "beta"}).set(RCB_WORD_THRESHOLD, 7).bytes();
   ASSERT_TRUE(testsupport::write_file(dir.file("whole.rcb"), IMAGE));
   testsupport::run_result file = testsupport::run_program({RCBDUMP_PATH, "whole.rcb"}, dir.path());
   ASSERT_EQ(file.exit_status, 0) << file.err;

@@ -139,8 +139,8 @@ TEST_F(RcbdumpJson, GivesBackEveryNameByteForByte) {
   std::string block;
   for (const std::string& name : names) block += name + '\0';
   image file;
-  file.set(w_count(L_KEY), static_cast<int32_t>(names.size()))
-      .set(w_bytes(L_KEY), static_cast<int32_t>(block.size()))
+  file.set(rcb_word_count(RCB_DEBUG_KEY), static_cast<int32_t>(names.size()))
+      .set(rcb_word_bytes(RCB_DEBUG_KEY), static_cast<int32_t>(block.size()))
       .append(block);
   ASSERT_TRUE(testsupport::write_file(dir.file("bytes.rcb"), file.bytes()));
   json_of_file("bytes");
@@ -184,7 +184,7 @@ TEST_F(RcbdumpJson, OutputsValidateAgainstTheSchema) {
               "threshold : 0 max_handles : 2147483647 collect : off sys_val_chk : on\n");
   ASSERT_TRUE(testsupport::write_file(
       dir.file("bytes.rcb"),
-      image().names(L_TRACE, {"caf\xe9", "\xff", "ok", "\xc3\xa9"}).bytes()));
+      image().names(RCB_TRACE, {"caf\xe9", "\xff", "ok", "\xc3\xa9"}).bytes()));
   json_of_file("bytes");
   const std::string empty_json = testsupport::read_file(dir.file("empty.json"));
   auto with = [&](const std::string& from, const std::string& to) {

@@ -58,11 +58,15 @@ TEST(Rclfmt, RefusalNamesVeltcsFirstError) {
   EXPECT_EQ(r.error, "2:1: error: Unexpected token \"postcondtion\".");
 }
 
+class quiet_sink : public veltc::diagnostic_sink {
+ public:
+  void report(const veltc::diagnostic&) override {}
+};
+
 std::vector<uint8_t> rcb_of(const std::string& text, bool& compiled) {
   veltc::settings s;
-  FILE* quiet = std::tmpfile();
+  quiet_sink quiet;
   compiled = veltc::compile_text(text, s, quiet) == veltc::COMPILED;
-  std::fclose(quiet);
   return compiled ? veltc::rcb_image(s) : std::vector<uint8_t>{};
 }
 

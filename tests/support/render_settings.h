@@ -3,21 +3,19 @@
 
 #include <string>
 
+#include "rcb_format.h"
 #include "settings.h"
 
 namespace testsupport {
 
-/// "pre=all db=[a,b] threshold=5 ..." naming only what differs from the
+/// "precondition=all debug=[a,b] threshold=5 ..." naming only what differs from the
 /// starting values of a run (flag 0 and no names; -1, -1, -1, collect 1, sysval 0).
 inline std::string render_settings(const veltc::settings& s) {
-  // ORDER: rcb::rcb_list
-  static const char* const stems[] = {"pre", "post", "inv",   "linv", "lvar",
-                                      "db",  "chk",  "trace", "key"};
   std::string text;
   auto item = [&text](const std::string& part) { text += (text.empty() ? "" : " ") + part; };
-  for (int i = 0; i < rcb::RCB_LIST_COUNT; i++) {
+  for (int i = 0; i < RCB_LIST_COUNT; i++) {
     const veltc::name_list& list = s.lists[i];
-    if (list.all) item(std::string(stems[i]) + "=all" + (list.count ? "+names!" : ""));
+    if (list.all) item(std::string(RCB_LIST_KEYWORDS[i]) + "=all" + (list.count ? "+names!" : ""));
     if (list.count) {
       std::string names;
       bool first = true;
@@ -26,7 +24,7 @@ inline std::string render_settings(const veltc::settings& s) {
         first = false;
       }
       if (veltc::names_of(list).size() != static_cast<size_t>(list.count)) names += "(count!)";
-      item(std::string(stems[i]) + "=[" + names + "]");
+      item(std::string(RCB_LIST_KEYWORDS[i]) + "=[" + names + "]");
     }
   }
   if (s.threshold != -1) item("threshold=" + std::to_string(s.threshold));

@@ -1,0 +1,56 @@
+// Which statement decided whether a list enables a name: the hover of the
+// language server and the readers' explanations ask it of one compilation.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "compile.h"
+#include "diagnostic.h"
+#include "rcb_format.h"
+#include "settings.h"
+
+namespace veltc {
+
+/// The statement that decided whether one list enables a name.
+struct decision {
+  bool enabled = false;  // the compiled settings enable the name in the list
+  bool by_all = false;   // because the list is all
+  // The deciding statement's keyword, from 1; line 0: no statement set the
+  // list or gave it the name.
+  int64_t line = 0;
+  int64_t column = 0;
+  const char* keyword = "";  // that statement's keyword (a static text)
+  // What in it decided: "all", "none", the name as the list took it (a
+  // literal string in its quotes), or "" for a list statement without a value.
+  std::string value;
+};
+
+/// What the parser keeps for one name while it reads (see parser.h).
+struct name_watch {
+  std::string name;  // as a list holds it: an identifier in lower case, a literal unquoted
+  decision lists[RCB_LIST_COUNT];   // ORDER: rcb_list
+  bool all[RCB_LIST_COUNT] = {};    // the list is all since it was last set
+  bool given[RCB_LIST_COUNT] = {};  // the name is in the list since it was last set
+};
+
+/// A list statement at line and column set the list (RCB_PRECONDITION ...)
+/// to value: "all", "none" or "" (no value).
+void watch_set(name_watch& w, int list, int64_t line, int64_t column, const char* keyword,
+               const char* value);
+
+/// A list statement gave the list the watched name, written as written.
+void watch_given(name_watch& w, int list, int64_t line, int64_t column, const char* keyword,
+                 const std::string& written);
+
+/// Compiles text into s as compile_text does and gives, for each list in
+/// header order, whether the settings enable name (as a list holds it) and
+/// the statement that decided it: the latest "all", "none" or value-less
+/// statement of the list (a postcondition "all" also sets the precondition
+/// list), unless a later statement gave the name first since then (a
+/// postcondition statement gives its names to the precondition list too).
+compile_result decide_name(const std::string& text, const std::string& name, settings& s,
+                           decision (&out)[RCB_LIST_COUNT], diagnostic_sink& sink,
+                           error_mode mode = STOP_AT_FIRST_ERROR);
+
+}  // namespace veltc

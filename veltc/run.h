@@ -1,0 +1,57 @@
+// The compilation run of veltc: opens the RCL file, compiles it with every
+// message printed, and writes the RCB file.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+#include "compile.h"
+#include "replace_file.h"
+#include "report.h"
+#include "settings.h"
+
+namespace veltc {
+
+/// compile_text with every warning and error printed as veltc prints them
+/// (printing_sink: the usual lines on out or, with gnu, the editors' form).
+compile_result compile_text(const std::string& text, settings& s, FILE* out,
+                            const gnu_sink* gnu = nullptr);
+
+/// compile_file, printed as compile_text above prints.
+compile_result compile_file(int fd, size_t piece, settings& s, FILE* out,
+                            const gnu_sink* gnu = nullptr, int* read_error = nullptr);
+
+/// The files of one run: by default base_name.rcl and base_name.rcb in the
+/// current directory.
+struct run_files {
+  std::string base_name;       // names both files in every message
+  std::string rcl_path;        // the RCL file as it is opened
+  std::string rcb_path;        // the RCB file as it is written (or as given, with rcb_on_stdout)
+  bool rcb_on_stdout = false;  // the RCB bytes go to standard output instead
+  FILE* gnu = nullptr;         // with --diagnostics=gnu: where the editors' form goes
+  bool check = false;          // --check: compile and report, write nothing
+};
+
+/// The files of base_name in the current directory.
+run_files default_files(const std::string& base_name);
+
+/// Writes the RCB file for s to files.rcb_path whole or not at all
+/// (replace_file: an existing file keeps its permission bits, a new one gets
+/// 0600 less the umask), or to standard output in one write. When rcl (the
+/// RCL file's status) is given and the RCB file would be that file, writes
+/// nothing. On failure prints "Cannot create", "Cannot write" or "would
+/// replace the RCL file" with files.base_name to out (nothing when ctx.ready
+/// refused) and returns -1; else returns 0.
+int write_rcb_file(const run_files& files, const settings& s, FILE* out, const replace_context& ctx,
+                   const struct stat* rcl);
+
+/// The compilation run: reads files.rcl_path, compiles it and writes the RCB
+/// file through ctx (with files.check, nothing is written). Every message goes
+/// to out. Returns 0 when the RCB file was written (or, with files.check,
+/// would be), else -1 (after a message, unless ctx.ready refused).
+int veltc(const run_files& files, FILE* out, const replace_context& ctx);
+
+}  // namespace veltc
