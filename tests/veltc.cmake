@@ -3,6 +3,7 @@ add_executable(veltc_tests
   scanner_test.cpp
   parser_test.cpp
   recovery_test.cpp
+  decide_test.cpp
   compile_test.cpp
   settings_test.cpp
   name_list_test.cpp
