@@ -34,7 +34,7 @@ const option_row OPTION_ROWS[] = {
     {OPT_BATCH, "--batch", false,
      "  --batch            never read standard input: no prompt, no default RCL file"},
     {OPT_CHECK, "--check", false,
-     "  --check            compile and report as --batch does, but write no file"},
+     "  --check            compile as --batch does, report every error, write no file"},
     {OPT_QUIET, "--quiet", false, "  --quiet            print no banner and no DONE"},
     {OPT_RCL, "--rcl=", true,
      "  --rcl=PATH         read the RCL file PATH (the base name still names it)"},

@@ -16,9 +16,9 @@ compile_result compile_text(const std::string& text, settings& s, FILE* out, con
 }
 
 compile_result compile_file(int fd, size_t piece, settings& s, FILE* out, const gnu_sink* gnu,
-                            int* read_error) {
+                            int* read_error, error_mode mode) {
   printing_sink sink(out, gnu);
-  return compile_file(fd, piece, s, sink, STOP_AT_FIRST_ERROR, read_error);
+  return compile_file(fd, piece, s, sink, mode, read_error);
 }
 
 int write_rcb_file(const run_files& files, const settings& s, FILE* out, const replace_context& ctx,
@@ -77,7 +77,10 @@ int veltc(const run_files& files, FILE* out, const replace_context& ctx) {
   const bool rcl_known = fstat(fd, &rcl) == 0;
   settings s;
   int read_error = 0;
-  compile_result result = compile_file(fd, 1 << 16, s, out, gnu, &read_error);
+  // A check reports every error at once, as the language server does; a run
+  // that would write the RCB file stops at the first.
+  compile_result result = compile_file(fd, 1 << 16, s, out, gnu, &read_error,
+                                       files.check ? REPORT_EVERY_ERROR : STOP_AT_FIRST_ERROR);
   close(fd);
   switch (result) {
     case COMPILED:

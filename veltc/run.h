@@ -22,7 +22,8 @@ compile_result compile_text(const std::string& text, settings& s, FILE* out,
 
 /// compile_file, printed as compile_text above prints.
 compile_result compile_file(int fd, size_t piece, settings& s, FILE* out,
-                            const gnu_sink* gnu = nullptr, int* read_error = nullptr);
+                            const gnu_sink* gnu = nullptr, int* read_error = nullptr,
+                            error_mode mode = STOP_AT_FIRST_ERROR);
 
 /// The files of one run: by default base_name.rcl and base_name.rcb in the
 /// current directory.
@@ -32,7 +33,7 @@ struct run_files {
   std::string rcb_path;        // the RCB file as it is written (or as given, with rcb_on_stdout)
   bool rcb_on_stdout = false;  // the RCB bytes go to standard output instead
   FILE* gnu = nullptr;         // with --diagnostics=gnu: where the editors' form goes
-  bool check = false;          // --check: compile and report, write nothing
+  bool check = false;          // --check: compile and report every error, write nothing
 };
 
 /// The files of base_name in the current directory.
@@ -49,7 +50,8 @@ int write_rcb_file(const run_files& files, const settings& s, FILE* out, const r
                    const struct stat* rcl);
 
 /// The compilation run: reads files.rcl_path, compiles it and writes the RCB
-/// file through ctx (with files.check, nothing is written). Every message goes
+/// file through ctx (with files.check, every error of the text is reported
+/// and nothing is written; without it the run stops at the first error). Every message goes
 /// to out. Returns 0 when the RCB file was written (or, with files.check,
 /// would be), else -1 (after a message, unless ctx.ready refused).
 int veltc(const run_files& files, FILE* out, const replace_context& ctx);

@@ -32,6 +32,10 @@ const std::string DEBUG_A_RCB =
                            1,   2, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, 1, 0}) +
     std::string("a\0", 2);
 
+// Four errors, the last after a misspelt keyword that a list took as a name.
+const char* const SEVERAL_ERRORS =
+    "threshold : x\ntrace : a $ b\ncollect : maybe\ndebug : d\npostcondtion : y\n";
+
 using file_tree = std::map<std::string, std::string>;  // relative path -> content; "d/" a directory
 
 class VeltcCli : public ::testing::Test {
@@ -187,6 +191,21 @@ TEST_F(VeltcCli, CheckWritesNothing) {
        "Lexical error in line 1 : Unrecognized symbol.\n",
        255,
        {{"app.rcl", "debug : a ?"}}},
+      // Every error of the file, each offending token stepped over up to the
+      // next statement; a run that writes stops at the first.
+      {{"--check", "app"},
+       {{"app.rcl", SEVERAL_ERRORS}},
+       "Error in line 1 : Number expected after \"threshold\".\n"
+       "Lexical error in line 2 : Unrecognized symbol.\n"
+       "Error in line 3 : \"on\" or \"off\" expected after \"collect\".\n"
+       "Error in line 5 : Unexpected token \"\".\n",
+       255,
+       {{"app.rcl", SEVERAL_ERRORS}}},
+      {{"--batch", "app"},
+       {{"app.rcl", SEVERAL_ERRORS}},
+       "Error in line 1 : Number expected after \"threshold\".\n",
+       255,
+       {{"app.rcl", SEVERAL_ERRORS}}},
       // As under --batch: no prompt, no default file, and faults are errors.
       {{"--check", "app"}, {}, "Error : Cannot open RCL file \"app\".\n", 255, {}},
       {{"--check"}, {}, "Error : No RCL file named.\n", 255, {}},
@@ -256,6 +275,17 @@ TEST_F(VeltcCli, GnuDiagnosticsOnceOnStandardError) {
        "",
        "app.rcl:1:6: warning: \":\" expected after \"debug\" - inserted.\n"
        "app.rcl:1:6: error: Unexpected end of file.\n",
+       255},
+      {{"--check", "app"},
+       {{"app.rcl", SEVERAL_ERRORS}},
+       "",
+       "",
+       "app.rcl:1:13: error: Number expected after \"threshold\".\n"
+       "app.rcl:2:11: error: Unrecognized symbol.\n"
+       "app.rcl:3:11: error: \"on\" or \"off\" expected after \"collect\".\n"
+       "app.rcl:5:14: error: Unexpected token \":\".\n"
+       "app.rcl:5:1: note: \"postcondtion\" was read as a name of the debug list; did you mean "
+       "\"postcondition\"?\n",
        255},
       // A file name and a token text cannot forge a line or reach the terminal.
       {{"--rcl=a\nb:1:1: error: x\\.rcl"},

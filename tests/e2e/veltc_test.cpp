@@ -117,7 +117,7 @@ const std::string USAGE =
     "  --help             print this usage and exit\n"
     "  --version          print the version and exit\n"
     "  --batch            never read standard input: no prompt, no default RCL file\n"
-    "  --check            compile and report as --batch does, but write no file\n"
+    "  --check            compile as --batch does, report every error, write no file\n"
     "  --quiet            print no banner and no DONE\n"
     "  --rcl=PATH         read the RCL file PATH (the base name still names it)\n"
     "  --rcb=PATH         write the RCB file to PATH\n"
