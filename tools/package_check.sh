@@ -79,7 +79,7 @@ flags=$(PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config --cflags --libs rcb | sed "
 [ "$flags" = "-lrcb" ] || { echo "pkg-config --cflags --libs rcb printed \"$flags\", not \"-lrcb\""; exit 1; }
 # velt_add_rcb for a project with no language, from the unpacked package.
 mkdir none
-cp "$src/tests/rcb_consumer_none/CMakeLists.txt" none/
+cp "$src/tests/packaging/projects/rcb_consumer_none/CMakeLists.txt" none/
 printf 'debug : alpha\n' >none/app.rcl
 cmake -S none -B none/build -DCMAKE_PREFIX_PATH="$root/usr" >none.log
 cmake --build none/build --verbose >>none.log
