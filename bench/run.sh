@@ -131,7 +131,8 @@ echo "veltc $(git -C "$top" describe --always --dirty 2>/dev/null || echo '?'), 
 echo
 
 # One row: NAME ROUNDS FILE_SIZE GOAL FAST_GOAL MEMORY_GOAL (1: peak <= 3x the
-# file) BEFORE (1: with --before) FLOORS (1: the keyed floor, 2: both), with
+# file) BEFORE (1: with --before) FLOORS (1: the keyed floor, 2: both)
+# [DIGITS (of the ratios; default 2)], with
 # the runner's lines on standard input: veltc's time, the earlier veltc's
 # (with --before), the keyed floor's, the fast floor's, then their peak sizes
 # in the same order.
@@ -147,9 +148,10 @@ rows = [[float(v) for v in line.split()] for line in sys.stdin]
 k = len(rows[0]) // 2
 floor = 1 + before
 fast = floor + 1 if floors == 2 else None
+digits = int(sys.argv[10]) if len(sys.argv) > 10 else 2
 def ratio(c, f):
     med, q1, q3 = round_stats.ratio(rows, c, f)
-    return med, "%5.2f [%5.2f %5.2f]" % (med, q1, q3)
+    return med, "%5.*f [%5.*f %5.*f]" % (digits, med, digits, q1, digits, q3)
 def ratios(c):
     med, text = ratio(c, floor)
     verdict = lambda med, g: "    " if g <= 0 else "ok  " if med <= g else "OVER"
@@ -173,7 +175,7 @@ if before:
     cells.append("%8.1f" % (max(r[k + 1] for r in rows) / 1024))
 cells[0] = "%-14s" % cells[0]
 print(" ".join(cells))
-' "$@" "$here"
+' "$1" "$2" "$3" "$4" "$5" "$6" "$7" "$8" "$here" "${9:-2}"
 }
 
 header=$(printf '%-14s %5s %8s %9s %9s %9s %-19s %4s %-19s %4s %8s %-10s' input rounds MiB "veltc ms" \
@@ -220,25 +222,26 @@ done
 # the shipped example, in DIR, with the options given (--no-sync or none).
 # The goal is for veltc/replica; the bare floor is for reference.
 startup_row() {
-  local label=$1 where=$2 goal=$3 sync=${4:-}
-  local at
+  local label=$1 where=$2 goal=$3 at
+  local -a sync=("${@:4}")
   at=$(mktemp -d -p "$where")
   (
     cd "$at"
     cp "$top/examples/app.rcl" app.rcl
-    # shellcheck disable=SC2086  # no option or one, split on purpose
-    set -- "$veltc" $sync app
+    set -- "$veltc" "${sync[@]}" app
     if [ -n "$before" ]; then
       mkdir before
       cp app.rcl before/
-      set -- "$@" -- -C before "$before" $sync app
+      set -- "$@" -- -C before "$before" "${sync[@]}" app
     fi
-    set -- "$@" -- "$replica" $sync app.rcl app.replica.rcb -- "$floor" app.rcl app.floor.rcb
+    set -- "$@" -- "$replica" "${sync[@]}" app.rcl app.replica.rcb -- "$floor" app.rcl app.floor.rcb
     "${runner[@]}" "$rounds_startup" 20 "$@" >rounds.txt
-    cmp -s app.rcb app.replica.rcb && cmp -s app.rcb app.floor.rcb &&
-      { [ -z "$before" ] || cmp -s before/app.rcb app.rcb; } ||
-      { echo "run.sh: veltc and the floors wrote different bytes for app" >&2; exit 1; }
-    summary "$label" "$rounds_startup" "$(stat -c %s app.rcl)" "$goal" 0 0 "${before:+1}" 2 <rounds.txt
+    if ! cmp -s app.rcb app.replica.rcb || ! cmp -s app.rcb app.floor.rcb ||
+      { [ -n "$before" ] && ! cmp -s before/app.rcb app.rcb; }; then
+      echo "run.sh: veltc and the floors wrote different bytes for app" >&2
+      exit 1
+    fi
+    summary "$label" "$rounds_startup" "$(stat -c %s app.rcl)" "$goal" 0 0 "${before:+1}" 2 3 <rounds.txt
   )
   rm -rf "$at"
 }

@@ -87,8 +87,8 @@ static int startup_write(const struct iovec* iov, int parts, char** argv) {
   for (int i = 0; i < 6; i++, v /= 26) name[7 + i] = (char)('a' + v % 26);
   sigset_t held, previous;
   sigfillset(&held);
-  static const int UNHELD[] = {SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,  SIGKILL,
-                               SIGSEGV, SIGPIPE, SIGCHLD, SIGCONT, SIGSTOP, SIGTSTP,
+  static const int UNHELD[] = {SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,   SIGKILL,
+                               SIGSEGV, SIGPIPE, SIGCHLD, SIGCONT, SIGSTOP,  SIGTSTP,
                                SIGTTIN, SIGTTOU, SIGURG,  SIGXFSZ, SIGWINCH, SIGSYS};
   for (size_t i = 0; i < sizeof UNHELD / sizeof UNHELD[0]; i++) sigdelset(&held, UNHELD[i]);
   sigprocmask(SIG_BLOCK, &held, &previous);
