@@ -226,15 +226,16 @@ struct ahead_name {
 
 /* Names are hashed HASH_AHEAD names before they are entered, and the slot
  * each hash selects is prefetched then, so that an entry rarely waits for
- * its slot to come from memory: opening a file of 1M plain names took 27-33
- * ms with this ring, 93-136 ms entering each name as it was hashed. */
+ * its slot to come from memory: opening a file of 1M plain names took
+ * 28.7-40.3 ms with this ring, 98-196 ms entering each name as it was
+ * hashed; bench/FIGURES.md#librcbs-open */
 enum { HASH_AHEAD = 16 };
 
 /* The NUL byte that ends the name at p, or a double quote before it (then
  * *quoted is set), looked for before limit; NULL when neither arrived. One
  * pass, eight bytes at a time (a word with a byte of either kind has a high
  * bit set in found, and the first such byte is one), in place of a memchr
- * for each kind. */
+ * for each kind: the same open in 26.6-28.9 ms. */
 static const unsigned char* name_end(const unsigned char* p, const unsigned char* limit,
                                      int* quoted) {
   const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
