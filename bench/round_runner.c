@@ -41,7 +41,7 @@
 
 extern char** environ;
 
-enum { MAX_COMMANDS = 8, MAX_CPUS = 1024 };
+enum { MAX_COMMANDS = 12, MAX_CPUS = 1024 };
 
 static double now(void) {
   struct timespec t;

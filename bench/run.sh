@@ -6,17 +6,22 @@
 #   bench/veltc_floor.c, with the keyed hash veltc falls back to, and
 #   bench/veltc_fast_floor.c, with an unkeyed fast hash; veltc's peak memory
 #   beside the file size;
-#   veltc's start-up on the shipped example beside the keyed floor;
+#   veltc's start-up on the shipped example beside two floors:
+#   bench/startup_floor.c, the replica floor (the compilation and the work
+#   around it that veltc must do: the closed-handle check, the signal guards,
+#   the existence check, the replacement through an unnamed temporary file
+#   with its checks and its flush), and the keyed floor as the bare floor (the
+#   compilation alone); on a disk, by default and with --no-sync, and on tmpfs;
 #   names chosen to collide beside plain ones (bench/name_flood_bench.cpp);
 #   then bench/errtrap_bench.sh and the RCB library's benchmark, where present.
 # The rounds, their order, the statistics and the CPU follow the one rule of
 # bench/round_runner.c: the figure is the median of the per-round ratios
 # veltc/floor, with its quartiles; veltc/fast is the same against the
-# fast-hash floor (start-up has the keyed floor only).
+# fast-hash floor; at start-up, veltc/replica and veltc/bare.
 #
 # usage: bench/run.sh [--build DIR] [--cpu N] [--rounds N] [--rounds-10m N]
 #                     [--rounds-startup N] [--sizes "100000 1000000 10000000"]
-#                     [--only veltc] [--before PATH] [--dir DIR]
+#                     [--only veltc] [--before PATH] [--dir DIR] [--tmpfs DIR]
 #   --build DIR        the build tree with veltc/veltc (default: build)
 #   --cpu N            the CPU to pin the runs to (default: the idlest one)
 #   --rounds N         rounds for the files of 100k and 1M names (default 20)
@@ -29,6 +34,8 @@
 #   --dir DIR          where the rounds write their files (default: a fresh
 #                      directory under $TMPDIR): one on a disk and one on tmpfs
 #                      show what veltc's flush to the disk costs
+#   --tmpfs DIR        a directory on tmpfs for the start-up rows on tmpfs
+#                      (default: /dev/shm); none when it is not on tmpfs
 # The generated files are kept in DIR/bench-data for the next run.
 set -euo pipefail
 
@@ -43,6 +50,7 @@ sizes="100000 1000000 10000000"
 only=""
 before=""
 dir=${TMPDIR:-/tmp}
+tmpfs=/dev/shm
 while [ $# -gt 0 ]; do
   case $1 in
     --build) build=$(realpath "$2"); shift 2 ;;
@@ -54,6 +62,7 @@ while [ $# -gt 0 ]; do
     --only) only=$2; shift 2 ;;
     --before) before=$(realpath "$2"); shift 2 ;;
     --dir) dir=$(realpath "$2"); shift 2 ;;
+    --tmpfs) tmpfs=$(realpath "$2"); shift 2 ;;
     *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -69,6 +78,8 @@ $cc -std=c11 -O2 -Wall -Wextra -Wshadow -Wpedantic -Werror -static -I"$top/lib" 
   -o "$tools/veltc_floor" "$here/veltc_floor.c" "$top/lib/name_hash.c"
 $cc -std=c11 -O2 -Wall -Wextra -Wshadow -Wpedantic -Werror -static \
   -o "$tools/veltc_fast_floor" "$here/veltc_fast_floor.c"
+$cc -std=c11 -O2 -Wall -Wextra -Wshadow -Wpedantic -Werror -static -I"$top/lib" \
+  -o "$tools/startup_floor" "$here/startup_floor.c" "$top/lib/name_hash.c"
 $cc -std=c11 -O2 -Wall -Wextra -Wshadow -Wpedantic -Werror -static -o "$tools/round_runner" "$here/round_runner.c"
 floor=$tools/veltc_floor
 fast_floor=$tools/veltc_fast_floor
@@ -106,9 +117,11 @@ mkdir bin
 cp "$veltc" bin/veltc
 cp "$floor" bin/veltc_floor
 cp "$fast_floor" bin/veltc_fast_floor
+cp "$tools/startup_floor" bin/startup_floor
 veltc=$work/bin/veltc
 floor=$work/bin/veltc_floor
 fast_floor=$work/bin/veltc_fast_floor
+replica=$work/bin/startup_floor
 if [ -n "$before" ]; then
   cp "$before" bin/before
   before=$work/bin/before
@@ -118,7 +131,8 @@ echo "veltc $(git -C "$top" describe --always --dirty 2>/dev/null || echo '?'), 
 echo
 
 # One row: NAME ROUNDS FILE_SIZE GOAL FAST_GOAL MEMORY_GOAL (1: peak <= 3x the
-# file) BEFORE (1: with --before) FLOORS (1: the keyed floor, 2: both), with
+# file) BEFORE (1: with --before) FLOORS (1: the keyed floor, 2: both)
+# [DIGITS (of the ratios; default 2)], with
 # the runner's lines on standard input: veltc's time, the earlier veltc's
 # (with --before), the keyed floor's, the fast floor's, then their peak sizes
 # in the same order.
@@ -134,17 +148,19 @@ rows = [[float(v) for v in line.split()] for line in sys.stdin]
 k = len(rows[0]) // 2
 floor = 1 + before
 fast = floor + 1 if floors == 2 else None
+digits = int(sys.argv[10]) if len(sys.argv) > 10 else 2
 def ratio(c, f):
     med, q1, q3 = round_stats.ratio(rows, c, f)
-    return med, "%5.2f [%5.2f %5.2f]" % (med, q1, q3)
+    return med, "%5.*f [%5.*f %5.*f]" % (digits, med, digits, q1, digits, q3)
 def ratios(c):
     med, text = ratio(c, floor)
-    cells = [text, "ok  " if med <= goal else "OVER"]
+    verdict = lambda med, g: "    " if g <= 0 else "ok  " if med <= g else "OVER"
+    cells = [text, verdict(med, goal)]
     if fast is None:
         cells += ["%19s" % "-", "    "]
     else:
         med, text = ratio(c, fast)
-        cells += [text, "ok  " if med <= fast_goal else "OVER"]
+        cells += [text, verdict(med, fast_goal)]
     return cells
 cells = [name, "%5d" % len(rows), "%8.1f" % (size / 2**20),
          "%9.3f" % (statistics.median(r[0] for r in rows) * 1e3),
@@ -159,13 +175,13 @@ if before:
     cells.append("%8.1f" % (max(r[k + 1] for r in rows) / 1024))
 cells[0] = "%-14s" % cells[0]
 print(" ".join(cells))
-' "$@" "$here"
+' "$1" "$2" "$3" "$4" "$5" "$6" "$7" "$8" "$here" "${9:-2}"
 }
 
 header=$(printf '%-14s %5s %8s %9s %9s %9s %-19s %4s %-19s %4s %8s %-10s' input rounds MiB "veltc ms" \
   "floor ms" "fast ms" "veltc/floor [q1 q3]" goal "veltc/fast [q1 q3]" goal "peak MiB" " /file")
 [ -n "$before" ] && header+=$(printf ' %-19s %-19s %8s' "before/floor" "before/fast" "peak MiB")
-echo "$header"
+[ ${#inputs[@]} -gt 0 ] && echo "$header"
 # The commands of a round for base name NAME: veltc, the earlier veltc in a
 # directory of its own, the keyed floor and, with a second argument, the fast
 # floor.
@@ -202,14 +218,51 @@ for input in "${inputs[@]}"; do
   rm -rf "$input.rcl" "$input.rcb" "$input.floor.rcb" "$input.fast.rcb" before
 done
 
-cp "$top/examples/app.rcl" app.rcl
-# shellcheck disable=SC2046
-"${runner[@]}" "$rounds_startup" 20 $(commands app) >rounds.txt
-same_bytes app
-summary "start-up (app)" "$rounds_startup" "$(stat -c %s app.rcl)" 1.05 0 0 "${before:+1}" 1 <rounds.txt
+# Start-up: veltc, the earlier veltc, the replica floor and the bare floor on
+# the shipped example, in DIR, with the options given (--no-sync or none).
+# The goal is for veltc/replica; the bare floor is for reference.
+startup_row() {
+  local label=$1 where=$2 goal=$3 at
+  local -a sync=("${@:4}")
+  at=$(mktemp -d -p "$where")
+  (
+    cd "$at"
+    cp "$top/examples/app.rcl" app.rcl
+    set -- "$veltc" "${sync[@]}" app
+    if [ -n "$before" ]; then
+      mkdir before
+      cp app.rcl before/
+      set -- "$@" -- -C before "$before" "${sync[@]}" app
+    fi
+    set -- "$@" -- "$replica" "${sync[@]}" app.rcl app.replica.rcb -- "$floor" app.rcl app.floor.rcb
+    "${runner[@]}" "$rounds_startup" 20 "$@" >rounds.txt
+    if ! cmp -s app.rcb app.replica.rcb || ! cmp -s app.rcb app.floor.rcb ||
+      { [ -n "$before" ] && ! cmp -s before/app.rcb app.rcb; }; then
+      echo "run.sh: veltc and the floors wrote different bytes for app" >&2
+      exit 1
+    fi
+    summary "$label" "$rounds_startup" "$(stat -c %s app.rcl)" "$goal" 0 0 "${before:+1}" 2 3 <rounds.txt
+  )
+  rm -rf "$at"
+}
 echo
-echo "goals: veltc/floor <= 1.2 on every file, <= 1.05 at start-up; veltc/fast <= 1.15 on every"
-echo "file; peak memory <= 3x the file"
+header=$(printf '%-14s %5s %8s %9s %9s %9s %-19s %4s %-19s %4s %8s %-10s' start-up rounds MiB "veltc ms" \
+  "replica" "bare ms" "veltc/replica" goal "veltc/bare" "" "peak MiB" "")
+[ -n "$before" ] && header+=$(printf ' %-19s %-19s %8s' "before/replica" "before/bare" "peak MiB")
+echo "$header"
+if [ "$(stat -f -c %T "$dir")" = tmpfs ]; then
+  startup_row "tmpfs" "$dir" 1.03
+else
+  startup_row "disk" "$dir" 0
+  startup_row "disk no-sync" "$dir" 1.03 --no-sync
+fi
+if [ -d "$tmpfs" ] && [ "$(stat -f -c %T "$tmpfs")" = tmpfs ] && [ "$(stat -f -c %T "$dir")" != tmpfs ]; then
+  startup_row "tmpfs" "$tmpfs" 1.03
+fi
+echo
+echo "goals: veltc/floor <= 1.2 on every file; veltc/fast <= 1.15 on every file; peak memory"
+echo "<= 3x the file; at start-up veltc/replica <= 1.03 on tmpfs and with --no-sync on a disk (the"
+echo "default on a disk, whose flush swamps 3%, for information)"
 
 # Names chosen to collide beside plain ones, in the index alone.
 if [ -x "$build/veltc/name_flood_bench" ]; then

@@ -238,8 +238,28 @@ static inline __m128i in_range(__m128i v, char lo, char hi) {
 
 static unsigned char blank[256];
 
+/* A program built on this one (bench/startup_floor.c) replaces its first
+ * step and its last: what comes before the compilation, and the writing of
+ * the RCB bytes. */
+#ifndef FLOOR_BEGIN
+#define FLOOR_BEGIN(argc, argv) (argc == 3 ? 0 : 2)
+#endif
+#ifndef FLOOR_WRITE
+#define FLOOR_WRITE(iov, parts, argv) floor_write(iov, parts, argv[2])
+/* Writes the parts to a temporary file and renames it to path. */
+static int floor_write(const struct iovec* iov, int parts, const char* path) {
+  char temp[4096];
+  snprintf(temp, sizeof temp, "%s.floor-tmp", path);
+  int out = open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (out < 0 || writev(out, iov, parts) < 0 || close(out) != 0 || rename(temp, path) != 0)
+    return 1;
+  return 0;
+}
+#endif
+
 int main(int argc, char** argv) {
-  if (argc != 3) return 2;
+  int begun = FLOOR_BEGIN(argc, argv);
+  if (begun != 0) return begun;
   for (int b = 0; b < 256; b++)
     blank[b] = (b >= 1 && b <= 0x20) || b >= 0x80 || b == ',' || b == ';';
   memset(keyword_at, -1, sizeof keyword_at);
@@ -408,10 +428,5 @@ int main(int argc, char** argv) {
     }
   }
   /* The host is little-endian, as the RCB file is. */
-  char temp[4096];
-  snprintf(temp, sizeof temp, "%s.floor-tmp", argv[2]);
-  int out = open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (out < 0 || writev(out, iov, parts) < 0 || close(out) != 0 || rename(temp, argv[2]) != 0)
-    return 1;
-  return 0;
+  return FLOOR_WRITE(iov, parts, argv);
 }

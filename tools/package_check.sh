@@ -87,7 +87,7 @@ flags=$(PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config --cflags --libs rcb | sed "
 [ "$flags" = "-lrcb" ] || { echo "pkg-config --cflags --libs rcb printed \"$flags\", not \"-lrcb\""; exit 1; }
 # velt_add_rcb for a project with no language, from the unpacked package.
 mkdir none
-cp "$src/tests/rcb_consumer_none/CMakeLists.txt" none/
+cp "$src/tests/packaging/projects/rcb_consumer_none/CMakeLists.txt" none/
 printf 'debug : alpha\n' >none/app.rcl
 cmake -S none -B none/build -DCMAKE_PREFIX_PATH="$root/usr" >none.log
 cmake --build none/build --verbose >>none.log
@@ -95,11 +95,11 @@ grep -q "$root/usr/bin/veltc --batch" none.log
 [ -s none/build/app.rcb ]
 # C++: rcb.hpp from the unpacked librcb-dev through find_package(rcb), as
 # C++17 and as C++20, answering as the C example does.
-cmake -S "$src/tests/rcb_consumer_cpp" -B cpp -DCMAKE_PREFIX_PATH="$root/usr" \
+cmake -S "$src/tests/packaging/projects/rcb_consumer_cpp" -B cpp -DCMAKE_PREFIX_PATH="$root/usr" \
   -DEXAMPLE="$src/examples/rcb_example.cpp" >cpp.log
 cmake --build cpp >>cpp.log
 for program in example_cxx17 example_cxx20; do
-  "cpp/$program" app.rcb deposit Parser parser verbose | diff -u "$src/tests/rcb_expected.txt" -
+  "cpp/$program" app.rcb deposit Parser parser verbose | diff -u "$src/tests/support/rcb_expected.txt" -
 done
 # Python: the unpacked python3-rcb over the unpacked librcb.so.1 (Debian's
 # python3, whose modules pytest is among): the module's tests with the
@@ -110,7 +110,7 @@ export PYTHONPATH=$root/usr/lib/python3/dist-packages PYTHONDONTWRITEBYTECODE=1
 RCB_HEADER=$root/usr/include/rcb.h RCB_VECTORS=$root/usr/share/rcb/vectors \
   "$python" -m pytest -q -p no:cacheprovider "$src/python/tests"
 "$python" "$src/examples/rcb_example.py" app.rcb deposit Parser parser verbose |
-  diff -u "$src/tests/rcb_expected.txt" -
+  diff -u "$src/tests/support/rcb_expected.txt" -
 echo "unpacked packages run"
 
 lintian --pedantic --display-info --fail-on error,warning "$changes" >lintian.out 2>&1 || status=$?

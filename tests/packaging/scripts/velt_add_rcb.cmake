@@ -1,7 +1,7 @@
-# Builds the consumer project in tests/velt_add_rcb with one generator, edits
-# one RCL file, rebuilds, and checks that exactly that RCB file was compiled
-# again, by veltc alone, with the flags that make an error name its file; then
-# that such an error does.
+# Builds the consumer project in tests/packaging/projects/velt_add_rcb with one
+# generator, edits one RCL file, rebuilds, and checks that exactly that RCB file
+# was compiled again, by veltc alone, with the flags that make an error name its
+# file; then that such an error does.
 #   cmake -DVELTC=veltc -DVELT_ADD_RCB=VeltAddRcb.cmake -DPROJECT=dir -DWORK=dir
 #         -DGENERATOR=Ninja|"Unix Makefiles" -P velt_add_rcb.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/velt_add_rcb_support.cmake")

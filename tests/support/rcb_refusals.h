@@ -72,6 +72,14 @@ inline std::vector<refusal_case> refusal_cases() {
        "name 1 of the loop_invariant list is 64 bytes long; RCL names have at most 63"},
       {"a name given twice", image().names(RCB_POSTCONDITION, {"a", "b", "a"}).bytes(),
        "name 3 of the postcondition list repeats an earlier name of that list"},
+      // Names are checked ahead of their entry into the index: the first
+      // fault in the order of the names is still the one reported.
+      {"a name given twice before one holding a double quote",
+       image().names(RCB_DEBUG, {"a", "b", "a", "c", "say\"hi\""}).bytes(),
+       "name 3 of the debug list repeats an earlier name of that list"},
+      {"a name given twice before one of 64 bytes",
+       image().names(RCB_TRACE, {"x", "x", name_of_length(64)}).bytes(),
+       "name 2 of the trace list repeats an earlier name of that list"},
       {"an all-flag of 2", image().set(rcb_word_all(RCB_CHECK), 2).bytes(),
        "the check list has the all-flag 2, not 0 or 1"},
       {"an all-flag of -1", image().set(rcb_word_all(RCB_PRECONDITION), -1).bytes(),

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <string>
 
 #include "captured_output.h"
@@ -12,10 +13,27 @@
 
 namespace {
 
-// Renders the token stream of a started scanner as "[line:code text]..." up
+// The token codes' names, by their fixed numbers, spelled out here so that a
+// changed number shows: a keyword's token as its keyword, any other as its
+// enumerator.
+const char* const TOKEN_NAMES[] = {
+    nullptr,        "TOK_END",   "precondition", "postcondition", "invariant",   "loop_invariant",
+    "loop_variant", "debug",     "debug_key",    "threshold",     "max_handles", "cache_size",
+    "TOK_NAME",     "TOK_COLON", "check",        "TOK_NUMBER",    "collect",     "on",
+    "off",          "none",      "all",          "sys_val_chk",   "trace"};
+
+// The name of token code tok, or its number if it has none.
+std::string token_name(int32_t tok) {
+  if (tok > 0 && tok < static_cast<int32_t>(std::size(TOKEN_NAMES))) return TOKEN_NAMES[tok];
+  return std::to_string(tok);
+}
+
+// Renders the token stream of a started scanner as "[line:name text]..." up
 // to TOK_END, or up to a lexical error, which is rendered as "!message"
-// followed by the state the error left: "(tok consumed 'tok_string')". With
-// columns, each token's column follows its line: "[line.column:code text]".
+// followed by the state the error left: "(tok changed) 'tok_string'". A
+// keyword's text is left out where it is the keyword itself: "[1:all]" is the
+// keyword all, "[1:TOK_NAME all]" the name "all". With columns, each token's
+// column follows its line: "[line.column:name text]".
 std::string render_tokens(veltc::scanner& sc, testsupport::captured_output& out,
                           bool columns = false) {
   std::string rendered;
@@ -31,8 +49,11 @@ std::string render_tokens(veltc::scanner& sc, testsupport::captured_output& out,
     }
     rendered += "[" + std::to_string(sc.tok_line);
     if (columns) rendered += "." + std::to_string(sc.tok_column);
-    rendered += ":" + std::to_string(sc.tok);
-    if (sc.tok_string[0]) rendered += std::string(" ") + sc.tok_string;
+    std::string name = token_name(sc.tok);
+    rendered += ":" + name;
+    bool keyword = name.compare(0, 4, "TOK_") != 0;
+    if (sc.tok_string[0] && !(keyword && name == sc.tok_string))
+      rendered += std::string(" ") + sc.tok_string;
     rendered += "]";
     if (sc.tok == veltc::TOK_END) {
       if (sc.consumed) rendered += "(consumed)";
@@ -73,39 +94,41 @@ struct lex_case {
 TEST(Scanner, TokenStreams) {
   const std::string d63(63, 'a'), d64(64, 'a');
   const lex_case cases[] = {
-      {"", "[1:1]"},
-      {" ,;\t\r\n,,;;\n", "[3:1]"},
-      {"precondition:all", "[1:2 precondition][1:13][1:20 all][1:1]"},
-      {"precondition,:;all", "[1:2 precondition][1:13][1:20 all][1:1]"},
-      {"PreCondition : ALL", "[1:2 precondition][1:13][1:20 all][1:1]"},
+      {"", "[1:TOK_END]"},
+      {" ,;\t\r\n,,;;\n", "[3:TOK_END]"},
+      {"precondition:all", "[1:precondition][1:TOK_COLON][1:all][1:TOK_END]"},
+      {"precondition,:;all", "[1:precondition][1:TOK_COLON][1:all][1:TOK_END]"},
+      {"PreCondition : ALL", "[1:precondition][1:TOK_COLON][1:all][1:TOK_END]"},
       {"postcondition invariant loop_invariant loop_variant debug debug_key",
-       "[1:3 postcondition][1:4 invariant][1:5 loop_invariant][1:6 loop_variant][1:7 debug]"
-       "[1:8 debug_key][1:1]"},
+       "[1:postcondition][1:invariant][1:loop_invariant][1:loop_variant][1:debug]"
+       "[1:debug_key][1:TOK_END]"},
       {"threshold max_handles cache_size check collect on off none sys_val_chk trace",
-       "[1:9 threshold][1:10 max_handles][1:11 cache_size][1:14 check][1:16 collect][1:17 on]"
-       "[1:18 off][1:19 none][1:21 sys_val_chk][1:22 trace][1:1]"},
+       "[1:threshold][1:max_handles][1:cache_size][1:check][1:collect][1:on]"
+       "[1:off][1:none][1:sys_val_chk][1:trace][1:TOK_END]"},
       // Only whole keywords count; other identifiers are names, folded to lower case.
       {"debugx Debug_Key2 prec all_ Abc_9",
-       "[1:12 debugx][1:12 debug_key2][1:12 prec][1:12 all_][1:12 abc_9][1:1]"},
-      {"\"Mixed Case\" \"all\" \"\"", "[1:12 Mixed Case][1:12 all][1:12][1:1]"},
-      {"\"a\\n,;:\x80\" x", "[1:12 a\\n,;:\x80][1:12 x][1:1]"},
-      {"\"two\nlines\" next", "[1:12 two\nlines][1:12 next][1:1]"},
-      {"000123 123456789012345", "[1:15 000123][1:15 123456789012345][1:1]"},
-      {"12abc", "[1:15 12][1:12 abc][1:1]"},
-      {"a\r\nb\r\n\nc", "[1:12 a][2:12 b][4:12 c][4:1]"},
+       "[1:TOK_NAME debugx][1:TOK_NAME debug_key2][1:TOK_NAME prec][1:TOK_NAME all_][1:TOK_NAME "
+       "abc_9][1:TOK_END]"},
+      {"\"Mixed Case\" \"all\" \"\"",
+       "[1:TOK_NAME Mixed Case][1:TOK_NAME all][1:TOK_NAME][1:TOK_END]"},
+      {"\"a\\n,;:\x80\" x", "[1:TOK_NAME a\\n,;:\x80][1:TOK_NAME x][1:TOK_END]"},
+      {"\"two\nlines\" next", "[1:TOK_NAME two\nlines][1:TOK_NAME next][1:TOK_END]"},
+      {"000123 123456789012345", "[1:TOK_NUMBER 000123][1:TOK_NUMBER 123456789012345][1:TOK_END]"},
+      {"12abc", "[1:TOK_NUMBER 12][1:TOK_NAME abc][1:TOK_END]"},
+      {"a\r\nb\r\n\nc", "[1:TOK_NAME a][2:TOK_NAME b][4:TOK_NAME c][4:TOK_END]"},
       {"a\x80\xff"
        "b",
-       "[1:12 a][1:12 b][1:1]"},
+       "[1:TOK_NAME a][1:TOK_NAME b][1:TOK_END]"},
       {"\x1a"
        "end",
-       "[1:12 end][1:1]"},
-      {std::string("a\0b", 3), "[1:12 a][1:1]"},
-      {d63, "[1:12 " + d63 + "][1:1]"},
-      {"\"" + d63 + "\"", "[1:12 " + d63 + "][1:1]"},
+       "[1:TOK_NAME end][1:TOK_END]"},
+      {std::string("a\0b", 3), "[1:TOK_NAME a][1:TOK_END]"},
+      {d63, "[1:TOK_NAME " + d63 + "][1:TOK_END]"},
+      {"\"" + d63 + "\"", "[1:TOK_NAME " + d63 + "][1:TOK_END]"},
       // Errors: the message, then the token text the scanner had taken.
       {"-1", "!Lexical error in line 1 : Unrecognized symbol. ''"},
-      {"a\n_b", "[1:12 a]!Lexical error in line 2 : Unrecognized symbol. ''"},
-      {"x.y", "[1:12 x]!Lexical error in line 1 : Unrecognized symbol. ''"},
+      {"a\n_b", "[1:TOK_NAME a]!Lexical error in line 2 : Unrecognized symbol. ''"},
+      {"x.y", "[1:TOK_NAME x]!Lexical error in line 1 : Unrecognized symbol. ''"},
       {"{", "!Lexical error in line 1 : Unrecognized symbol. ''"},
       {"\x7f", "!Lexical error in line 1 : Unrecognized symbol. ''"},
       {"1234567890123456", "!Lexical error in line 1 : Number too long. '1234567890123456'"},
@@ -115,7 +138,8 @@ TEST(Scanner, TokenStreams) {
       {"X" + d64, "!Lexical error in line 1 : Identifier too long. 'x" + d63 + "'"},
       {"\"" + d64 + "\"", "!Lexical error in line 1 : Literal string too long. '" + d64 + "'"},
       {"\"" + d64, "!Lexical error in line 1 : Literal string too long. '" + d64 + "'"},
-      {"x\n\"open\nstill", "[1:12 x]!Lexical error in line 2 : \"\"\" expected. 'open\nstill'"},
+      {"x\n\"open\nstill",
+       "[1:TOK_NAME x]!Lexical error in line 2 : \"\"\" expected. 'open\nstill'"},
   };
   for (const lex_case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -131,15 +155,17 @@ TEST(Scanner, TokenStreams) {
 TEST(Scanner, TokenColumns) {
   const std::string blanks(300, ' ');
   const lex_case cases[] = {
-      {"", "[1.1:1]"},
-      {"debug:a", "[1.1:7 debug][1.6:13][1.7:12 a][1.8:1]"},
-      {"  a\n\tbb ,c\r\n:", "[1.3:12 a][2.2:12 bb][2.6:12 c][3.1:13][3.2:1]"},
-      {"\"x\ny\" z\nw", "[1.1:12 x\ny][1.7:12 z][2.1:12 w][2.2:1]"},
+      {"", "[1.1:TOK_END]"},
+      {"debug:a", "[1.1:debug][1.6:TOK_COLON][1.7:TOK_NAME a][1.8:TOK_END]"},
+      {"  a\n\tbb ,c\r\n:",
+       "[1.3:TOK_NAME a][2.2:TOK_NAME bb][2.6:TOK_NAME c][3.1:TOK_COLON][3.2:TOK_END]"},
+      {"\"x\ny\" z\nw", "[1.1:TOK_NAME x\ny][1.7:TOK_NAME z][2.1:TOK_NAME w][2.2:TOK_END]"},
       {"\x80\xff"
        "12 \"q\"",
-       "[1.3:15 12][1.6:12 q][1.9:1]"},
-      {blanks + "a\n" + blanks + blanks + "b", "[1.301:12 a][2.601:12 b][2.602:1]"},
-      {"a\n  !", "[1.1:12 a]!Lexical error in line 2 : Unrecognized symbol. ''"},
+       "[1.3:TOK_NUMBER 12][1.6:TOK_NAME q][1.9:TOK_END]"},
+      {blanks + "a\n" + blanks + blanks + "b",
+       "[1.301:TOK_NAME a][2.601:TOK_NAME b][2.602:TOK_END]"},
+      {"a\n  !", "[1.1:TOK_NAME a]!Lexical error in line 2 : Unrecognized symbol. ''"},
   };
   for (const lex_case& c : cases) {
     SCOPED_TRACE(c.text);

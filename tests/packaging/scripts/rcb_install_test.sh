@@ -9,10 +9,12 @@
 # language and finds velt_add_rcb in the tools' package velt. Each program's
 # answers are checked against an RCB file that the installed veltc made from
 # examples/app.rcl.
-#   tests/rcb_install_test.sh BUILD_DIR WORK_DIR
+#   tests/packaging/scripts/rcb_install_test.sh BUILD_DIR WORK_DIR
 set -euo pipefail
-tests=$(cd "$(dirname "$0")" && pwd)
+tests=$(cd "$(dirname "$0")/../.." && pwd)
 root=$(dirname "$tests")
+projects=$tests/packaging/projects
+expected=$tests/support/rcb_expected.txt
 build=$1
 work=$2
 rm -rf "$work"
@@ -52,23 +54,23 @@ names=(deposit Parser parser verbose)
 export PATH=$prefix/bin:$PATH
 
 # CMake: find_package(rcb) and both imported targets.
-cmake -S "$tests/rcb_consumer" -B "$work/cmake" \
+cmake -S "$projects/rcb_consumer" -B "$work/cmake" \
   -DEXAMPLE="$root/examples/rcb_example.c" >"$work/cmake.log" || fail "configuring the CMake consumer"
 cmake --build "$work/cmake" >>"$work/cmake.log" || fail "building the CMake consumer"
 for program in with_shared with_static; do
   "$work/cmake/$program" "$rcb" "${names[@]}" >"$work/$program.txt"
-  same "$tests/rcb_expected.txt" "$work/$program.txt" "$program"
+  same "$expected" "$work/$program.txt" "$program"
 done
 readelf -d "$work/cmake/with_shared" | grep -q 'NEEDED.*librcb\.so\.1' ||
   fail "with_shared does not load librcb.so.1"
 
 # C++: rcb.hpp with find_package(rcb), as C++17 and as C++20.
-cmake -S "$tests/rcb_consumer_cpp" -B "$work/cpp" \
+cmake -S "$projects/rcb_consumer_cpp" -B "$work/cpp" \
   -DEXAMPLE="$root/examples/rcb_example.cpp" >"$work/cpp.log" || fail "configuring the C++ consumer"
 cmake --build "$work/cpp" >>"$work/cpp.log" || fail "building the C++ consumer"
 for program in example_cxx17 example_cxx20; do
   "$work/cpp/$program" "$rcb" "${names[@]}" >"$work/$program.txt"
-  same "$tests/rcb_expected.txt" "$work/$program.txt" "$program"
+  same "$expected" "$work/$program.txt" "$program"
 done
 
 # Python: the installed module over the installed librcb.so.1.
@@ -78,7 +80,7 @@ if command -v "$python" >/dev/null; then
   LD_LIBRARY_PATH=$libdir PYTHONPATH=$prefix/lib/python3/dist-packages PYTHONDONTWRITEBYTECODE=1 \
     "$python" "$root/examples/rcb_example.py" "$rcb" "${names[@]}" >"$work/python.txt" ||
     fail "the Python example"
-  same "$tests/rcb_expected.txt" "$work/python.txt" "the Python example"
+  same "$expected" "$work/python.txt" "the Python example"
 else
   echo "python3 is not installed: the Python example is not run"
 fi
@@ -94,18 +96,18 @@ fi
 cc -std=c99 -Wall -Wextra -pedantic -Werror "$root/examples/rcb_example.c" -o "$work/pkg_config_example" \
   $(pkg-config --cflags --libs rcb) || fail "cc with pkg-config"
 LD_LIBRARY_PATH=$libdir "$work/pkg_config_example" "$rcb" "${names[@]}" >"$work/pkg_config.txt"
-same "$tests/rcb_expected.txt" "$work/pkg_config.txt" "the pkg-config build"
+same "$expected" "$work/pkg_config.txt" "the pkg-config build"
 # shellcheck disable=SC2046
 cc -std=c99 "$root/examples/rcb_example.c" -o "$work/rpath_example" $(pkg-config --cflags --libs rcb) \
   -Wl,-rpath,"$libdir" || fail "cc with pkg-config and an rpath"
 env -u LD_LIBRARY_PATH "$work/rpath_example" "$rcb" "${names[@]}" >"$work/rpath.txt"
-same "$tests/rcb_expected.txt" "$work/rpath.txt" "the build with an rpath"
+same "$expected" "$work/rpath.txt" "the build with an rpath"
 
 # velt_add_rcb from the installed package: edit the RCL file, rebuild, and
 # only the RCB file is made again.
 src=$work/add_rcb
 mkdir "$src"
-cp "$tests/rcb_consumer_rcb/CMakeLists.txt" "$tests/rcb_consumer_rcb/reader.c" "$src/"
+cp "$projects/rcb_consumer_rcb/CMakeLists.txt" "$projects/rcb_consumer_rcb/reader.c" "$src/"
 printf 'debug : alpha\n' >"$src/app.rcl"
 cmake -S "$src" -B "$src/build" >"$work/add_rcb.log" ||
   fail "configuring the velt_add_rcb consumer"
@@ -132,7 +134,7 @@ if grep -E 'Building|Linking' "$work/rebuild.log" >&2; then fail "the rebuild co
 # beside it.
 none=$work/none
 mkdir "$none"
-cp "$tests/rcb_consumer_none/CMakeLists.txt" "$none/"
+cp "$projects/rcb_consumer_none/CMakeLists.txt" "$none/"
 printf 'debug : gamma\n' >"$none/app.rcl"
 cmake -S "$none" -B "$none/build" >"$work/none.log" || fail "configuring the project with no language"
 cmake --build "$none/build" --verbose >>"$work/none.log" || fail "building the project with no language"

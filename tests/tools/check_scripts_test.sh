@@ -2,7 +2,7 @@
 # The CI's checks of the tree fail, with a message, where they cannot see the
 # files: without git on the PATH, and in a copy of the tree that is no git
 # checkout. (They once passed there, having checked no file.)
-#   tests/check_scripts_test.sh SOURCE_DIR
+#   tests/tools/check_scripts_test.sh SOURCE_DIR
 set -uo pipefail
 src=$1
 work=$(mktemp -d)
