@@ -26,7 +26,8 @@ struct decision {
   std::string value;
 };
 
-/// What the parser keeps for one name while it reads (see parser.h).
+/// What the parser keeps for one name while it reads, through watch_set and
+/// watch_given below.
 struct name_watch {
   std::string name;  // as a list holds it: an identifier in lower case, a literal unquoted
   decision lists[RCB_LIST_COUNT];   // ORDER: rcb_list

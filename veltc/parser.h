@@ -8,7 +8,8 @@ namespace veltc {
 
 /// Reads statements from sc, whose first token has been read, until the end of
 /// the input or the first error, storing what they say in s. Errors and
-/// warnings are printed to sc.out; an error sets sc.error.
+/// warnings go to sc.sink; an error sets sc.error. With sc.watch, each list
+/// statement that sets a list or gives it the watched name is kept there.
 void parse(scanner& sc, settings& s);
 
 }  // namespace veltc
