@@ -16,6 +16,8 @@ set(files
   vim/compiler/veltc.vim vim/vimfiles/compiler/veltc.vim
   vim/ftdetect/rcl.vim nvim/site/ftdetect/rcl.vim
   vim/syntax/rcl.vim nvim/site/syntax/rcl.vim
+  nvim/ftplugin/rcl.lua nvim/site/ftplugin/rcl.lua
+  nvim/lua/rcl/lsp.lua nvim/site/lua/rcl/lsp.lua
   emacs/rcl-mode.el emacs/site-lisp/rcl-mode.el
   textmate/rcl.tmLanguage.json velt/editors/rcl.tmLanguage.json
   bash/veltc bash-completion/completions/veltc

@@ -2,8 +2,11 @@
 # Runs one kind of editor test. Skips with status 77 and a line saying why
 # when the editor or tool it needs is missing; with VELT_EDITOR_TESTS_REQUIRED=1
 # a missing one fails instead.
-#   editors/tests/run.sh vim-syntax | vim-make VELTC | emacs | textmate | completion
-# vim-make runs :make with the given veltc.
+#   editors/tests/run.sh vim-syntax | vim-make VELTC | vim-ale SERVER |
+#                        nvim-lsp SERVER | emacs | emacs-lsp SERVER VELTC |
+#                        textmate | vscode | completion
+# vim-make runs :make with the given veltc; vim-ale, nvim-lsp and emacs-lsp
+# start the given rcl-language-server.
 set -euo pipefail
 editors=$(cd "$(dirname "$0")/.." && pwd)
 export RCL_EDITORS=$editors
@@ -18,6 +21,19 @@ skip() {
 }
 need() {
   command -v "$1" >/dev/null || skip "$1 is not installed (Debian package $2)"
+}
+# A fresh directory $work/run holding a.rcl and b.rcl (a misspelt keyword on
+# line 2), and $work/bin holding links to the given programs, for PATH.
+lsp_workdir() {
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  mkdir "$work/bin" "$work/run"
+  cp "$editors/tests/lsp_sample.rcl" "$work/run/a.rcl"
+  cp "$editors/tests/lsp_sample.rcl" "$work/run/b.rcl"
+  for program in "$@"; do
+    ln -s "$program" "$work/bin/$(basename "$program")"
+  done
+  cd "$work/run"
 }
 vim_run() {
   vim -Es -N -u NONE -i NONE -n -S "$1" </dev/null
@@ -37,6 +53,13 @@ case $1 in
     cd "$work/run"
     ln -s "$2" "$work/bin/veltc"
     PATH=$work/bin:$PATH vim_run "$editors/tests/vim_make.vim"
+    ;;
+  nvim-lsp)
+    need nvim neovim
+    lsp_workdir "$2"
+    PATH=$work/bin:$PATH nvim --headless -u NONE -i NONE -n \
+      --cmd "set runtimepath^=$editors/vim,$editors/nvim" \
+      -S "$editors/tests/nvim_lsp.lua" </dev/null
     ;;
   emacs)
     need emacs emacs-nox
