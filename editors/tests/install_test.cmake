@@ -14,6 +14,7 @@ set(files
   vim/ftdetect/rcl.vim vim/vimfiles/ftdetect/rcl.vim
   vim/syntax/rcl.vim vim/vimfiles/syntax/rcl.vim
   vim/compiler/veltc.vim vim/vimfiles/compiler/veltc.vim
+  vim/ale_linters/rcl/rcl_language_server.vim vim/vimfiles/ale_linters/rcl/rcl_language_server.vim
   vim/ftdetect/rcl.vim nvim/site/ftdetect/rcl.vim
   vim/syntax/rcl.vim nvim/site/syntax/rcl.vim
   nvim/ftplugin/rcl.lua nvim/site/ftplugin/rcl.lua

@@ -54,6 +54,13 @@ case $1 in
     ln -s "$2" "$work/bin/veltc"
     PATH=$work/bin:$PATH vim_run "$editors/tests/vim_make.vim"
     ;;
+  vim-ale)
+    need vim vim
+    [[ -d /usr/share/vim/vimfiles/pack/dist-bundle/opt/ale ]] ||
+      skip "ALE is not installed (Debian package vim-ale)"
+    lsp_workdir "$2"
+    PATH=$work/bin:$PATH vim_run "$editors/tests/vim_ale.vim"
+    ;;
   nvim-lsp)
     need nvim neovim
     lsp_workdir "$2"
