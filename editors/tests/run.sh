@@ -79,6 +79,14 @@ case $1 in
     emacs --batch -Q -L "$work" -l "$editors/tests/rcl-mode-test.el" \
       -f ert-run-tests-batch-and-exit
     ;;
+  emacs-lsp)
+    need emacs emacs-nox
+    [[ -d /usr/share/emacs/site-lisp/elpa-src/eglot-1.9 ]] || compgen -G '/usr/share/emacs/site-lisp/elpa-src/eglot-*' >/dev/null ||
+      skip "eglot is not installed (Debian package elpa-eglot)"
+    lsp_workdir "$2" "$3"
+    PATH=$work/bin:$PATH emacs --batch -Q -L "$editors/emacs" \
+      -l "$editors/tests/rcl-lsp-test.el" -f ert-run-tests-batch-and-exit
+    ;;
   textmate)
     need node nodejs
     need npx npm
