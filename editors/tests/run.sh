@@ -4,7 +4,7 @@
 # a missing one fails instead.
 #   editors/tests/run.sh vim-syntax | vim-make VELTC | vim-ale SERVER |
 #                        nvim-lsp SERVER | emacs | emacs-lsp SERVER VELTC |
-#                        textmate | vscode | completion
+#                        textmate | vscode SERVER | completion
 # vim-make runs :make with the given veltc; vim-ale, nvim-lsp and emacs-lsp
 # start the given rcl-language-server.
 set -euo pipefail
@@ -94,6 +94,25 @@ case $1 in
       skip "vscode-tmgrammar-test is not installed (npm ci in editors/, as tools/editor_tests.sh does)"
     cd "$editors"
     npx --no-install vscode-tmgrammar-test --grammar textmate/rcl.tmLanguage.json tests/sample.rcl
+    ;;
+  vscode)
+    need node nodejs
+    need npm npm
+    need python3 python3
+    [[ -f $editors/node_modules/@vscode/vsce/vsce ]] ||
+      skip "vsce is not installed (npm ci in editors/, as tools/editor_tests.sh does)"
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    "$editors/vscode/build_vsix.sh" "$work/stage" "$work/rcl.vsix" >"$work/vsce.log" 2>&1 ||
+      { cat "$work/vsce.log"; exit 1; }
+    # The package's files, each client library package by its manifest.
+    python3 -c 'import sys, zipfile
+for name in sorted(zipfile.ZipFile(sys.argv[1]).namelist()):
+    parts = name.split("/")
+    if "node_modules" not in parts or (parts[-1] == "package.json" and parts[-3] == "node_modules"):
+        print(name)' "$work/rcl.vsix" >"$work/files"
+    diff -u "$editors/tests/vscode_files.txt" "$work/files"
+    VSCODE_STAGE=$work/stage RCL_LANGUAGE_SERVER=$2 node --test "$editors/tests/vscode_test.js"
     ;;
   completion)
     "$editors/tests/completion_test.sh" "$editors/bash"
