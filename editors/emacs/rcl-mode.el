@@ -2,7 +2,7 @@
 
 ;; Version: 1.3
 ;; Keywords: languages
-;; Package-Requires: ((emacs "25.1"))
+;; Package-Requires: ((emacs "26.1"))
 ;; SPDX-License-Identifier: MIT
 
 ;;; Commentary:
@@ -14,10 +14,16 @@
 ;; (a "--" remark, a lone symbol, a name, literal or number that is too long,
 ;; a literal string that is never closed).  \\[compile] runs veltc on the
 ;; file, and the compilation buffer jumps to each diagnostic.
+;;
+;; As you type: with eglot, M-x eglot (or `eglot-ensure' in `rcl-mode-hook')
+;; starts rcl-language-server, for every error of the file, quick fixes,
+;; completion, hover and formatting.  Without it, `flymake-mode' checks the
+;; buffer with "veltc --check" (`rcl-flymake').
 
 ;;; Code:
 
 (require 'compile)
+(require 'flymake)
 
 (defgroup rcl nil
   "RCL run-time control files."
@@ -106,12 +112,97 @@ Set the match data to it, quotes included, and return non-nil; else nil."
                      1 2 3 (4 . 5)))
 (add-to-list 'compilation-error-regexp-alist 'veltc)
 
+;; The language server for eglot, when eglot is loaded.
+(defvar eglot-server-programs)
+(with-eval-after-load 'eglot
+  (add-to-list 'eglot-server-programs '(rcl-mode "rcl-language-server")))
+
+(defcustom rcl-veltc-program "veltc"
+  "The veltc that `rcl-flymake' runs."
+  :type 'string)
+
+(defvar-local rcl--flymake-process nil
+  "The veltc of the current check of this buffer, while it runs.")
+
+(defun rcl--flymake-diagnostics (source output)
+  "Return flymake's diagnostics on SOURCE from veltc's OUTPUT.
+OUTPUT holds lines \"PATH:LINE:COLUMN: TYPE: TEXT\", COLUMN counting bytes."
+  (let (diagnostics)
+    (with-temp-buffer
+      (insert output)
+      (goto-char (point-min))
+      (while (re-search-forward
+              "^[^\n]*?:\\([0-9]+\\):\\([0-9]+\\): \\(error\\|warning\\|note\\): \\(.*\\)$"
+              nil t)
+        (let ((line (string-to-number (match-string 1)))
+              (column (string-to-number (match-string 2)))
+              (type (match-string 3))
+              (text (match-string 4)))
+          (with-current-buffer source
+            (save-excursion
+              (save-restriction
+                (widen)
+                (goto-char (point-min))
+                (forward-line (1- line))
+                (let* ((start (or (byte-to-position
+                                   (+ (position-bytes (point)) (1- column)))
+                                  (point)))
+                       (start (min start (line-end-position)))
+                       (end (save-excursion
+                              (goto-char start)
+                              (skip-chars-forward "^ \t\n:")
+                              (max (point) (min (1+ start) (point-max))))))
+                  (push (flymake-make-diagnostic
+                         source start end
+                         (pcase type
+                           ("error" :error) ("warning" :warning) (_ :note))
+                         text)
+                        diagnostics))))))))
+    (nreverse diagnostics)))
+
+(defun rcl-flymake (report-fn &rest _args)
+  "Flymake backend: check the buffer with \"veltc --check\", call REPORT-FN.
+The text goes to veltc through a temporary file, so that an unsaved buffer is
+checked as it is; veltc writes no RCB file."
+  (unless (executable-find rcl-veltc-program)
+    (error "Cannot find %s" rcl-veltc-program))
+  (when (process-live-p rcl--flymake-process)
+    (kill-process rcl--flymake-process))
+  (let* ((source (current-buffer))
+         (dir (make-temp-file "rcl-flymake" t))
+         (file (expand-file-name
+                (if buffer-file-name (file-name-nondirectory buffer-file-name) "buffer.rcl")
+                dir)))
+    (save-restriction
+      (widen)
+      (let ((coding-system-for-write 'utf-8-unix))
+        (write-region nil nil file nil 'silent)))
+    (setq rcl--flymake-process
+          (make-process
+           :name "rcl-flymake" :noquery t :connection-type 'pipe
+           :buffer (generate-new-buffer " *rcl-flymake*")
+           :command (list rcl-veltc-program "--check" "--quiet" "--diagnostics=gnu"
+                          (concat "--rcl=" file))
+           :sentinel
+           (lambda (process _event)
+             (when (memq (process-status process) '(exit signal))
+               (unwind-protect
+                   (when (and (buffer-live-p source)
+                              (eq process (buffer-local-value 'rcl--flymake-process source)))
+                     (funcall report-fn
+                              (rcl--flymake-diagnostics
+                               source (with-current-buffer (process-buffer process)
+                                        (buffer-string)))))
+                 (kill-buffer (process-buffer process))
+                 (delete-directory dir t))))))))
+
 ;;;###autoload
 (define-derived-mode rcl-mode prog-mode "RCL"
   "Major mode for RCL run-time control files, the input of veltc.
 \\[compile] compiles the file with veltc and jumps to its diagnostics."
   :syntax-table rcl-mode-syntax-table
   (setq-local font-lock-defaults '(rcl-font-lock-keywords nil t))
+  (add-hook 'flymake-diagnostic-functions #'rcl-flymake nil t)
   (when buffer-file-name
     (setq-local compile-command
                 (concat "veltc --batch --quiet --diagnostics=gnu --rcl="

@@ -1,7 +1,9 @@
 # Installs the tools component into a fresh prefix and checks that every
 # editor file and completion lands where its editor or bash-completion looks.
+# With EMACS, also that Emacs, finding the installed package directory as it
+# does at start-up, opens an *.rcl file in rcl-mode with no require.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DDATADIR=share -DEDITORS=/src/editors
-#         -P install_test.cmake
+#         -DVERSION=1.3 [-DEMACS=/usr/bin/emacs] -P install_test.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                         --component tools
@@ -14,9 +16,13 @@ set(files
   vim/ftdetect/rcl.vim vim/vimfiles/ftdetect/rcl.vim
   vim/syntax/rcl.vim vim/vimfiles/syntax/rcl.vim
   vim/compiler/veltc.vim vim/vimfiles/compiler/veltc.vim
+  vim/ale_linters/rcl/rcl_language_server.vim vim/vimfiles/ale_linters/rcl/rcl_language_server.vim
   vim/ftdetect/rcl.vim nvim/site/ftdetect/rcl.vim
   vim/syntax/rcl.vim nvim/site/syntax/rcl.vim
-  emacs/rcl-mode.el emacs/site-lisp/rcl-mode.el
+  nvim/ftplugin/rcl.lua nvim/site/ftplugin/rcl.lua
+  nvim/lua/rcl/lsp.lua nvim/site/lua/rcl/lsp.lua
+  emacs/rcl-mode.el emacs/site-lisp/elpa/rcl-mode-${VERSION}/rcl-mode.el
+  emacs/rcl-mode-pkg.el emacs/site-lisp/elpa/rcl-mode-${VERSION}/rcl-mode-pkg.el
   textmate/rcl.tmLanguage.json velt/editors/rcl.tmLanguage.json
   bash/veltc bash-completion/completions/veltc
   bash/rcbdump bash-completion/completions/rcbdump
@@ -31,6 +37,19 @@ while(files)
     string(APPEND faults "${source} is not installed as ${DATADIR}/${installed}\n")
   endif()
 endwhile()
+if(EMACS)
+  # As at start-up: every site-lisp/elpa on the load-path is activated.
+  set(elpa ${PREFIX}/${DATADIR}/emacs/site-lisp/elpa)
+  execute_process(COMMAND ${EMACS} --batch -Q -l package
+      --eval "(setq package-directory-list (list \"${elpa}\"))"
+      --eval "(package-activate-all)"
+      --eval "(find-file \"${PREFIX}/x.rcl\")"
+      --eval "(princ (format \"%s %s\" major-mode (locate-library \"rcl-mode\")))"
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT out STREQUAL "rcl-mode ${elpa}/rcl-mode-${VERSION}/rcl-mode.el")
+    string(APPEND faults "emacs opens an installed *.rcl file as: ${out} (status ${status})\n${err}")
+  endif()
+endif()
 file(REMOVE_RECURSE ${PREFIX})
 if(faults)
   message(FATAL_ERROR "${faults}")

@@ -1,0 +1,8 @@
+-- RCL buffers get the language server (diagnostics as you type, quick fixes,
+-- completion, hover, formatting). let g:rcl_language_server_disable = 1 in
+-- your init file keeps it off.
+if vim.g.rcl_language_server_disable == 1 or vim.b.did_rcl_lsp then
+  return
+end
+vim.b.did_rcl_lsp = true
+require('rcl.lsp').attach(0)

@@ -1,0 +1,88 @@
+-- Checks Neovim with the language server, as installed: the ftdetect file
+-- gives *.rcl files the file type rcl, its ftplugin starts
+-- rcl-language-server (found on PATH), the diagnostic of the misspelt
+-- keyword on line 2 arrives, the quick fix chosen through vim.lsp.buf's menu
+-- corrects it and the diagnostic clears; a second file of the same root
+-- shares the one server.
+--   nvim --headless -u NONE -i NONE --cmd 'set rtp^=SITE' -S nvim_lsp.lua
+-- Run in a directory that holds a.rcl and b.rcl. Exits 0 when all is as
+-- expected, else prints the faults and exits 1.
+local faults = {}
+local function fault(text)
+  table.insert(faults, text)
+end
+local function finish()
+  for _, text in ipairs(faults) do
+    io.stdout:write(text .. '\n')
+  end
+  vim.cmd((#faults == 0 and 'qall!' or 'cquit!'))
+end
+
+-- Every wait is a bounded poll: a server that never answers fails the test.
+local function wait_for(what, condition)
+  if not vim.wait(20000, condition, 50) then
+    fault('timed out waiting for ' .. what)
+    return false
+  end
+  return true
+end
+
+vim.cmd('filetype plugin on')
+vim.cmd('syntax on')
+vim.cmd('edit a.rcl')
+if vim.bo.filetype ~= 'rcl' then
+  fault('file type ' .. vim.bo.filetype .. ', want rcl')
+end
+
+local function diagnostics()
+  return vim.diagnostic.get(0)
+end
+if wait_for('the diagnostic of line 2', function()
+  return #diagnostics() > 0
+end) then
+  local d = diagnostics()[1]
+  -- Neovim counts lines and columns from 0.
+  if d.lnum ~= 1 or d.col ~= 0 or d.severity ~= vim.diagnostic.severity.ERROR then
+    fault('diagnostic at ' .. d.lnum .. ':' .. d.col .. ' severity ' .. d.severity)
+  end
+  if not d.message:find('postcondtion', 1, true) then
+    fault('diagnostic message ' .. d.message)
+  end
+
+  -- The quick fix through the client's own menu, choosing its first entry
+  -- as a user would.
+  local offered = {}
+  vim.ui.select = function(items, opts, on_choice)
+    for _, item in ipairs(items) do
+      table.insert(offered, (opts.format_item(item)))
+    end
+    on_choice(items[1], 1)
+  end
+  vim.api.nvim_win_set_cursor(0, { 2, 3 })
+  vim.lsp.buf.code_action()
+  wait_for('the quick fix', function()
+    return vim.api.nvim_buf_get_lines(0, 1, 2, false)[1] ~= 'postcondtion : foo'
+  end)
+  local line = vim.api.nvim_buf_get_lines(0, 1, 2, false)[1]
+  if line ~= 'postcondition : foo' then
+    fault('line 2 after the quick fix: ' .. line .. ' (offered: ' .. table.concat(offered, ', ') .. ')')
+  end
+  wait_for('the diagnostic to clear', function()
+    return #diagnostics() == 0
+  end)
+end
+
+-- A second file of the same directory: the same server.
+local first = vim.api.nvim_get_current_buf()
+vim.cmd('edit b.rcl')
+local second = vim.api.nvim_get_current_buf()
+wait_for('b.rcl to be attached', function()
+  return next(vim.lsp.buf_get_clients(second)) ~= nil
+end)
+local clients = vim.lsp.get_active_clients()
+if #clients ~= 1 then
+  fault(#clients .. ' servers running, want 1')
+elseif not vim.lsp.buf_is_attached(first, clients[1].id) or not vim.lsp.buf_is_attached(second, clients[1].id) then
+  fault('the two buffers are not on one server')
+end
+finish()
