@@ -41,6 +41,9 @@ void refill(text_source& src, const unsigned char*& p) {
   src.offset += p - src.start;
   if (used) std::memmove(start, p, used);
   size_t capacity = src.window.size() - 1 - OVERREAD;
+  // The input ends only where a read brings nothing: neither a short read
+  // nor the size a file had when it was opened promises the end (a file may
+  // grow while it is read). That last read is one system call in every run.
   while (!src.at_end && used < static_cast<size_t>(LOOKAHEAD)) {
     size_t want = capacity - used < src.piece ? capacity - used : src.piece;
     ssize_t n = velt::retry_on_eintr([&] { return read(src.fd, start + used, want); });
