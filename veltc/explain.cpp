@@ -60,7 +60,8 @@ compile_result explain_file(int fd, size_t piece, const std::string& name,
   }
   printing_sink sink(out, gnu);
   decision decided[RCB_LIST_COUNT];
-  compile_result result = decide_name(text, velt::rcl_name_of(name), s, decided, sink, REPORT_EVERY_ERROR);
+  compile_result result =
+      decide_name(text, velt::rcl_name_of(name), s, decided, sink, REPORT_EVERY_ERROR);
   if (result == COMPILED) std::fputs(explanation(decided, rcl_path).c_str(), out);
   return result;
 }

@@ -46,8 +46,7 @@ const option_row OPTION_ROWS[] = {
     {OPT_NO_SYNC, "--no-sync", nullptr,
      "  --no-sync          do not flush the RCB file to the disk before it replaces the old one"},
     {OPT_EXPLAIN, "--explain=", "name",
-     "  --explain=NAME     print, for each list, whether NAME is on and which statement "
-     "decided it; write no file"},
+     "  --explain=NAME     print which statement turns NAME on or off in each list"},
 };
 
 // An option's name: its text without the leading "--" and from "=" on.
