@@ -1,7 +1,8 @@
-// rcbdump [--help] [--version] [--json | --one-per-line] FILE: prints the RCB
-// file FILE (- for standard input) as RCL text that veltc compiles back into
-// the same bytes, one name a line with --one-per-line, or as one JSON object
-// with --json. A file fault goes to standard error with status 255, and then
+// rcbdump [--help] [--version] [--json | --one-per-line | --explain=NAME] FILE:
+// prints the RCB file FILE (- for standard input) as RCL text that veltc
+// compiles back into the same bytes, one name a line with --one-per-line, as
+// one JSON object with --json, or, with --explain, whether each list enables
+// NAME. A file fault goes to standard error with status 255, and then
 // nothing is printed on standard output; a usage error has status 2.
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <new>
 #include <string>
 
+#include "explain.h"
 #include "json_writer.h"
 #include "rcb.h"
 #include "rcl_writer.h"
@@ -21,20 +23,24 @@ namespace {
 constexpr int FAILURE = 255;
 constexpr int USAGE_ERROR = 2;
 constexpr const char* USAGE =
-    "usage: rcbdump [--help] [--version] [--json | --one-per-line] FILE\n";
+    "usage: rcbdump [--help] [--version] [--json | --one-per-line | --explain=NAME] FILE\n";
 constexpr const char* HELP =
-    "Usage: rcbdump [--help] [--version] [--json | --one-per-line] FILE\n"
+    "Usage: rcbdump [--help] [--version] [--json | --one-per-line | --explain=NAME] FILE\n"
     "  -               read the RCB file from standard input\n"
     "  --json          print the file as one JSON object\n"
     "  --one-per-line  print each name of a list on a line of its own\n"
+    "  --explain=NAME  print, for each list, whether it enables NAME\n"
     "  --help          print this help and exit\n"
     "  --version       print the version and exit\n";
 
 // What the file is printed as.
-enum class output_form { rcl, rcl_one_per_line, json };
+enum class output_form { rcl, rcl_one_per_line, json, explain };
 
-std::string text_for(const rcb_file* file, output_form form) {
+// explain: the name to explain, as the command line gave it.
+std::string text_for(const rcb_file* file, output_form form, const char* explain) {
   switch (form) {
+    case output_form::explain:
+      return rcbdump::explanation(file, explain);
     case output_form::json:
       return rcbdump::json_text(file);
     case output_form::rcl_one_per_line:
@@ -47,7 +53,7 @@ std::string text_for(const rcb_file* file, output_form form) {
 
 // Prints the RCB file at path ("-": standard input) in form; returns the exit
 // status.
-int dump(const char* path, output_form form) {
+int dump(const char* path, output_form form, const char* explain) {
   rcb_file* file = nullptr;
   rcb_error err;
   bool from_stdin = std::strcmp(path, "-") == 0;
@@ -59,7 +65,7 @@ int dump(const char* path, output_form form) {
   }
   std::string text;
   try {
-    text = text_for(file, form);
+    text = text_for(file, form, explain);
   } catch (const std::bad_alloc&) {
     rcb_close(file);
     std::fprintf(stderr, "rcbdump: %s: out of memory\n", name);
@@ -90,6 +96,7 @@ int main(int argc, char** argv) {
   bool options_done = false;
   bool json = false;
   bool one_per_line = false;
+  const char* explain = nullptr;
   for (int i = 1; i < argc; i++) {
     const char* arg = argv[i];
     if (!options_done && arg[0] == '-' && arg[1] != '\0') {
@@ -101,6 +108,15 @@ int main(int argc, char** argv) {
       }
       if (std::strcmp(arg, "--one-per-line") == 0) {
         one_per_line = true;
+        continue;
+      }
+      if (std::strncmp(arg, "--explain", 9) == 0 && (arg[9] == '\0' || arg[9] == '=')) {
+        // --explain=NAME, or --explain NAME as the blank form.
+        explain = arg[9] == '=' ? arg + 10 : (i + 1 < argc ? argv[++i] : "");
+        if (*explain == '\0') {
+          std::fprintf(stderr, "rcbdump: option \"--explain\" needs a name\n%s", USAGE);
+          return USAGE_ERROR;
+        }
         continue;
       }
       if (std::strcmp(arg, "--") == 0) {
@@ -117,12 +133,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "rcbdump: --json and --one-per-line exclude each other\n%s", USAGE);
     return USAGE_ERROR;
   }
+  if (explain && (json || one_per_line)) {
+    std::fprintf(stderr, "rcbdump: --explain and %s exclude each other\n%s",
+                 json ? "--json" : "--one-per-line", USAGE);
+    return USAGE_ERROR;
+  }
   if (files != 1) {
     std::fputs(USAGE, stderr);
     return USAGE_ERROR;
   }
-  output_form form = json           ? output_form::json
+  output_form form = explain        ? output_form::explain
+                     : json         ? output_form::json
                      : one_per_line ? output_form::rcl_one_per_line
                                     : output_form::rcl;
-  return dump(path, form);
+  return dump(path, form, explain);
 }

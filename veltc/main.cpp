@@ -87,6 +87,8 @@ int main(int argc, char** argv) {
       files.rcb_on_stdout = rcb_on_stdout;
       files.gnu = con.gnu;
       files.check = opt.check;
+      files.explain = opt.has_explain;
+      files.explain_name = opt.explain;
       if (settled && veltc::veltc(files, messages, ctx) == 0) {
         if (!opt.quiet) std::fputs("DONE\n", messages);
         status = 0;

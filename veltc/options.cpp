@@ -20,30 +20,33 @@ enum option_code {
   OPT_RCL,
   OPT_RCB,
   OPT_GNU,
-  OPT_NO_SYNC
+  OPT_NO_SYNC,
+  OPT_EXPLAIN
 };
 struct option_row {
   option_code code;
-  const char* text;  // the whole argument, or its part up to and with "="
-  bool takes_value;
+  const char* text;   // the whole argument, or its part up to and with "="
+  const char* value;  // what follows the "=" ("path", "name"), or null for no value
   const char* usage;
 };
 const option_row OPTION_ROWS[] = {
-    {OPT_HELP, "--help", false, "  --help             print this usage and exit"},
-    {OPT_VERSION, "--version", false, "  --version          print the version and exit"},
-    {OPT_BATCH, "--batch", false,
+    {OPT_HELP, "--help", nullptr, "  --help             print this usage and exit"},
+    {OPT_VERSION, "--version", nullptr, "  --version          print the version and exit"},
+    {OPT_BATCH, "--batch", nullptr,
      "  --batch            never read standard input: no prompt, no default RCL file"},
-    {OPT_CHECK, "--check", false,
+    {OPT_CHECK, "--check", nullptr,
      "  --check            compile as --batch does, report every error, write no file"},
-    {OPT_QUIET, "--quiet", false, "  --quiet            print no banner and no DONE"},
-    {OPT_RCL, "--rcl=", true,
+    {OPT_QUIET, "--quiet", nullptr, "  --quiet            print no banner and no DONE"},
+    {OPT_RCL, "--rcl=", "path",
      "  --rcl=PATH         read the RCL file PATH (the base name still names it)"},
-    {OPT_RCB, "--rcb=", true, "  --rcb=PATH         write the RCB file to PATH"},
-    {OPT_GNU, "--diagnostics=gnu", false,
+    {OPT_RCB, "--rcb=", "path", "  --rcb=PATH         write the RCB file to PATH"},
+    {OPT_GNU, "--diagnostics=gnu", nullptr,
      "  --diagnostics=gnu  print each warning and error on standard error as "
      "PATH:LINE:COLUMN"},
-    {OPT_NO_SYNC, "--no-sync", false,
+    {OPT_NO_SYNC, "--no-sync", nullptr,
      "  --no-sync          do not flush the RCB file to the disk before it replaces the old one"},
+    {OPT_EXPLAIN, "--explain=", "name",
+     "  --explain=NAME     print which statement turns NAME on or off in each list"},
 };
 
 // An option's name: its text without the leading "--" and from "=" on.
@@ -69,7 +72,7 @@ std::string unknown_option(const char* arg) {
   std::string message = "Unknown option \"" + std::string(arg) + "\"";
   if (!best) return message + ".";
   std::string_view suggested = best->text;
-  if (best->takes_value) suggested.remove_suffix(1);  // the "="
+  if (best->value) suggested.remove_suffix(1);  // the "="
   return message + "; did you mean \"" + std::string(suggested) + "\"?";
 }
 
@@ -109,7 +112,7 @@ options parse_options(int argc, const char* const* argv) {
     const char* value = nullptr;
     for (const option_row& row : OPTION_ROWS) {
       size_t n = std::strlen(row.text);
-      if (!row.takes_value) {
+      if (!row.value) {
         if (std::strcmp(arg, row.text) == 0) match = &row;
       } else if (std::strncmp(arg, row.text, n) == 0) {
         match = &row;
@@ -126,9 +129,11 @@ options parse_options(int argc, const char* const* argv) {
       continue;
     }
     const bool about_rcb = match->code == OPT_RCB;
-    if (match->takes_value && (!value || !*value)) {
+    if (match->value && (!value || !*value)) {
       std::string option(match->text, std::strlen(match->text) - 1);
-      found.note("Option \"" + option + "\" needs a path.", about_rcb);
+      found.note("Option \"" + option + "\" needs a " + match->value + ".", about_rcb);
+      // Still a check: an --explain without its name reports that and writes nothing.
+      if (match->code == OPT_EXPLAIN) opt.has_explain = true;
       continue;
     }
     switch (match->code) {
@@ -164,8 +169,14 @@ options parse_options(int argc, const char* const* argv) {
       case OPT_NO_SYNC:
         opt.no_sync = true;
         break;
+      case OPT_EXPLAIN:
+        opt.has_explain = true;
+        opt.explain = value;
+        break;
     }
   }
+  // An explanation is a check that prints nine lines and nothing else of its own.
+  if (opt.has_explain) opt.check = opt.quiet = true;
   if (opt.check) {
     // A check writes nothing: where the RCB file would go does not matter.
     opt.batch = true;

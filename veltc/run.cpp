@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "explain.h"
 #include "rcb_writer.h"
 
 namespace veltc {
@@ -79,8 +80,11 @@ int veltc(const run_files& files, FILE* out, const replace_context& ctx) {
   int read_error = 0;
   // A check reports every error at once, as the language server does; a run
   // that would write the RCB file stops at the first.
-  compile_result result = compile_file(fd, 1 << 16, s, out, gnu, &read_error,
-                                       files.check ? REPORT_EVERY_ERROR : STOP_AT_FIRST_ERROR);
+  compile_result result =
+      files.explain
+          ? explain_file(fd, 1 << 16, files.explain_name, files.rcl_path, s, out, gnu, &read_error)
+          : compile_file(fd, 1 << 16, s, out, gnu, &read_error,
+                         files.check ? REPORT_EVERY_ERROR : STOP_AT_FIRST_ERROR);
   close(fd);
   switch (result) {
     case COMPILED:

@@ -34,6 +34,8 @@ struct run_files {
   bool rcb_on_stdout = false;  // the RCB bytes go to standard output instead
   FILE* gnu = nullptr;         // with --diagnostics=gnu: where the editors' form goes
   bool check = false;          // --check: compile and report every error, write nothing
+  bool explain = false;        // with check: print which statements decided explain_name
+  std::string explain_name;    // as the command line gave it
 };
 
 /// The files of base_name in the current directory.
@@ -51,7 +53,8 @@ int write_rcb_file(const run_files& files, const settings& s, FILE* out, const r
 
 /// The compilation run: reads files.rcl_path, compiles it and writes the RCB
 /// file through ctx (with files.check, every error of the text is reported
-/// and nothing is written; without it the run stops at the first error). Every message goes
+/// and nothing is written, and with files.explain the explanation of
+/// files.explain_name follows; without check the run stops at the first error). Every message goes
 /// to out. Returns 0 when the RCB file was written (or, with files.check,
 /// would be), else -1 (after a message, unless ctx.ready refused).
 int veltc(const run_files& files, FILE* out, const replace_context& ctx);

@@ -54,7 +54,12 @@ rows() {
   check 'a.rcl|b.rcl|sub|with space.rcl' veltc ''
   check 'b.rcl' veltc --batch b
   check 'with space.rcl' veltc w
-  check '--batch|--check|--diagnostics=gnu|--help|--no-sync|--quiet|--rcb=|--rcl=|--version' veltc -
+  check '--batch|--check|--diagnostics=gnu|--explain=|--help|--no-sync|--quiet|--rcb=|--rcl=|--version' veltc -
+  check '--explain=' veltc --e
+  check '' veltc --explain=a
+  check '' veltc --explain = ''
+  check '' veltc --explain ''
+  check 'a.rcl|b.rcl|sub|with space.rcl' veltc --explain deposit ''
   check '--rcb=|--rcl=' veltc --r
   check 'a.rcl|b.rcl|sub|with space.rcl' veltc --quiet --rcl = ''
   check 'a.rcl' veltc --rcl = a
@@ -65,8 +70,14 @@ rows() {
   check '--rcl=a.rcl' veltc --rcl=a
   check '--rcb=c.rcb|--rcb=sub' veltc --rcb=
   check 'c.rcb|sub' rcbdump ''
-  check '-|--help|--json|--one-per-line|--version' rcbdump -
-  check '--help|--json|--one-per-line|--version' rcbdump --
+  check '-|--explain=|--help|--json|--one-per-line|--version' rcbdump -
+  check '--explain=|--help|--json|--one-per-line|--version' rcbdump --
+  check '--explain=' rcbdump --e
+  check '' rcbdump --explain=
+  check '' rcbdump --explain ''
+  check '' rcbdump --explain = ''
+  check 'c.rcb|sub' rcbdump --explain deposit ''
+  check '-|--help|--version' rcbdump --explain=a -
   check '--one-per-line' rcbdump --o
   check '-|--help|--version' rcbdump --json -
   check '--help|--version' rcbdump --one-per-line --

@@ -25,7 +25,7 @@ TEST(RcbdumpErrors, RefusesEachFaultWithItsMessage) {
   const struct {
     const char* option;
     size_t stride;
-  } forms[] = {{"--", 1}, {"--json", 8}, {"--one-per-line", 8}};
+  } forms[] = {{"--", 1}, {"--json", 8}, {"--one-per-line", 8}, {"--explain=a", 8}};
   std::vector<refusal_case> cases = refusal_cases();
   for (const auto& form : forms) {
     SCOPED_TRACE(form.option);
@@ -51,12 +51,14 @@ struct usage_case {
   const char* err;
 };
 
-const char* const USAGE = "usage: rcbdump [--help] [--version] [--json | --one-per-line] FILE\n";
+const char* const USAGE =
+    "usage: rcbdump [--help] [--version] [--json | --one-per-line | --explain=NAME] FILE\n";
 const char* const HELP =
-    "Usage: rcbdump [--help] [--version] [--json | --one-per-line] FILE\n"
+    "Usage: rcbdump [--help] [--version] [--json | --one-per-line | --explain=NAME] FILE\n"
     "  -               read the RCB file from standard input\n"
     "  --json          print the file as one JSON object\n"
     "  --one-per-line  print each name of a list on a line of its own\n"
+    "  --explain=NAME  print, for each list, whether it enables NAME\n"
     "  --help          print this help and exit\n"
     "  --version       print the version and exit\n";
 
@@ -69,6 +71,12 @@ TEST(RcbdumpErrors, WantsExactlyOneFile) {
       std::string("rcbdump: --json and --one-per-line exclude each other\n") + USAGE;
   const std::string UNKNOWN_JSON_VALUE =
       std::string("rcbdump: unknown option \"--json=pretty\"\n") + USAGE;
+  const std::string EXPLAIN_NO_NAME =
+      std::string("rcbdump: option \"--explain\" needs a name\n") + USAGE;
+  const std::string EXPLAIN_JSON =
+      std::string("rcbdump: --explain and --json exclude each other\n") + USAGE;
+  const std::string EXPLAIN_ONE_PER_LINE =
+      std::string("rcbdump: --explain and --one-per-line exclude each other\n") + USAGE;
   const usage_case cases[] = {
       {"no argument", {}, 2, "", USAGE},
       {"two files", {"a.rcb", "b.rcb"}, 2, "", USAGE},
@@ -94,6 +102,16 @@ TEST(RcbdumpErrors, WantsExactlyOneFile) {
        255,
        "",
        "rcbdump: --json: cannot open the file: No such file or directory\n"},
+      {"--explain=", {"--explain=", "ok.rcb"}, 2, "", EXPLAIN_NO_NAME.c_str()},
+      {"--explain last", {"ok.rcb", "--explain"}, 2, "", EXPLAIN_NO_NAME.c_str()},
+      {"--explain and --json", {"--json", "--explain=a", "ok.rcb"}, 2, "", EXPLAIN_JSON.c_str()},
+      {"--explain and --one-per-line",
+       {"--explain", "a", "--one-per-line", "ok.rcb"},
+       2,
+       "",
+       EXPLAIN_ONE_PER_LINE.c_str()},
+      {"--explain without a file", {"--explain=a"}, 2, "", USAGE},
+      {"--explain with two files", {"--explain=a", "a.rcb", "b.rcb"}, 2, "", USAGE},
       {"--help", {"--help"}, 0, HELP, ""},
       {"--help with a file that does not exist", {"missing.rcb", "--help"}, 0, HELP, ""},
       {"--version", {"--version"}, 0, "rcbdump 1.3\n", ""},

@@ -123,7 +123,8 @@ const std::string USAGE =
     "  --rcb=PATH         write the RCB file to PATH\n"
     "  --diagnostics=gnu  print each warning and error on standard error as "
     "PATH:LINE:COLUMN\n"
-    "  --no-sync          do not flush the RCB file to the disk before it replaces the old one\n";
+    "  --no-sync          do not flush the RCB file to the disk before it replaces the old one\n"
+    "  --explain=NAME     print which statement turns NAME on or off in each list\n";
 const std::string DEBUG_A_RCB = rcb({823, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  0, 0, 0,
                                      1,   2, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, 1, 0},
                                     std::string("a\0", 2));

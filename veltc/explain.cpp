@@ -1,0 +1,69 @@
+#include "explain.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+
+#include "rcl_name.h"
+#include "retry.h"
+
+namespace veltc {
+
+namespace {
+
+// The statement that decided, as "PATH:LINE: KEYWORD : VALUE"; a statement
+// without a value ends at its colon.
+std::string statement_text(const decision& d, const std::string& rcl_path) {
+  std::string text = rcl_path + ":" + std::to_string(d.line) + ": " + d.keyword + " :";
+  if (!d.value.empty()) text += " " + d.value;
+  return text;
+}
+
+}  // namespace
+
+std::string explanation(const decision (&decided)[RCB_LIST_COUNT], const std::string& rcl_path) {
+  std::string text;
+  for (int list = 0; list < RCB_LIST_COUNT; list++) {
+    const decision& d = decided[list];
+    text += LISTS[list].keyword;
+    text += d.enabled ? ": on" : ": not on";
+    // A list that never met the name, nor a statement that set it, has no
+    // statement to show.
+    if (d.line > 0) text += ": " + statement_text(d, rcl_path);
+    text += "\n";
+  }
+  return text;
+}
+
+compile_result explain_file(int fd, size_t piece, const std::string& name,
+                            const std::string& rcl_path, settings& s, FILE* out,
+                            const gnu_sink* gnu, int* read_error) {
+  // The name's statements are watched over the text in memory: an
+  // explanation is asked of files that people write, not of generated ones
+  // of millions of names.
+  std::string text;
+  try {
+    for (;;) {
+      size_t used = text.size();
+      text.resize(used + piece);
+      ssize_t n = velt::retry_on_eintr([&] { return read(fd, &text[used], piece); });
+      if (n < 0) {
+        *read_error = errno;
+        return READ_FAILED;
+      }
+      text.resize(used + static_cast<size_t>(n));
+      if (n == 0) break;
+    }
+  } catch (const std::bad_alloc&) {
+    return OUT_OF_MEMORY;
+  }
+  printing_sink sink(out, gnu);
+  decision decided[RCB_LIST_COUNT];
+  compile_result result =
+      decide_name(text, velt::rcl_name_of(name), s, decided, sink, REPORT_EVERY_ERROR);
+  if (result == COMPILED) std::fputs(explanation(decided, rcl_path).c_str(), out);
+  return result;
+}
+
+}  // namespace veltc
