@@ -13,24 +13,14 @@
 
 #include "le_words.h"
 #include "run_program.h"
+#include "veltc_expected.h"
 
 namespace {
 
 using testsupport::read_file;
 
-const std::string BANNER =
-    "*******************************************************\n"
-    "*    Veltrane Runtime Control Compiler Release 1.3    *\n"
-    "*    Compiles an RCL control file into an RCB file    *\n"
-    "*                  for POSIX systems                  *\n"
-    "*******************************************************\n"
-    "\n";
-
-// The RCB file of "debug : a".
-const std::string DEBUG_A_RCB =
-    testsupport::le_words({823, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  0, 0, 0,
-                           1,   2, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, 1, 0}) +
-    std::string("a\0", 2);
+using veltc_expected::BANNER;
+using veltc_expected::DEBUG_A_RCB;
 
 // Four errors, the last after a misspelt keyword that a list took as a name.
 const char* const SEVERAL_ERRORS =

@@ -1,4 +1,4 @@
-// What veltc prints and writes, for the end-to-end tests of its files.
+// What veltc prints and writes, for its end-to-end tests.
 #pragma once
 
 #include <cstdint>

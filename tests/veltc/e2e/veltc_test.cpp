@@ -14,6 +14,7 @@
 
 #include "le_words.h"
 #include "run_program.h"
+#include "veltc_expected.h"
 
 namespace {
 
@@ -21,15 +22,7 @@ using testsupport::path_exists;
 using testsupport::read_file;
 using testsupport::write_file;
 
-const std::string BANNER =
-    "*******************************************************\n"
-    "*    Veltrane Runtime Control Compiler Release 1.3    *\n"
-    "*    Compiles an RCL control file into an RCB file    *\n"
-    "*                  for POSIX systems                  *\n"
-    "*******************************************************\n"
-    "\n";
-const std::string NAME_PROMPT = "\nEnter name of the RCL file : ";
-const std::string YN_PROMPT = "\nFull debugging mode (Y/N)  : ";
+using namespace veltc_expected;
 
 const std::string FULL_DEFAULT =
     "precondition   : all\n"
@@ -58,10 +51,6 @@ const std::string PLAIN_DEFAULT =
 std::string rcb(const std::vector<int32_t>& words, const std::string& tail = "") {
   return testsupport::le_words(words) + tail;
 }
-const std::string EMPTY_RCB = rcb({823, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  0, 0, 0,
-                                   0,   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, 1, 0});
-const std::string FULL_RCB = rcb({823, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0,  0,  1,  0, 0, 1,
-                                  0,   0, 1, 0, 0, 0, 0, 0, 1, 0, 0, -1, -1, -1, 1, 0});
 const std::string PLAIN_RCB = rcb({823, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  0, 0, 0,
                                    0,   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, 1, 0});
 
@@ -125,9 +114,6 @@ const std::string USAGE =
     "PATH:LINE:COLUMN\n"
     "  --no-sync          do not flush the RCB file to the disk before it replaces the old one\n"
     "  --explain=NAME     print which statement turns NAME on or off in each list\n";
-const std::string DEBUG_A_RCB = rcb({823, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  0, 0, 0,
-                                     1,   2, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, 1, 0},
-                                    std::string("a\0", 2));
 
 TEST_F(Veltc, LongOptions) {
   struct option_case {
