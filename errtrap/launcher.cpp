@@ -133,7 +133,9 @@ void write_line(int handle, const char* const parts[], int count) {
     line[i].iov_base = const_cast<char*>(parts[i]);
     line[i].iov_len = std::strlen(parts[i]);
   }
-  writev(handle, line, count);
+  // A line that cannot be written has nowhere else to go; the exit status
+  // still tells the failure.
+  if (writev(handle, line, count) < 0) return;
 }
 
 int run(char* const args[]) {
