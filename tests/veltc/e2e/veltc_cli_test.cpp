@@ -14,6 +14,7 @@
 #include "le_words.h"
 #include "run_program.h"
 #include "veltc_expected.h"
+#include "veltc_fixture.h"
 
 namespace {
 
@@ -28,15 +29,8 @@ const char* const SEVERAL_ERRORS =
 
 using file_tree = std::map<std::string, std::string>;  // relative path -> content; "d/" a directory
 
-class VeltcCli : public ::testing::Test {
+class VeltcCli : public veltc_expected::veltc_run {
  protected:
-  testsupport::temp_dir dir;
-
-  testsupport::run_result run(std::vector<std::string> args, const std::string& input = "",
-                              const std::function<void()>& setup = nullptr) {
-    args.insert(args.begin(), VELTC_PATH);
-    return testsupport::run_program(args, dir.path(), input, setup);
-  }
   // Every file under the directory, as plant takes them.
   file_tree tree(const std::string& sub = "") {
     file_tree files;

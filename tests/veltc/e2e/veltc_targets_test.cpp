@@ -17,6 +17,7 @@
 
 #include "run_program.h"
 #include "veltc_expected.h"
+#include "veltc_fixture.h"
 
 namespace {
 
@@ -24,19 +25,8 @@ using testsupport::read_file;
 using testsupport::write_file;
 using namespace veltc_expected;
 
-class VeltcTargets : public ::testing::Test {
+class VeltcTargets : public veltc_expected::veltc_run {
  protected:
-  testsupport::temp_dir dir;
-
-  testsupport::run_result run(std::vector<std::string> args, const std::string& input = "",
-                              const std::function<void()>& setup = nullptr) {
-    args.insert(args.begin(), VELTC_PATH);
-    return testsupport::run_program(args, dir.path(), input, setup);
-  }
-  std::string file(const std::string& name) { return read_file(dir.file(name)); }
-  void put(const std::string& name, const std::string& content) {
-    ASSERT_TRUE(write_file(dir.file(name), content));
-  }
   void make_link(const std::string& target, const std::string& name) {
     ASSERT_EQ(symlink(target.c_str(), dir.file(name).c_str()), 0);
   }

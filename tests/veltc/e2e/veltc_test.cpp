@@ -15,6 +15,7 @@
 #include "le_words.h"
 #include "run_program.h"
 #include "veltc_expected.h"
+#include "veltc_fixture.h"
 
 namespace {
 
@@ -54,19 +55,8 @@ std::string rcb(const std::vector<int32_t>& words, const std::string& tail = "")
 const std::string PLAIN_RCB = rcb({823, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  0, 0, 0,
                                    0,   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, 1, 0});
 
-class Veltc : public ::testing::Test {
+class Veltc : public veltc_expected::veltc_run {
  protected:
-  testsupport::temp_dir dir;
-
-  testsupport::run_result run(std::vector<std::string> args, const std::string& input = "",
-                              const std::function<void()>& setup = nullptr) {
-    args.insert(args.begin(), VELTC_PATH);
-    return testsupport::run_program(args, dir.path(), input, setup);
-  }
-  std::string file(const std::string& name) { return read_file(dir.file(name)); }
-  void put(const std::string& name, const std::string& content) {
-    ASSERT_TRUE(write_file(dir.file(name), content));
-  }
   // The names in the directory: no stray temporary file may be left.
   std::vector<std::string> entries() { return testsupport::list_dir(dir.path()); }
   // Every file under the directory by its relative path, with its content;
