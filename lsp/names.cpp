@@ -36,9 +36,8 @@ const rclfmt::token* name_at(const rclfmt::token_walk& walk, size_t offset) {
 
 // Calls each(uri, doc, walk) for every open document, then for every RCL
 // file of the workspace that is not open, as its text on disk.
-void for_each_text(
-    const server& s,
-    const std::function<void(const document&, const rclfmt::token_walk&)>& each) {
+void for_each_text(const server& s,
+                   const std::function<void(const document&, const rclfmt::token_walk&)>& each) {
   for (const auto& [uri, d] : s.documents) each(d.doc, d.result.walk);
   for (const std::string& path : workspace_files(s.roots)) {
     document doc;
@@ -66,7 +65,8 @@ json document_highlights(const open_document& d, size_t offset, position_encodin
   if (!at) return highlights;
   for (const rclfmt::token& t : walk.tokens)
     if (t.tok == at->tok && (t.tok != veltc::TOK_NAME || t.text == at->text))
-      highlights.push_back({{"range", range_json(d.doc, t.start, t.end, e)}, {"kind", HIGHLIGHT_TEXT}});
+      highlights.push_back(
+          {{"range", range_json(d.doc, t.start, t.end, e)}, {"kind", HIGHLIGHT_TEXT}});
   return highlights;
 }
 

@@ -196,7 +196,8 @@ json document_request(server& s, const std::string& method, const json& params) 
     const json& range = params.at("range");
     size_t start = offset_of(d->doc, position_param(range.at("start")), s.encoding);
     size_t end = offset_of(d->doc, position_param(range.at("end")), s.encoding);
-    if (method == "textDocument/rangeFormatting") return range_formatting(*d, start, end, s.encoding);
+    if (method == "textDocument/rangeFormatting")
+      return range_formatting(*d, start, end, s.encoding);
     return code_actions(*d, start, end, s.encoding);
   }
   size_t offset = offset_of(d->doc, position_param(params.at("position")), s.encoding);
@@ -210,10 +211,10 @@ json document_request(server& s, const std::string& method, const json& params) 
 
 // The requests about one open document that document_request answers.
 const char* const DOCUMENT_REQUESTS[] = {
-    "textDocument/completion",     "textDocument/hover",           "textDocument/documentSymbol",
-    "textDocument/codeAction",     "textDocument/formatting",      "textDocument/rangeFormatting",
-    "textDocument/foldingRange",   "textDocument/selectionRange",  "textDocument/documentHighlight",
-    "textDocument/references",     "textDocument/prepareRename",
+    "textDocument/completion",   "textDocument/hover",          "textDocument/documentSymbol",
+    "textDocument/codeAction",   "textDocument/formatting",     "textDocument/rangeFormatting",
+    "textDocument/foldingRange", "textDocument/selectionRange", "textDocument/documentHighlight",
+    "textDocument/references",   "textDocument/prepareRename",
 };
 
 bool is_document_request(const std::string& method) {
@@ -240,14 +241,14 @@ void rename_request(server& s, const json& id, const json& params, std::vector<s
 void register_watch(server& s, std::vector<std::string>& out) {
   if (!s.watch_files) return;
   json watchers = json::array({{{"globPattern", "**/*.rcl"}}});
-  send(out, {{"jsonrpc", "2.0"},
-             {"id", "watch-rcl-files"},
-             {"method", "client/registerCapability"},
-             {"params",
-              {{"registrations",
-                json::array({{{"id", "watch-rcl-files"},
-                              {"method", "workspace/didChangeWatchedFiles"},
-                              {"registerOptions", {{"watchers", watchers}}}}})}}}});
+  send(out,
+       {{"jsonrpc", "2.0"},
+        {"id", "watch-rcl-files"},
+        {"method", "client/registerCapability"},
+        {"params",
+         {{"registrations", json::array({{{"id", "watch-rcl-files"},
+                                          {"method", "workspace/didChangeWatchedFiles"},
+                                          {"registerOptions", {{"watchers", watchers}}}}})}}}});
 }
 
 void handle_request(server& s, const json& id, const std::string& method, const json& params,

@@ -10,7 +10,7 @@ when the server does not announce the feature and gave nothing, and
 "announced but empty" when it announces it and gave nothing.
 
   lsp_feature_table.py --server NAME LANGUAGE 'COMMAND ...' [--server ...]
-  lsp_feature_table.py --check 'COMMAND ...'    (the RCL server alone)
+  lsp_feature_table.py --check PROGRAM [ARGUMENT...]   (the RCL server alone)
 
 LANGUAGE is one of rcl, toml, yaml. --check exits 1 when a feature the
 server announces answers nothing (or the server fails), so that a feature
@@ -697,25 +697,25 @@ def main():
     )
     parser.add_argument(
         "--check",
-        metavar="COMMAND",
-        help="measure the RCL server that COMMAND starts; exit 1 when a feature it "
-        "announces answers nothing",
+        nargs=argparse.REMAINDER,
+        metavar="PROGRAM",
+        help="(last) measure the RCL server that PROGRAM and the words after it start; "
+        "exit 1 when a feature it announces answers nothing",
     )
     parser.add_argument("--verbose", action="store_true", help="print the diagnostics to standard error")
     args = parser.parse_args()
     global VERBOSE
     VERBOSE = args.verbose
-    servers = list(args.server)
+    servers = [(name, language, shlex.split(command)) for name, language, command in args.server]
     if args.check:
-        servers = [["rcl-language-server", "rcl", args.check]]
+        servers = [("rcl-language-server", "rcl", args.check)]
     if not servers:
         parser.error("no server given")
     measures = []
     failed = False
-    for name, language, command in servers:
+    for name, language, argv in servers:
         if language not in SAMPLES:
             parser.error("unknown language %s" % language)
-        argv = shlex.split(command)
         # The server runs in a temporary directory: a relative program path
         # is taken from here.
         if argv and os.sep in argv[0] and not os.path.isabs(argv[0]):
