@@ -1,5 +1,6 @@
 #include "names.h"
 
+#include <cctype>
 #include <functional>
 
 #include "answers.h"
@@ -13,8 +14,10 @@ namespace {
 
 using nlohmann::json;
 
-// LSP's kind of a highlight that is neither read nor written.
+// LSP's kind of a highlight that is neither read nor written, of a symbol
+// that is a variable.
 constexpr int HIGHLIGHT_TEXT = 1;
+constexpr int SYMBOL_VARIABLE = 13;
 
 // The token at offset, or the one offset stands just behind; nullptr when
 // there is none or it is a colon or a number.
@@ -115,6 +118,30 @@ bool rename(const server& s, const open_document& d, size_t offset, std::string 
   });
   edit = {{"changes", changes}};
   return true;
+}
+
+json workspace_symbols(const server& s, const std::string& query) {
+  std::string wanted = query;
+  for (char& c : wanted) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  json symbols = json::array();
+  for_each_text(s, [&](const document& doc, const rclfmt::token_walk& walk) {
+    for (const rclfmt::statement& st : walk.statements) {
+      for (size_t i = st.value_first; i < st.value_end; i++) {
+        const rclfmt::token& t = walk.tokens[i];
+        if (t.tok != veltc::TOK_NAME || symbols.size() >= MAX_WORKSPACE_SYMBOLS) continue;
+        std::string folded = t.text;
+        for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (folded.find(wanted) == std::string::npos) continue;
+        symbols.push_back(
+            {{"name", written_name(t.text)},
+             {"kind", SYMBOL_VARIABLE},
+             {"containerName", walk.tokens[st.keyword].text},
+             {"location",
+              {{"uri", doc.uri}, {"range", range_json(doc, t.start, t.end, s.encoding)}}}});
+      }
+    }
+  });
+  return symbols;
 }
 
 }  // namespace lsp

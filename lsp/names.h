@@ -28,4 +28,13 @@ nlohmann::json prepare_rename(const open_document& d, size_t offset, position_en
 bool rename(const server& s, const open_document& d, size_t offset, std::string new_name,
             nlohmann::json& edit, std::string& error);
 
+/// The workspace symbols answered at most.
+constexpr size_t MAX_WORKSPACE_SYMBOLS = 1000;
+
+/// Each name a statement gives, in the open documents and the workspace's
+/// RCL files, whose text holds query (letters compared without case): its
+/// place, and the statement's keyword as its container. At most
+/// MAX_WORKSPACE_SYMBOLS.
+nlohmann::json workspace_symbols(const server& s, const std::string& query);
+
 }  // namespace lsp

@@ -126,7 +126,8 @@ json initialize_result(server& s, const json& params) {
             {"selectionRangeProvider", true},
             {"documentHighlightProvider", true},
             {"referencesProvider", true},
-            {"renameProvider", {{"prepareProvider", true}}}}},
+            {"renameProvider", {{"prepareProvider", true}}},
+            {"workspaceSymbolProvider", true}}},
           {"serverInfo", {{"name", "rcl-language-server"}, {"version", VELT_VERSION}}}};
 }
 
@@ -266,6 +267,8 @@ void handle_request(server& s, const json& id, const std::string& method, const 
     return send(out, reply(id, nullptr));
   }
   if (method == "textDocument/rename") return rename_request(s, id, params, out);
+  if (method == "workspace/symbol")
+    return send(out, reply(id, workspace_symbols(s, params.value("query", std::string()))));
   if (is_document_request(method)) return send(out, reply(id, document_request(s, method, params)));
   send(out, error(id, METHOD_NOT_FOUND, "unknown method " + method));
 }

@@ -311,7 +311,7 @@ TEST(LanguageServer, InitializeAnswersWithTheCapabilitiesAndEncoding) {
        {"hoverProvider", "documentSymbolProvider", "documentFormattingProvider",
         "completionProvider", "codeActionProvider", "documentRangeFormattingProvider",
         "foldingRangeProvider", "selectionRangeProvider", "documentHighlightProvider",
-        "referencesProvider", "renameProvider"})
+        "referencesProvider", "renameProvider", "workspaceSymbolProvider"})
     EXPECT_TRUE(caps.contains(provider)) << provider;
 }
 
@@ -364,7 +364,7 @@ TEST(LanguageServer, LifecycleAndBadFramesNeverEndTheServer) {
   }
 }
 
-TEST(LanguageServer, ReferencesAndRenameReachTheWorkspaceFiles) {
+TEST(LanguageServer, ReferencesRenameAndSymbolsReachTheWorkspaceFiles) {
   // a.rcl is open with a text of its own: its text on disk does not count.
   // .old/ is a dot directory, c.txt no RCL file: neither is read.
   testsupport::temp_dir dir;
@@ -396,12 +396,16 @@ TEST(LanguageServer, ReferencesAndRenameReachTheWorkspaceFiles) {
                   {"id", 2},
                   {"method", "textDocument/rename"},
                   {"params", {{"textDocument", doc}, {"position", at}, {"newName", "b2"}}}});
+  input += frame({{"jsonrpc", "2.0"},
+                  {"id", 3},
+                  {"method", "workspace/symbol"},
+                  {"params", {{"query", "A"}}}});
   input += frame({{"jsonrpc", "2.0"}, {"id", 9}, {"method", "shutdown"}}) +
            frame({{"jsonrpc", "2.0"}, {"method", "exit"}});
   testsupport::run_result r = testsupport::run_program({LSP_PATH}, dir.path(), input);
   EXPECT_EQ(r.exit_status, 0);
   std::vector<json> m = replies(r.out);
-  ASSERT_EQ(m.size(), 6u) << json(m).dump(1);
+  ASSERT_EQ(m.size(), 7u) << json(m).dump(1);
   // The registration comes once initialized has: the client offered it.
   EXPECT_EQ(
       m[1],
@@ -422,6 +426,16 @@ TEST(LanguageServer, ReferencesAndRenameReachTheWorkspaceFiles) {
                                      {{{"range", range(1, 2, 5)}, {"newText", "b2"}},
                                       {{"range", range(1, 6, 7)}, {"newText", "b2"}}}}}}}))
       << m[4].dump();
+  // Every name that holds an "a", whatever its case, with its statement.
+  auto symbol = [&range](const std::string& uri, const char* list, int line, int from, int to) {
+    return json{{"name", "a"},
+                {"kind", 13},
+                {"containerName", list},
+                {"location", {{"uri", uri}, {"range", range(line, from, to)}}}};
+  };
+  EXPECT_EQ(m[5]["result"], (json{symbol(a, "precondition", 0, 15, 16), symbol(b, "trace", 1, 2, 5),
+                                  symbol(b, "trace", 1, 6, 7)}))
+      << m[5].dump();
 }
 
 TEST(LanguageServer, ADocumentTooLargeGetsADiagnostic) {
