@@ -52,7 +52,7 @@ SAMPLES = {
             "collect : on\n"
         ),
         "at": {
-            "statement": ("\n\nthreshold", 1),
+            "statement": ("collect : on", 0),
             "typed": ("\n\nthreshold", 1),
             "key": ("threshold", 0),
             "value": ("on\n", 0),
@@ -69,12 +69,12 @@ SAMPLES = {
         "error_count": 2,
         "fix": ("port = = 80", 5, 7, ""),
         "good": (
+            "#:schema ./schema.json\n"
             "# See https://example.com/config for the keys.\n"
             'title   =   "demo"\n'
             "\n"
             "[server]\n"
             'host = "localhost"\n'
-            "port =    8080\n"
             "tags = [\n"
             '  "a",\n'
             '  "b",\n'
@@ -102,6 +102,7 @@ SAMPLES = {
         "error_count": 2,
         "fix": ("\t- a", 0, 1, "  "),
         "good": (
+            "# yaml-language-server: $schema=./schema.json\n"
             "# See https://example.com/config for the keys.\n"
             "name:    demo\n"
             "\n"
@@ -126,6 +127,34 @@ SAMPLES = {
             "range": ("name:", 0, "demo\n"),
         },
         "query": "host",
+    },
+}
+
+# The TOML and YAML samples name this schema (schema.json beside them), as
+# their users' files get one from a catalog: both servers complete and hover
+# from a schema only.
+SCHEMA = {
+    "$schema": "http://json-schema.org/draft-07/schema#",
+    "type": "object",
+    "properties": {
+        "title": {"type": "string", "description": "What the file configures."},
+        "name": {"type": "string", "description": "What the file configures."},
+        "server": {
+            "type": "object",
+            "description": "Where the server listens.",
+            "properties": {
+                "host": {"type": "string", "description": "The host name."},
+                "port": {"type": "integer", "description": "The port."},
+                "tags": {"type": "array", "items": {"type": "string"}},
+                "enabled": {"type": "boolean", "description": "Whether it runs."},
+            },
+        },
+        "client": {
+            "type": "object",
+            "properties": {"host": {"type": "string", "description": "The host name."}},
+        },
+        "base": {"type": "object"},
+        "derived": {"type": "object"},
     },
 }
 
@@ -333,7 +362,8 @@ class Server:
         return last()
 
     def stop(self):
-        self.request("shutdown", None, timeout=3)
+        if self.proc.poll() is None:
+            self.request("shutdown", None, timeout=3)
         self.notify("exit", None)
         try:
             self.proc.stdin.close()
@@ -420,6 +450,8 @@ class Measure:
         self.cells = {}
         self.caps = {}
         self.info = {}
+        self.server = None
+        self.timed_out = False  # why the last request had no answer
 
     def cell(self, feature, useful, detail=""):
         capability = dict(FEATURES)[feature]
@@ -430,6 +462,9 @@ class Measure:
             text = "announced but empty"
         else:
             text = "no"
+        if self.timed_out:
+            detail = self.timed_out
+            self.timed_out = False
         if detail:
             text += " (" + detail + ")"
         self.cells[feature] = (text, announced, bool(useful))
@@ -449,35 +484,41 @@ class Measure:
         for path, text in ((good_path, good), (errors_path, errors)):
             with open(path, "w", encoding="utf-8") as f:
                 f.write(text)
+        with open(os.path.join(root, "schema.json"), "w", encoding="utf-8") as f:
+            json.dump(SCHEMA, f)
         good_uri, errors_uri = uri_of(good_path), uri_of(errors_path)
-        s = Server(self.command, root)
+        self.server = None
         try:
-            reply = s.request(
-                "initialize",
-                {
-                    "processId": os.getpid(),
-                    "clientInfo": {"name": "lsp_feature_table"},
-                    "rootUri": uri_of(root),
-                    "rootPath": root,
-                    "workspaceFolders": [{"uri": uri_of(root), "name": "w"}],
-                    "capabilities": CLIENT_CAPABILITIES,
-                    "initializationOptions": {},
-                },
-            )
-            result = result_of(reply)
-            if not isinstance(result, dict):
-                raise RuntimeError("initialize was not answered: %r" % (result,))
-            self.caps = result.get("capabilities", {})
-            self.info = result.get("serverInfo", {})
-            s.notify("initialized", {})
-            s.notify(
-                "workspace/didChangeConfiguration", {"settings": {}}
-            )
-            self._diagnostics(s, sample, errors_uri, errors)
-            self._features(s, sample, good_uri, good)
-            self._workspace(s, sample)
+            self._start(root)
+            self._diagnostics(self.server, sample, errors_uri, errors)
+            self._features(sample, root, good_uri, good)
+            self._workspace(self.server, sample)
         finally:
-            s.stop()
+            if self.server:
+                self.server.stop()
+
+    def _start(self, root):
+        """Starts and initializes the server; self.server."""
+        self.server = s = Server(self.command, root)
+        reply = s.request(
+            "initialize",
+            {
+                "processId": os.getpid(),
+                "clientInfo": {"name": "lsp_feature_table"},
+                "rootUri": uri_of(root),
+                "rootPath": root,
+                "workspaceFolders": [{"uri": uri_of(root), "name": "w"}],
+                "capabilities": CLIENT_CAPABILITIES,
+                "initializationOptions": {},
+            },
+        )
+        result = result_of(reply)
+        if not isinstance(result, dict):
+            raise RuntimeError("initialize was not answered: %r" % (result,))
+        self.caps = result.get("capabilities", {})
+        self.info = result.get("serverInfo", {})
+        s.notify("initialized", {})
+        s.notify("workspace/didChangeConfiguration", {"settings": {}})
 
     def _diagnostics(self, s, sample, uri, text):
         since = time.monotonic()
@@ -547,19 +588,32 @@ class Measure:
             detail += ", whole text only" if detail else "whole text only"
         self.cell("diagnostics on change", fewer, detail)
 
-    def _features(self, s, sample, uri, text):
+    def _features(self, sample, root, uri, text):
         at = sample["at"]
         doc = {"uri": uri}
-        s.notify(
-            "textDocument/didOpen",
-            {"textDocument": {"uri": uri, "languageId": sample["language_id"], "version": 1, "text": text}},
-        )
-        s.diagnostics(uri, 0, timeout=3)
+
+        def open_good():
+            self.server.notify(
+                "textDocument/didOpen",
+                {"textDocument": {"uri": uri, "languageId": sample["language_id"], "version": 1, "text": text}},
+            )
+            self.server.diagnostics(uri, 0, timeout=3)
+
+        open_good()
 
         def ask(method, params):
             p = {"textDocument": doc}
             p.update(params)
-            return result_of(s.request(method, p))
+            result = result_of(self.server.request(method, p))
+            if result == "timeout":
+                # A server that stopped answering one question is started
+                # anew for the next, so that one fault is one cell.
+                ended = self.server.proc.poll() is not None
+                self.timed_out = "the server ended" if ended else "no answer in %g s" % TIMEOUT
+                self.server.stop()
+                self._start(root)
+                open_good()
+            return result
 
         def items(result):
             if isinstance(result, dict):
@@ -618,7 +672,7 @@ class Measure:
         name = place(text, at["name"])
         renamed = ask("textDocument/rename", {"position": name, "newName": "renamed_x"})
         n = edit_count(renamed) if isinstance(renamed, dict) else 0
-        self.cell("rename", n > 0, "%d edits" % n if n else "")
+        self.cell("rename", n > 0, "%d edit%s" % (n, "s" if n > 1 else "") if n else "")
 
         refs = ask(
             "textDocument/references",
@@ -671,7 +725,7 @@ class Measure:
         self.cell(
             "configuration pulls (workspace/configuration)",
             pulls > 0,
-            "%d requests" % pulls if pulls else "",
+            "%d request%s" % (pulls, "s" if pulls > 1 else "") if pulls else "",
         )
 
 
@@ -716,10 +770,12 @@ def main():
     for name, language, argv in servers:
         if language not in SAMPLES:
             parser.error("unknown language %s" % language)
-        # The server runs in a temporary directory: a relative program path
-        # is taken from here.
-        if argv and os.sep in argv[0] and not os.path.isabs(argv[0]):
-            argv[0] = os.path.abspath(argv[0])
+        # The server runs in a temporary directory: a relative path to a
+        # program or script is taken from here.
+        argv = [
+            os.path.abspath(w) if os.sep in w and not os.path.isabs(w) and os.path.exists(w) else w
+            for w in argv
+        ]
         m = Measure(name, language, argv)
         try:
             m.run()
