@@ -242,7 +242,8 @@ json formatting(const open_document& d, position_encoding e) {
 
 json range_formatting(const open_document& d, size_t start, size_t end, position_encoding e) {
   json edits = json::array();
-  if (d.too_large || !rclfmt::format_rcl(d.doc.text).formatted) return edits;
+  // The formatter leaves a text with an error alone, and so does a range of it.
+  if (d.too_large || !d.result.compiled) return edits;
   const rclfmt::token_walk& walk = d.result.walk;
   const std::vector<rclfmt::statement>& sts = walk.statements;
   auto first_byte = [&walk](const rclfmt::statement& st) { return walk.tokens[st.keyword].start; };
@@ -251,7 +252,11 @@ json range_formatting(const open_document& d, size_t start, size_t end, position
   while (a < sts.size() && last_byte(sts[a]) < start) a++;
   if (a == sts.size() || first_byte(sts[a]) > end) return edits;
   size_t b = a;
-  while (b + 1 < sts.size() && first_byte(sts[b + 1]) <= end) b++;
+  // A range that ends where a statement begins (whole lines selected) does
+  // not take it; a cursor there does.
+  while (b + 1 < sts.size() &&
+         (first_byte(sts[b + 1]) < end || (start == end && first_byte(sts[b + 1]) == end)))
+    b++;
   // Whole lines, and every statement that shares one of them: the
   // formatter lays statements out a line each.
   const std::string& text = d.doc.text;

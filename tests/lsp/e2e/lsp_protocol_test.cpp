@@ -233,68 +233,71 @@ TEST(LanguageServer, NavigationAndRangeFormattingGiveTheExpectedReplies) {
   std::vector<std::string> own;  // keeps the texts built below alive
   auto keep = [&own](std::string s) { return own.emplace_back(std::move(s)).c_str(); };
   own.reserve(32);
-  const session_case cases[] = {
-      {"folding: a statement wrapped over lines folds; one on a line does not",
-       nullptr,
-       "debug : a b\n        c d\nthreshold : 5\n",
-       {keep(with_doc(
-           R"({"jsonrpc":"2.0","id":1,"method":"textDocument/foldingRange","params":{DOC}})"))},
-       {nullptr, R"({"jsonrpc":"2.0","id":1,"result":[{"startLine":0,"endLine":1}]})"}},
-      {"selection ranges: the token, the names, the statement, the text",
-       nullptr,
-       "debug : a b\n        c d\nthreshold : 5\n",
-       {keep(with_doc(
-           R"({"jsonrpc":"2.0","id":1,"method":"textDocument/selectionRange","params":{DOC,"positions":[{"line":1,"character":8},{"line":2,"character":13}]}})"))},
-       {nullptr,
-        R"({"jsonrpc":"2.0","id":1,"result":[{"range":{"start":{"line":1,"character":8},"end":{"line":1,"character":9}},"parent":{"range":{"start":{"line":0,"character":8},"end":{"line":1,"character":11}},"parent":{"range":{"start":{"line":0,"character":0},"end":{"line":1,"character":11}},"parent":{"range":{"start":{"line":0,"character":0},"end":{"line":3,"character":0}}}}}},{"range":{"start":{"line":2,"character":12},"end":{"line":2,"character":13}},"parent":{"range":{"start":{"line":2,"character":0},"end":{"line":2,"character":13}},"parent":{"range":{"start":{"line":0,"character":0},"end":{"line":3,"character":0}}}}}]})"}},
-      {"highlight: one name however written, in UTF-16 columns; one keyword",
-       nullptr,
-       "debug : \"\xC3\xA9\xC3\xA9\xF0\x9F\x98\x80\" X\ntrace : \"x\" \"X\" x\n",
-       {keep(with_doc(
-            R"({"jsonrpc":"2.0","id":1,"method":"textDocument/documentHighlight","params":{DOC,"position":{"line":1,"character":17}}})")),
-        keep(with_doc(
-            R"({"jsonrpc":"2.0","id":2,"method":"textDocument/documentHighlight","params":{DOC,"position":{"line":1,"character":2}}})")),
-        keep(with_doc(
-            R"({"jsonrpc":"2.0","id":3,"method":"textDocument/documentHighlight","params":{DOC,"position":{"line":0,"character":6}}})"))},
-       {nullptr,
-        R"({"jsonrpc":"2.0","id":1,"result":[{"range":{"start":{"line":0,"character":15},"end":{"line":0,"character":16}},"kind":1},{"range":{"start":{"line":1,"character":8},"end":{"line":1,"character":11}},"kind":1},{"range":{"start":{"line":1,"character":16},"end":{"line":1,"character":17}},"kind":1}]})",
-        R"({"jsonrpc":"2.0","id":2,"result":[{"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":5}},"kind":1}]})",
-        R"({"jsonrpc":"2.0","id":3,"result":[]})"}},
-      {"references and rename in the open document; prepareRename only on a name",
-       nullptr,
-       "debug : a\ntrace : A \"a\" b\n",
-       {keep(with_doc(
-            R"({"jsonrpc":"2.0","id":1,"method":"textDocument/references","params":{DOC,"position":{"line":0,"character":9},"context":{"includeDeclaration":true}}})")),
-        keep(with_doc(
-            R"({"jsonrpc":"2.0","id":2,"method":"textDocument/prepareRename","params":{DOC,"position":{"line":1,"character":1}}})")),
-        keep(with_doc(R"({"jsonrpc":"2.0","id":3,"method":"textDocument/prepareRename","params":{DOC,"position":{"line":1,"character":11}}})")), keep(with_doc(R"({"jsonrpc":"2.0","id":4,"method":"textDocument/rename","params":{DOC,"position":{"line":1,"character":8},"newName":"Read Block"}})")), keep(with_doc(R"({"jsonrpc":"2.0","id":5,"method":"textDocument/rename","params":{DOC,"position":{"line":1,"character":8},"newName":"\"all\""}})")),
-        keep(with_doc(
-            R"({"jsonrpc":"2.0","id":6,"method":"textDocument/rename","params":{DOC,"position":{"line":1,"character":8},"newName":"x\"y"}})")),
-        keep(with_doc(
-            R"({"jsonrpc":"2.0","id":7,"method":"textDocument/rename","params":{DOC,"position":{"line":1,"character":1},"newName":"z"}})"))},
-       {nullptr,
-        R"({"jsonrpc":"2.0","id":1,"result":[{"uri":"file:///w/a.rcl","range":{"start":{"line":0,"character":8},"end":{"line":0,"character":9}}},{"uri":"file:///w/a.rcl","range":{"start":{"line":1,"character":8},"end":{"line":1,"character":9}}},{"uri":"file:///w/a.rcl","range":{"start":{"line":1,"character":10},"end":{"line":1,"character":13}}}]})", R"({"jsonrpc":"2.0","id":2,"result":null})", R"({"jsonrpc":"2.0","id":3,"result":{"start":{"line":1,"character":10},"end":{"line":1,"character":13}}})",
-        R"({"jsonrpc":"2.0","id":4,"result":{"changes":{"file:///w/a.rcl":[{"range":{"start":{"line":0,"character":8},"end":{"line":0,"character":9}},"newText":"\"Read Block\""},{"range":{"start":{"line":1,"character":8},"end":{"line":1,"character":9}},"newText":"\"Read Block\""},{"range":{"start":{"line":1,"character":10},"end":{"line":1,"character":13}},"newText":"\"Read Block\""}]}}})",
-        R"({"jsonrpc":"2.0","id":5,"result":{"changes":{"file:///w/a.rcl":[{"range":{"start":{"line":0,"character":8},"end":{"line":0,"character":9}},"newText":"\"all\""},{"range":{"start":{"line":1,"character":8},"end":{"line":1,"character":9}},"newText":"\"all\""},{"range":{"start":{"line":1,"character":10},"end":{"line":1,"character":13}},"newText":"\"all\""}]}}})",
-        R"({"jsonrpc":"2.0","id":6,"error":{"code":-32602,"message":"A name cannot hold a double quote or a NUL byte."}})",
-        R"({"jsonrpc":"2.0","id":7,"result":null})"}},
-      {"range formatting: the lines of the statements the range touches",
-       nullptr,
-       "debug : a threshold : 5\ncollect   :on\n  trace   b\n",
-       {keep(with_doc(
-            R"({"jsonrpc":"2.0","id":1,"method":"textDocument/rangeFormatting","params":{DOC,"range":{"start":{"line":0,"character":12},"end":{"line":0,"character":12}},"options":{"tabSize":2,"insertSpaces":true}}})")),
-        keep(with_doc(
-            R"({"jsonrpc":"2.0","id":2,"method":"textDocument/rangeFormatting","params":{DOC,"range":{"start":{"line":2,"character":0},"end":{"line":2,"character":3}},"options":{"tabSize":2,"insertSpaces":true}}})"))},
-       {nullptr,
-        R"({"jsonrpc":"2.0","id":1,"result":[{"range":{"start":{"line":0,"character":0},"end":{"line":1,"character":0}},"newText":"debug          : a\nthreshold      : 5\n"}]})",
-        R"({"jsonrpc":"2.0","id":2,"result":[{"range":{"start":{"line":2,"character":0},"end":{"line":3,"character":0}},"newText":"trace          : b\n"}]})"}},
-      {"range formatting leaves a document with an error alone",
-       nullptr,
-       "debug   : a\nthreshold : x\n",
-       {keep(with_doc(
-           R"({"jsonrpc":"2.0","id":1,"method":"textDocument/rangeFormatting","params":{DOC,"range":{"start":{"line":0,"character":0},"end":{"line":0,"character":3}},"options":{"tabSize":2,"insertSpaces":true}}})"))},
-       {nullptr, R"({"jsonrpc":"2.0","id":1,"result":[]})"}},
-  };
+  const session_case cases[] =
+      {
+          {"folding: a statement wrapped over lines folds; one on a line does not",
+           nullptr,
+           "debug : a b\n        c d\nthreshold : 5\n",
+           {keep(with_doc(
+               R"({"jsonrpc":"2.0","id":1,"method":"textDocument/foldingRange","params":{DOC}})"))},
+           {nullptr, R"({"jsonrpc":"2.0","id":1,"result":[{"startLine":0,"endLine":1}]})"}},
+          {"selection ranges: the token, the names, the statement, the text",
+           nullptr,
+           "debug : a b\n        c d\nthreshold : 5\n",
+           {keep(with_doc(
+               R"({"jsonrpc":"2.0","id":1,"method":"textDocument/selectionRange","params":{DOC,"positions":[{"line":1,"character":8},{"line":2,"character":13}]}})"))},
+           {nullptr,
+            R"({"jsonrpc":"2.0","id":1,"result":[{"range":{"start":{"line":1,"character":8},"end":{"line":1,"character":9}},"parent":{"range":{"start":{"line":0,"character":8},"end":{"line":1,"character":11}},"parent":{"range":{"start":{"line":0,"character":0},"end":{"line":1,"character":11}},"parent":{"range":{"start":{"line":0,"character":0},"end":{"line":3,"character":0}}}}}},{"range":{"start":{"line":2,"character":12},"end":{"line":2,"character":13}},"parent":{"range":{"start":{"line":2,"character":0},"end":{"line":2,"character":13}},"parent":{"range":{"start":{"line":0,"character":0},"end":{"line":3,"character":0}}}}}]})"}},
+          {"highlight: one name however written, in UTF-16 columns; one keyword",
+           nullptr,
+           "debug : \"\xC3\xA9\xC3\xA9\xF0\x9F\x98\x80\" X\ntrace : \"x\" \"X\" x\n",
+           {keep(with_doc(
+                R"({"jsonrpc":"2.0","id":1,"method":"textDocument/documentHighlight","params":{DOC,"position":{"line":1,"character":17}}})")),
+            keep(with_doc(
+                R"({"jsonrpc":"2.0","id":2,"method":"textDocument/documentHighlight","params":{DOC,"position":{"line":1,"character":2}}})")),
+            keep(with_doc(
+                R"({"jsonrpc":"2.0","id":3,"method":"textDocument/documentHighlight","params":{DOC,"position":{"line":0,"character":6}}})"))},
+           {nullptr,
+            R"({"jsonrpc":"2.0","id":1,"result":[{"range":{"start":{"line":0,"character":15},"end":{"line":0,"character":16}},"kind":1},{"range":{"start":{"line":1,"character":8},"end":{"line":1,"character":11}},"kind":1},{"range":{"start":{"line":1,"character":16},"end":{"line":1,"character":17}},"kind":1}]})",
+            R"({"jsonrpc":"2.0","id":2,"result":[{"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":5}},"kind":1}]})",
+            R"({"jsonrpc":"2.0","id":3,"result":[]})"}},
+          {"references and rename in the open document; prepareRename only on a name",
+           nullptr,
+           "debug : a\ntrace : A \"a\" b\n",
+           {keep(with_doc(R"({"jsonrpc":"2.0","id":1,"method":"textDocument/references","params":{DOC,"position":{"line":0,"character":9},"context":{"includeDeclaration":true}}})")), keep(with_doc(R"({"jsonrpc":"2.0","id":2,"method":"textDocument/prepareRename","params":{DOC,"position":{"line":1,"character":1}}})")), keep(with_doc(R"({"jsonrpc":"2.0","id":3,"method":"textDocument/prepareRename","params":{DOC,"position":{"line":1,"character":11}}})")), keep(with_doc(R"({"jsonrpc":"2.0","id":4,"method":"textDocument/rename","params":{DOC,"position":{"line":1,"character":8},"newName":"Read Block"}})")),
+            keep(with_doc(
+                R"({"jsonrpc":"2.0","id":5,"method":"textDocument/rename","params":{DOC,"position":{"line":1,"character":8},"newName":"\"all\""}})")),
+            keep(with_doc(
+                R"({"jsonrpc":"2.0","id":6,"method":"textDocument/rename","params":{DOC,"position":{"line":1,"character":8},"newName":"x\"y"}})")),
+            keep(with_doc(
+                R"({"jsonrpc":"2.0","id":7,"method":"textDocument/rename","params":{DOC,"position":{"line":1,"character":1},"newName":"z"}})"))},
+           {nullptr,
+            R"({"jsonrpc":"2.0","id":1,"result":[{"uri":"file:///w/a.rcl","range":{"start":{"line":0,"character":8},"end":{"line":0,"character":9}}},{"uri":"file:///w/a.rcl","range":{"start":{"line":1,"character":8},"end":{"line":1,"character":9}}},{"uri":"file:///w/a.rcl","range":{"start":{"line":1,"character":10},"end":{"line":1,"character":13}}}]})",
+            R"({"jsonrpc":"2.0","id":2,"result":null})", R"({"jsonrpc":"2.0","id":3,"result":{"start":{"line":1,"character":10},"end":{"line":1,"character":13}}})", R"({"jsonrpc":"2.0","id":4,"result":{"changes":{"file:///w/a.rcl":[{"range":{"start":{"line":0,"character":8},"end":{"line":0,"character":9}},"newText":"\"Read Block\""},{"range":{"start":{"line":1,"character":8},"end":{"line":1,"character":9}},"newText":"\"Read Block\""},{"range":{"start":{"line":1,"character":10},"end":{"line":1,"character":13}},"newText":"\"Read Block\""}]}}})",
+            R"({"jsonrpc":"2.0","id":5,"result":{"changes":{"file:///w/a.rcl":[{"range":{"start":{"line":0,"character":8},"end":{"line":0,"character":9}},"newText":"\"all\""},{"range":{"start":{"line":1,"character":8},"end":{"line":1,"character":9}},"newText":"\"all\""},{"range":{"start":{"line":1,"character":10},"end":{"line":1,"character":13}},"newText":"\"all\""}]}}})",
+            R"({"jsonrpc":"2.0","id":6,"error":{"code":-32602,"message":"A name cannot hold a double quote or a NUL byte."}})",
+            R"({"jsonrpc":"2.0","id":7,"result":null})"}},
+          {"range formatting: the lines of the statements the range touches; whole lines "
+           "selected do not take the next",
+           nullptr,
+           "debug : a threshold : 5\ncollect   :on\ntrace   b\n",
+           {keep(with_doc(
+                R"({"jsonrpc":"2.0","id":1,"method":"textDocument/rangeFormatting","params":{DOC,"range":{"start":{"line":0,"character":12},"end":{"line":0,"character":12}},"options":{"tabSize":2,"insertSpaces":true}}})")),
+            keep(with_doc(
+                R"({"jsonrpc":"2.0","id":2,"method":"textDocument/rangeFormatting","params":{DOC,"range":{"start":{"line":2,"character":0},"end":{"line":2,"character":3}},"options":{"tabSize":2,"insertSpaces":true}}})")),
+            keep(with_doc(
+                R"({"jsonrpc":"2.0","id":3,"method":"textDocument/rangeFormatting","params":{DOC,"range":{"start":{"line":1,"character":0},"end":{"line":2,"character":0}},"options":{"tabSize":2,"insertSpaces":true}}})"))},
+           {nullptr,
+            R"({"jsonrpc":"2.0","id":1,"result":[{"range":{"start":{"line":0,"character":0},"end":{"line":1,"character":0}},"newText":"debug          : a\nthreshold      : 5\n"}]})",
+            R"({"jsonrpc":"2.0","id":2,"result":[{"range":{"start":{"line":2,"character":0},"end":{"line":3,"character":0}},"newText":"trace          : b\n"}]})",
+            R"({"jsonrpc":"2.0","id":3,"result":[{"range":{"start":{"line":1,"character":0},"end":{"line":2,"character":0}},"newText":"collect        : on\n"}]})"}},
+          {"range formatting leaves a document with an error alone",
+           nullptr,
+           "debug   : a\nthreshold : x\n",
+           {keep(with_doc(
+               R"({"jsonrpc":"2.0","id":1,"method":"textDocument/rangeFormatting","params":{DOC,"range":{"start":{"line":0,"character":0},"end":{"line":0,"character":3}},"options":{"tabSize":2,"insertSpaces":true}}})"))},
+           {nullptr, R"({"jsonrpc":"2.0","id":1,"result":[]})"}},
+      };
   expect_sessions(cases, std::size(cases));
 }
 
