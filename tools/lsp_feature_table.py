@@ -357,8 +357,10 @@ class Server:
 
         if last() is None:
             self.pump(published, timeout)
-        while last() is not None and self.pump(published, SETTLE):
-            pass
+        # A server that publishes again and again is cut off after a few.
+        for _ in range(10):
+            if last() is None or not self.pump(published, SETTLE):
+                break
         return last()
 
     def stop(self):
