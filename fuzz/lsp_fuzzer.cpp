@@ -33,7 +33,10 @@ void check_sent(const std::vector<std::string>& out) {
     nlohmann::json m = nlohmann::json::parse(text, nullptr, false);
     check(m.is_object(), "the server sends JSON objects", text);
     check(m.value("jsonrpc", "") == "2.0", "every message says jsonrpc 2.0", text);
-    if (m.contains("id")) {
+    if (m.contains("id") && m.contains("method")) {
+      // A request of the server's own: the registration to watch files.
+      check(m["id"].is_string(), "the server's own requests have string ids", text);
+    } else if (m.contains("id")) {
       check(m["id"].is_null() || m["id"].is_number_integer() || m["id"].is_string(),
             "a reply's id is a request's or null", text);
       check(m.contains("result") != m.contains("error"), "a reply has result or error", text);

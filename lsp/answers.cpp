@@ -28,8 +28,9 @@ bool is_switch_keyword(int32_t tok) {
   return tok == veltc::TOK_COLLECT || tok == veltc::TOK_SYS_VAL_CHK;
 }
 
-// A name as it must be written to scan back as itself.
-std::string written(const std::string& name) {
+}  // namespace
+
+std::string written_name(const std::string& name) {
   bool bare = !name.empty() && name.size() <= static_cast<size_t>(RCB_MAX_NAME) && name[0] >= 'a' &&
               name[0] <= 'z';
   for (char c : name)
@@ -37,6 +38,8 @@ std::string written(const std::string& name) {
   if (bare && veltc::keyword_token(name.data(), name.size()) != veltc::TOK_NAME) bare = false;
   return bare ? name : "\"" + name + "\"";
 }
+
+namespace {
 
 // The records of a compilation that only the settings are wanted of.
 class quiet_sink : public veltc::diagnostic_sink {
@@ -78,7 +81,7 @@ void add_values(json& items, std::initializer_list<int32_t> toks) {
 
 void add_names(json& items, const std::set<std::string>& names) {
   for (const std::string& name : names)
-    items.push_back({{"label", written(name)}, {"kind", COMPLETION_VARIABLE}});
+    items.push_back({{"label", written_name(name)}, {"kind", COMPLETION_VARIABLE}});
 }
 
 // The index of the last token that begins before offset, or -1.
@@ -165,7 +168,7 @@ json hover(const open_document& d, size_t offset, position_encoding e) {
     if (!h) return nullptr;
     text = std::string("**") + h->keyword + "**: " + h->text;
   } else {
-    text = "**" + written(t->text) + "**";
+    text = "**" + written_name(t->text) + "**";
     if (!d.result.compiled)
       text +=
           " (the file has an error: no RCB file is written; "
@@ -234,6 +237,49 @@ json formatting(const open_document& d, position_encoding e) {
   rclfmt::format_result r = rclfmt::format_rcl(d.doc.text);
   if (!r.formatted || r.text == d.doc.text) return edits;
   edits.push_back({{"range", range_json(d.doc, 0, d.doc.text.size(), e)}, {"newText", r.text}});
+  return edits;
+}
+
+json range_formatting(const open_document& d, size_t start, size_t end, position_encoding e) {
+  json edits = json::array();
+  // The formatter leaves a text with an error alone, and so does a range of it.
+  if (d.too_large || !d.result.compiled) return edits;
+  const rclfmt::token_walk& walk = d.result.walk;
+  const std::vector<rclfmt::statement>& sts = walk.statements;
+  auto first_byte = [&walk](const rclfmt::statement& st) { return walk.tokens[st.keyword].start; };
+  auto last_byte = [&walk](const rclfmt::statement& st) { return walk.tokens[st.end - 1].end; };
+  size_t a = 0;
+  while (a < sts.size() && last_byte(sts[a]) < start) a++;
+  if (a == sts.size() || first_byte(sts[a]) > end) return edits;
+  size_t b = a;
+  // A range that ends where a statement begins (whole lines selected) does
+  // not take it; a cursor there does.
+  while (b + 1 < sts.size() &&
+         (first_byte(sts[b + 1]) < end || (start == end && first_byte(sts[b + 1]) == end)))
+    b++;
+  // Whole lines, and every statement that shares one of them: the
+  // formatter lays statements out a line each.
+  const std::string& text = d.doc.text;
+  size_t from = 0, to = text.size();
+  for (bool grown = true; grown;) {
+    grown = false;
+    const size_t keyword = first_byte(sts[a]);
+    const size_t line = keyword == 0 ? std::string::npos : text.rfind('\n', keyword - 1);
+    from = line == std::string::npos ? 0 : line + 1;
+    size_t next = text.find('\n', last_byte(sts[b]));
+    to = next == std::string::npos ? text.size() : next + 1;
+    if (a > 0 && last_byte(sts[a - 1]) > from) {
+      a--;
+      grown = true;
+    }
+    if (b + 1 < sts.size() && first_byte(sts[b + 1]) < to) {
+      b++;
+      grown = true;
+    }
+  }
+  rclfmt::format_result r = rclfmt::format_rcl(text.substr(from, to - from));
+  if (!r.formatted || r.text == text.substr(from, to - from)) return edits;
+  edits.push_back({{"range", range_json(d.doc, from, to, e)}, {"newText", r.text}});
   return edits;
 }
 

@@ -30,6 +30,16 @@ nlohmann::json code_actions(const open_document& d, size_t start, size_t end, po
 /// has an error.
 nlohmann::json formatting(const open_document& d, position_encoding e);
 
+/// The edit that formats the whole lines of the statements that touch the
+/// bytes [start, end), and of any statement that shares a line with them:
+/// none when they are formatted already or the document has an error.
+nlohmann::json range_formatting(const open_document& d, size_t start, size_t end,
+                                position_encoding e);
+
+/// A name as it must be written to scan back as itself: bare when it can
+/// be, else between double quotes.
+std::string written_name(const std::string& name);
+
 /// The range of bytes [start, end).
 nlohmann::json range_json(const document& doc, size_t start, size_t end, position_encoding e);
 

@@ -1,13 +1,13 @@
 #include "server.h"
 
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "answers.h"
+#include "names.h"
+#include "outline.h"
 #include "tokens.h"
 #include "velt_version.h"
+#include "workspace.h"
 
 namespace lsp {
 
@@ -21,10 +21,6 @@ constexpr int INVALID_REQUEST = -32600;
 constexpr int METHOD_NOT_FOUND = -32601;
 constexpr int INVALID_PARAMS = -32602;
 constexpr int SERVER_NOT_INITIALIZED = -32002;
-
-// The workspace's RCL files that completion reads, at most.
-constexpr int MAX_WORKSPACE_FILES = 500;
-constexpr std::uintmax_t MAX_WORKSPACE_FILE = 1u << 20;
 
 json reply(const json& id, json result) {
   return {{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}};
@@ -44,47 +40,14 @@ void send(std::vector<std::string>& out, const json& message) {
   out.push_back(message.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
-// A file URI's path ("file:///a%20b" -> "/a b"); empty for another scheme.
-std::string path_of(const std::string& uri) {
-  const std::string scheme = "file://";
-  if (uri.compare(0, scheme.size(), scheme) != 0) return "";
-  std::string path;
-  for (size_t i = scheme.size(); i < uri.size(); i++) {
-    if (uri[i] == '%' && i + 2 < uri.size()) {
-      path += static_cast<char>(std::stoi(uri.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      path += uri[i];
-    }
-  }
-  return path;
-}
-
 void read_workspace(server& s) {
   if (s.workspace_read) return;
   s.workspace_read = true;
-  namespace fs = std::filesystem;
-  int files = 0;
-  for (const std::string& root : s.roots) {
-    std::error_code ec;
-    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
-    for (; !ec && it != fs::recursive_directory_iterator() && files < MAX_WORKSPACE_FILES;
-         it.increment(ec)) {
-      const fs::path& p = it->path();
-      if (p.filename().string().rfind('.', 0) == 0 && it->is_directory(ec)) {
-        it.disable_recursion_pending();
-        continue;
-      }
-      if (p.extension() != ".rcl" || !it->is_regular_file(ec) ||
-          it->file_size(ec) > MAX_WORKSPACE_FILE)
-        continue;
-      files++;
-      std::ifstream in(p, std::ios::binary);
-      std::ostringstream text;
-      text << in.rdbuf();
-      for (const rclfmt::token& t : rclfmt::walk_tokens(text.str()).tokens)
-        if (t.tok == veltc::TOK_NAME) s.workspace_names.insert(t.text);
-    }
+  for (const std::string& path : workspace_files(s.roots)) {
+    std::string text;
+    if (!read_whole_file(path, text)) continue;
+    for (const rclfmt::token& t : rclfmt::walk_tokens(text).tokens)
+      if (t.tok == veltc::TOK_NAME) s.workspace_names.insert(t.text);
   }
 }
 
@@ -138,6 +101,11 @@ json initialize_result(server& s, const json& params) {
     if (caps.contains("general") && caps["general"].contains("positionEncodings"))
       for (const json& e : caps["general"]["positionEncodings"])
         if (e == "utf-8") s.encoding = UTF8;
+    // Only a client that takes a registration is told to watch the files.
+    const json* watch = &caps;
+    for (const char* key : {"workspace", "didChangeWatchedFiles", "dynamicRegistration"})
+      watch = watch && watch->is_object() && watch->contains(key) ? &watch->at(key) : nullptr;
+    s.watch_files = watch && *watch == true;
   }
   if (params.contains("workspaceFolders") && params["workspaceFolders"].is_array()) {
     for (const json& f : params["workspaceFolders"])
@@ -152,7 +120,14 @@ json initialize_result(server& s, const json& params) {
             {"hoverProvider", true},
             {"documentSymbolProvider", true},
             {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
-            {"documentFormattingProvider", true}}},
+            {"documentFormattingProvider", true},
+            {"documentRangeFormattingProvider", true},
+            {"foldingRangeProvider", true},
+            {"selectionRangeProvider", true},
+            {"documentHighlightProvider", true},
+            {"referencesProvider", true},
+            {"renameProvider", {{"prepareProvider", true}}},
+            {"workspaceSymbolProvider", true}}},
           {"serverInfo", {{"name", "rcl-language-server"}, {"version", VELT_VERSION}}}};
 }
 
@@ -211,21 +186,70 @@ json document_request(server& s, const std::string& method, const json& params) 
   if (!d) return nullptr;
   if (method == "textDocument/documentSymbol") return document_symbols(*d, s.encoding);
   if (method == "textDocument/formatting") return formatting(*d, s.encoding);
-  if (method == "textDocument/codeAction") {
+  if (method == "textDocument/foldingRange") return folding_ranges(*d);
+  if (method == "textDocument/selectionRange") {
+    std::vector<size_t> offsets;
+    for (const json& p : params.at("positions"))
+      offsets.push_back(offset_of(d->doc, position_param(p), s.encoding));
+    return selection_ranges(*d, offsets, s.encoding);
+  }
+  if (method == "textDocument/codeAction" || method == "textDocument/rangeFormatting") {
     const json& range = params.at("range");
     size_t start = offset_of(d->doc, position_param(range.at("start")), s.encoding);
     size_t end = offset_of(d->doc, position_param(range.at("end")), s.encoding);
+    if (method == "textDocument/rangeFormatting")
+      return range_formatting(*d, start, end, s.encoding);
     return code_actions(*d, start, end, s.encoding);
   }
   size_t offset = offset_of(d->doc, position_param(params.at("position")), s.encoding);
   if (method == "textDocument/hover") return hover(*d, offset, s.encoding);
+  if (method == "textDocument/documentHighlight")
+    return document_highlights(*d, offset, s.encoding);
+  if (method == "textDocument/references") return references(s, *d, offset);
+  if (method == "textDocument/prepareRename") return prepare_rename(*d, offset, s.encoding);
   return completion(*d, offset, names_for_completion(s));
 }
 
+// The requests about one open document that document_request answers.
+const char* const DOCUMENT_REQUESTS[] = {
+    "textDocument/completion",   "textDocument/hover",          "textDocument/documentSymbol",
+    "textDocument/codeAction",   "textDocument/formatting",     "textDocument/rangeFormatting",
+    "textDocument/foldingRange", "textDocument/selectionRange", "textDocument/documentHighlight",
+    "textDocument/references",   "textDocument/prepareRename",
+};
+
 bool is_document_request(const std::string& method) {
-  return method == "textDocument/completion" || method == "textDocument/hover" ||
-         method == "textDocument/documentSymbol" || method == "textDocument/codeAction" ||
-         method == "textDocument/formatting";
+  for (const char* m : DOCUMENT_REQUESTS)
+    if (method == m) return true;
+  return false;
+}
+
+// A rename answers null off a name, and an error for a name that cannot be
+// written: the editor shows its message.
+void rename_request(server& s, const json& id, const json& params, std::vector<std::string>& out) {
+  open_document* d = find_document(s, params);
+  if (!d) return send(out, reply(id, nullptr));
+  size_t offset = offset_of(d->doc, position_param(params.at("position")), s.encoding);
+  json edit;
+  std::string message;
+  if (!rename(s, *d, offset, params.at("newName").get<std::string>(), edit, message))
+    return send(out, error(id, INVALID_PARAMS, message));
+  send(out, reply(id, edit));
+}
+
+// Asks the client to tell of changed RCL files on disk, so that completion
+// reads the workspace again.
+void register_watch(server& s, std::vector<std::string>& out) {
+  if (!s.watch_files) return;
+  json watchers = json::array({{{"globPattern", "**/*.rcl"}}});
+  send(out,
+       {{"jsonrpc", "2.0"},
+        {"id", "watch-rcl-files"},
+        {"method", "client/registerCapability"},
+        {"params",
+         {{"registrations", json::array({{{"id", "watch-rcl-files"},
+                                          {"method", "workspace/didChangeWatchedFiles"},
+                                          {"registerOptions", {{"watchers", watchers}}}}})}}}});
 }
 
 void handle_request(server& s, const json& id, const std::string& method, const json& params,
@@ -242,6 +266,9 @@ void handle_request(server& s, const json& id, const std::string& method, const 
     s.shut_down = true;
     return send(out, reply(id, nullptr));
   }
+  if (method == "textDocument/rename") return rename_request(s, id, params, out);
+  if (method == "workspace/symbol")
+    return send(out, reply(id, workspace_symbols(s, params.value("query", std::string()))));
   if (is_document_request(method)) return send(out, reply(id, document_request(s, method, params)));
   send(out, error(id, METHOD_NOT_FOUND, "unknown method " + method));
 }
@@ -256,7 +283,15 @@ void handle_notification(server& s, const std::string& method, const json& param
   if (method == "textDocument/didOpen") return did_open(s, params, out);
   if (method == "textDocument/didChange") return did_change(s, params, out);
   if (method == "textDocument/didClose") return did_close(s, params, out);
-  // initialized, didSave, $/cancelRequest, and whatever else: nothing to do.
+  if (method == "initialized") return register_watch(s, out);
+  if (method == "workspace/didChangeWatchedFiles") {
+    // Read again when completion next asks; references and rename read
+    // the files each time.
+    s.workspace_read = false;
+    s.workspace_names.clear();
+    return;
+  }
+  // didSave, $/cancelRequest, and whatever else: nothing to do.
 }
 
 }  // namespace

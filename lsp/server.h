@@ -29,6 +29,7 @@ struct server {
   position_encoding encoding = UTF16;
   std::map<std::string, open_document> documents;  // by URI
   std::vector<std::string> roots;                  // the workspace's directories
+  bool watch_files = false;  // the client takes a registration to watch the RCL files
   bool workspace_read = false;
   std::set<std::string> workspace_names;  // names in the workspace's RCL files, as written
 };

@@ -2,7 +2,9 @@
 // framed messages to the real program's standard input and reads every
 // reply from its standard output.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -87,6 +89,32 @@ std::string with_doc(const char* format) {
   std::string s = format;
   size_t at = s.find("DOC");
   return s.replace(at, 3, DOC);
+}
+
+// Runs each case's session and compares the replies.
+void expect_sessions(const session_case* cases, size_t count) {
+  for (size_t k = 0; k < count; k++) {
+    const session_case& c = cases[k];
+    SCOPED_TRACE(c.name);
+    run r = drive(script(c));
+    EXPECT_EQ(r.status, 0);
+    // initialize's reply first, shutdown's last.
+    ASSERT_GE(r.messages.size(), 2u);
+    EXPECT_EQ(r.messages.front()["id"], 0);
+    EXPECT_EQ(r.messages.back(), json::parse(R"({"jsonrpc":"2.0","id":99,"result":null})"));
+    std::vector<json> middle(r.messages.begin() + 1, r.messages.end() - 1);
+    ASSERT_EQ(middle.size(), c.expected.size()) << json(middle).dump(1);
+    for (size_t i = 0; i < middle.size(); i++) {
+      const char* want = c.expected[i];
+      if (!want) continue;  // a diagnostic this case is not about
+      if (std::string(want).rfind("INVALID_PARAMS ", 0) == 0) {
+        EXPECT_EQ(middle[i]["id"], std::stoi(want + 15));
+        EXPECT_EQ(middle[i]["error"]["code"], -32602);
+        continue;
+      }
+      EXPECT_EQ(middle[i], json::parse(want)) << middle[i].dump();
+    }
+  }
 }
 
 TEST(LanguageServer, SessionsGiveTheExpectedReplies) {
@@ -198,27 +226,79 @@ TEST(LanguageServer, SessionsGiveTheExpectedReplies) {
         "INVALID_PARAMS 2",
         R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"the id is neither a number nor a string"}})"}},
   };
-  for (const session_case& c : cases) {
-    SCOPED_TRACE(c.name);
-    run r = drive(script(c));
-    EXPECT_EQ(r.status, 0);
-    // initialize's reply first, shutdown's last.
-    ASSERT_GE(r.messages.size(), 2u);
-    EXPECT_EQ(r.messages.front()["id"], 0);
-    EXPECT_EQ(r.messages.back(), json::parse(R"({"jsonrpc":"2.0","id":99,"result":null})"));
-    std::vector<json> middle(r.messages.begin() + 1, r.messages.end() - 1);
-    ASSERT_EQ(middle.size(), c.expected.size()) << json(middle).dump(1);
-    for (size_t i = 0; i < middle.size(); i++) {
-      const char* want = c.expected[i];
-      if (!want) continue;  // a diagnostic this case is not about
-      if (std::string(want).rfind("INVALID_PARAMS ", 0) == 0) {
-        EXPECT_EQ(middle[i]["id"], std::stoi(want + 15));
-        EXPECT_EQ(middle[i]["error"]["code"], -32602);
-        continue;
-      }
-      EXPECT_EQ(middle[i], json::parse(want)) << middle[i].dump();
-    }
-  }
+  expect_sessions(cases, std::size(cases));
+}
+
+TEST(LanguageServer, NavigationAndRangeFormattingGiveTheExpectedReplies) {
+  std::vector<std::string> own;  // keeps the texts built below alive
+  auto keep = [&own](std::string s) { return own.emplace_back(std::move(s)).c_str(); };
+  own.reserve(32);
+  const session_case cases[] =
+      {
+          {"folding: a statement wrapped over lines folds; one on a line does not",
+           nullptr,
+           "debug : a b\n        c d\nthreshold : 5\n",
+           {keep(with_doc(
+               R"({"jsonrpc":"2.0","id":1,"method":"textDocument/foldingRange","params":{DOC}})"))},
+           {nullptr, R"({"jsonrpc":"2.0","id":1,"result":[{"startLine":0,"endLine":1}]})"}},
+          {"selection ranges: the token, the names, the statement, the text",
+           nullptr,
+           "debug : a b\n        c d\nthreshold : 5\n",
+           {keep(with_doc(
+               R"({"jsonrpc":"2.0","id":1,"method":"textDocument/selectionRange","params":{DOC,"positions":[{"line":1,"character":8},{"line":2,"character":13}]}})"))},
+           {nullptr,
+            R"({"jsonrpc":"2.0","id":1,"result":[{"range":{"start":{"line":1,"character":8},"end":{"line":1,"character":9}},"parent":{"range":{"start":{"line":0,"character":8},"end":{"line":1,"character":11}},"parent":{"range":{"start":{"line":0,"character":0},"end":{"line":1,"character":11}},"parent":{"range":{"start":{"line":0,"character":0},"end":{"line":3,"character":0}}}}}},{"range":{"start":{"line":2,"character":12},"end":{"line":2,"character":13}},"parent":{"range":{"start":{"line":2,"character":0},"end":{"line":2,"character":13}},"parent":{"range":{"start":{"line":0,"character":0},"end":{"line":3,"character":0}}}}}]})"}},
+          {"highlight: one name however written, in UTF-16 columns; one keyword",
+           nullptr,
+           "debug : \"\xC3\xA9\xC3\xA9\xF0\x9F\x98\x80\" X\ntrace : \"x\" \"X\" x\n",
+           {keep(with_doc(
+                R"({"jsonrpc":"2.0","id":1,"method":"textDocument/documentHighlight","params":{DOC,"position":{"line":1,"character":17}}})")),
+            keep(with_doc(
+                R"({"jsonrpc":"2.0","id":2,"method":"textDocument/documentHighlight","params":{DOC,"position":{"line":1,"character":2}}})")),
+            keep(with_doc(
+                R"({"jsonrpc":"2.0","id":3,"method":"textDocument/documentHighlight","params":{DOC,"position":{"line":0,"character":6}}})"))},
+           {nullptr,
+            R"({"jsonrpc":"2.0","id":1,"result":[{"range":{"start":{"line":0,"character":15},"end":{"line":0,"character":16}},"kind":1},{"range":{"start":{"line":1,"character":8},"end":{"line":1,"character":11}},"kind":1},{"range":{"start":{"line":1,"character":16},"end":{"line":1,"character":17}},"kind":1}]})",
+            R"({"jsonrpc":"2.0","id":2,"result":[{"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":5}},"kind":1}]})",
+            R"({"jsonrpc":"2.0","id":3,"result":[]})"}},
+          {"references and rename in the open document; prepareRename only on a name",
+           nullptr,
+           "debug : a\ntrace : A \"a\" b\n",
+           {keep(with_doc(R"({"jsonrpc":"2.0","id":1,"method":"textDocument/references","params":{DOC,"position":{"line":0,"character":9},"context":{"includeDeclaration":true}}})")), keep(with_doc(R"({"jsonrpc":"2.0","id":2,"method":"textDocument/prepareRename","params":{DOC,"position":{"line":1,"character":1}}})")), keep(with_doc(R"({"jsonrpc":"2.0","id":3,"method":"textDocument/prepareRename","params":{DOC,"position":{"line":1,"character":11}}})")), keep(with_doc(R"({"jsonrpc":"2.0","id":4,"method":"textDocument/rename","params":{DOC,"position":{"line":1,"character":8},"newName":"Read Block"}})")),
+            keep(with_doc(
+                R"({"jsonrpc":"2.0","id":5,"method":"textDocument/rename","params":{DOC,"position":{"line":1,"character":8},"newName":"\"all\""}})")),
+            keep(with_doc(
+                R"({"jsonrpc":"2.0","id":6,"method":"textDocument/rename","params":{DOC,"position":{"line":1,"character":8},"newName":"x\"y"}})")),
+            keep(with_doc(
+                R"({"jsonrpc":"2.0","id":7,"method":"textDocument/rename","params":{DOC,"position":{"line":1,"character":1},"newName":"z"}})"))},
+           {nullptr,
+            R"({"jsonrpc":"2.0","id":1,"result":[{"uri":"file:///w/a.rcl","range":{"start":{"line":0,"character":8},"end":{"line":0,"character":9}}},{"uri":"file:///w/a.rcl","range":{"start":{"line":1,"character":8},"end":{"line":1,"character":9}}},{"uri":"file:///w/a.rcl","range":{"start":{"line":1,"character":10},"end":{"line":1,"character":13}}}]})",
+            R"({"jsonrpc":"2.0","id":2,"result":null})", R"({"jsonrpc":"2.0","id":3,"result":{"start":{"line":1,"character":10},"end":{"line":1,"character":13}}})", R"({"jsonrpc":"2.0","id":4,"result":{"changes":{"file:///w/a.rcl":[{"range":{"start":{"line":0,"character":8},"end":{"line":0,"character":9}},"newText":"\"Read Block\""},{"range":{"start":{"line":1,"character":8},"end":{"line":1,"character":9}},"newText":"\"Read Block\""},{"range":{"start":{"line":1,"character":10},"end":{"line":1,"character":13}},"newText":"\"Read Block\""}]}}})",
+            R"({"jsonrpc":"2.0","id":5,"result":{"changes":{"file:///w/a.rcl":[{"range":{"start":{"line":0,"character":8},"end":{"line":0,"character":9}},"newText":"\"all\""},{"range":{"start":{"line":1,"character":8},"end":{"line":1,"character":9}},"newText":"\"all\""},{"range":{"start":{"line":1,"character":10},"end":{"line":1,"character":13}},"newText":"\"all\""}]}}})",
+            R"({"jsonrpc":"2.0","id":6,"error":{"code":-32602,"message":"A name cannot hold a double quote or a NUL byte."}})",
+            R"({"jsonrpc":"2.0","id":7,"result":null})"}},
+          {"range formatting: the lines of the statements the range touches; whole lines "
+           "selected do not take the next",
+           nullptr,
+           "debug : a threshold : 5\ncollect   :on\ntrace   b\n",
+           {keep(with_doc(
+                R"({"jsonrpc":"2.0","id":1,"method":"textDocument/rangeFormatting","params":{DOC,"range":{"start":{"line":0,"character":12},"end":{"line":0,"character":12}},"options":{"tabSize":2,"insertSpaces":true}}})")),
+            keep(with_doc(
+                R"({"jsonrpc":"2.0","id":2,"method":"textDocument/rangeFormatting","params":{DOC,"range":{"start":{"line":2,"character":0},"end":{"line":2,"character":3}},"options":{"tabSize":2,"insertSpaces":true}}})")),
+            keep(with_doc(
+                R"({"jsonrpc":"2.0","id":3,"method":"textDocument/rangeFormatting","params":{DOC,"range":{"start":{"line":1,"character":0},"end":{"line":2,"character":0}},"options":{"tabSize":2,"insertSpaces":true}}})"))},
+           {nullptr,
+            R"({"jsonrpc":"2.0","id":1,"result":[{"range":{"start":{"line":0,"character":0},"end":{"line":1,"character":0}},"newText":"debug          : a\nthreshold      : 5\n"}]})",
+            R"({"jsonrpc":"2.0","id":2,"result":[{"range":{"start":{"line":2,"character":0},"end":{"line":3,"character":0}},"newText":"trace          : b\n"}]})",
+            R"({"jsonrpc":"2.0","id":3,"result":[{"range":{"start":{"line":1,"character":0},"end":{"line":2,"character":0}},"newText":"collect        : on\n"}]})"}},
+          {"range formatting leaves a document with an error alone",
+           nullptr,
+           "debug   : a\nthreshold : x\n",
+           {keep(with_doc(
+               R"({"jsonrpc":"2.0","id":1,"method":"textDocument/rangeFormatting","params":{DOC,"range":{"start":{"line":0,"character":0},"end":{"line":0,"character":3}},"options":{"tabSize":2,"insertSpaces":true}}})"))},
+           {nullptr, R"({"jsonrpc":"2.0","id":1,"result":[]})"}},
+      };
+  expect_sessions(cases, std::size(cases));
 }
 
 TEST(LanguageServer, InitializeAnswersWithTheCapabilitiesAndEncoding) {
@@ -232,7 +312,9 @@ TEST(LanguageServer, InitializeAnswersWithTheCapabilitiesAndEncoding) {
   EXPECT_EQ(caps["textDocumentSync"]["change"], 2);
   for (const char* provider :
        {"hoverProvider", "documentSymbolProvider", "documentFormattingProvider",
-        "completionProvider", "codeActionProvider"})
+        "completionProvider", "codeActionProvider", "documentRangeFormattingProvider",
+        "foldingRangeProvider", "selectionRangeProvider", "documentHighlightProvider",
+        "referencesProvider", "renameProvider", "workspaceSymbolProvider"})
     EXPECT_TRUE(caps.contains(provider)) << provider;
 }
 
@@ -283,6 +365,80 @@ TEST(LanguageServer, LifecycleAndBadFramesNeverEndTheServer) {
       EXPECT_EQ(got, c.expected[i]);
     }
   }
+}
+
+TEST(LanguageServer, ReferencesRenameAndSymbolsReachTheWorkspaceFiles) {
+  // a.rcl is open with a text of its own: its text on disk does not count.
+  // .old/ is a dot directory, c.txt no RCL file: neither is read.
+  testsupport::temp_dir dir;
+  ASSERT_TRUE(testsupport::write_file(dir.file("a.rcl"), "debug : a\ndebug : a\n"));
+  ASSERT_TRUE(testsupport::write_file(dir.file("b.rcl"), "trace : x\n  \"a\" A\n"));
+  ASSERT_EQ(mkdir(dir.file(".old").c_str(), 0755), 0);
+  ASSERT_TRUE(testsupport::write_file(dir.file(".old/d.rcl"), "trace : a\n"));
+  ASSERT_TRUE(testsupport::write_file(dir.file("c.txt"), "trace : a\n"));
+  const std::string root = "file://" + dir.path();
+  json init = initialize(nullptr);
+  init["params"]["rootUri"] = root;
+  init["params"]["capabilities"]["workspace"]["didChangeWatchedFiles"]["dynamicRegistration"] =
+      true;
+  json open_a = open("precondition : a\n");
+  open_a["params"]["textDocument"]["uri"] = root + "/a.rcl";
+  const json doc = {{"uri", root + "/a.rcl"}};
+  const json at = {{"line", 0}, {"character", 15}};
+  std::string input =
+      frame(init) +
+      frame({{"jsonrpc", "2.0"}, {"method", "initialized"}, {"params", json::object()}}) +
+      frame({{"jsonrpc", "2.0"}, {"id", "watch-rcl-files"}, {"result", nullptr}}) + frame(open_a);
+  input += frame(
+      {{"jsonrpc", "2.0"},
+       {"id", 1},
+       {"method", "textDocument/references"},
+       {"params",
+        {{"textDocument", doc}, {"position", at}, {"context", {{"includeDeclaration", true}}}}}});
+  input += frame({{"jsonrpc", "2.0"},
+                  {"id", 2},
+                  {"method", "textDocument/rename"},
+                  {"params", {{"textDocument", doc}, {"position", at}, {"newName", "b2"}}}});
+  input += frame({{"jsonrpc", "2.0"},
+                  {"id", 3},
+                  {"method", "workspace/symbol"},
+                  {"params", {{"query", "A"}}}});
+  input += frame({{"jsonrpc", "2.0"}, {"id", 9}, {"method", "shutdown"}}) +
+           frame({{"jsonrpc", "2.0"}, {"method", "exit"}});
+  testsupport::run_result r = testsupport::run_program({LSP_PATH}, dir.path(), input);
+  EXPECT_EQ(r.exit_status, 0);
+  std::vector<json> m = replies(r.out);
+  ASSERT_EQ(m.size(), 7u) << json(m).dump(1);
+  // The registration comes once initialized has: the client offered it.
+  EXPECT_EQ(
+      m[1],
+      json::parse(
+          R"({"jsonrpc":"2.0","id":"watch-rcl-files","method":"client/registerCapability","params":{"registrations":[{"id":"watch-rcl-files","method":"workspace/didChangeWatchedFiles","registerOptions":{"watchers":[{"globPattern":"**/*.rcl"}]}}]}})"));
+  auto range = [](int line, int from, int to) {
+    return json{{"start", {{"line", line}, {"character", from}}},
+                {"end", {{"line", line}, {"character", to}}}};
+  };
+  const std::string a = root + "/a.rcl", b = root + "/b.rcl";
+  EXPECT_EQ(m[3]["result"], (json{{{"uri", a}, {"range", range(0, 15, 16)}},
+                                  {{"uri", b}, {"range", range(1, 2, 5)}},
+                                  {{"uri", b}, {"range", range(1, 6, 7)}}}))
+      << m[3].dump();
+  EXPECT_EQ(m[4]["result"], (json{{"changes",
+                                   {{a, {{{"range", range(0, 15, 16)}, {"newText", "b2"}}}},
+                                    {b,
+                                     {{{"range", range(1, 2, 5)}, {"newText", "b2"}},
+                                      {{"range", range(1, 6, 7)}, {"newText", "b2"}}}}}}}))
+      << m[4].dump();
+  // Every name that holds an "a", whatever its case, with its statement.
+  auto symbol = [&range](const std::string& uri, const char* list, int line, int from, int to) {
+    return json{{"name", "a"},
+                {"kind", 13},
+                {"containerName", list},
+                {"location", {{"uri", uri}, {"range", range(line, from, to)}}}};
+  };
+  EXPECT_EQ(m[5]["result"], (json{symbol(a, "precondition", 0, 15, 16), symbol(b, "trace", 1, 2, 5),
+                                  symbol(b, "trace", 1, 6, 7)}))
+      << m[5].dump();
 }
 
 TEST(LanguageServer, ADocumentTooLargeGetsADiagnostic) {

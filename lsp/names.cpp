@@ -1,0 +1,147 @@
+#include "names.h"
+
+#include <cctype>
+#include <functional>
+
+#include "answers.h"
+#include "rcb_format.h"
+#include "tokens.h"
+#include "workspace.h"
+
+namespace lsp {
+
+namespace {
+
+using nlohmann::json;
+
+// LSP's kind of a highlight that is neither read nor written, of a symbol
+// that is a variable.
+constexpr int HIGHLIGHT_TEXT = 1;
+constexpr int SYMBOL_VARIABLE = 13;
+
+// The token at offset, or the one offset stands just behind; nullptr when
+// there is none or it is a colon or a number.
+const rclfmt::token* word_at(const rclfmt::token_walk& walk, size_t offset) {
+  const rclfmt::token* found = nullptr;
+  for (size_t i = 0; i + 1 < walk.tokens.size(); i++) {
+    const rclfmt::token& t = walk.tokens[i];
+    if (t.start > offset) break;
+    if (offset < t.end || (offset == t.end && !found)) found = &t;
+  }
+  if (found && (found->tok == veltc::TOK_COLON || found->tok == veltc::TOK_NUMBER)) return nullptr;
+  return found;
+}
+
+const rclfmt::token* name_at(const rclfmt::token_walk& walk, size_t offset) {
+  const rclfmt::token* t = word_at(walk, offset);
+  return t && t->tok == veltc::TOK_NAME ? t : nullptr;
+}
+
+// Calls each(uri, doc, walk) for every open document, then for every RCL
+// file of the workspace that is not open, as its text on disk.
+void for_each_text(const server& s,
+                   const std::function<void(const document&, const rclfmt::token_walk&)>& each) {
+  for (const auto& [uri, d] : s.documents) each(d.doc, d.result.walk);
+  for (const std::string& path : workspace_files(s.roots)) {
+    document doc;
+    doc.uri = uri_of(path);
+    if (s.documents.count(doc.uri)) continue;
+    std::string text;
+    if (!read_whole_file(path, text)) continue;
+    set_text(doc, std::move(text));
+    each(doc, rclfmt::walk_tokens(doc.text));
+  }
+}
+
+void add_places(const document& doc, const rclfmt::token_walk& walk, const std::string& name,
+                const std::function<void(const document&, const rclfmt::token&)>& add) {
+  for (const rclfmt::token& t : walk.tokens)
+    if (t.tok == veltc::TOK_NAME && t.text == name) add(doc, t);
+}
+
+}  // namespace
+
+json document_highlights(const open_document& d, size_t offset, position_encoding e) {
+  const rclfmt::token_walk& walk = d.result.walk;
+  json highlights = json::array();
+  const rclfmt::token* at = word_at(walk, offset);
+  if (!at) return highlights;
+  for (const rclfmt::token& t : walk.tokens)
+    if (t.tok == at->tok && (t.tok != veltc::TOK_NAME || t.text == at->text))
+      highlights.push_back(
+          {{"range", range_json(d.doc, t.start, t.end, e)}, {"kind", HIGHLIGHT_TEXT}});
+  return highlights;
+}
+
+json references(const server& s, const open_document& d, size_t offset) {
+  const rclfmt::token* at = name_at(d.result.walk, offset);
+  if (!at) return nullptr;
+  const std::string name = at->text;
+  json locations = json::array();
+  for_each_text(s, [&](const document& doc, const rclfmt::token_walk& walk) {
+    add_places(doc, walk, name, [&](const document& in, const rclfmt::token& t) {
+      locations.push_back({{"uri", in.uri}, {"range", range_json(in, t.start, t.end, s.encoding)}});
+    });
+  });
+  return locations;
+}
+
+json prepare_rename(const open_document& d, size_t offset, position_encoding e) {
+  const rclfmt::token* at = name_at(d.result.walk, offset);
+  if (!at) return nullptr;
+  return range_json(d.doc, at->start, at->end, e);
+}
+
+bool rename(const server& s, const open_document& d, size_t offset, std::string new_name,
+            json& edit, std::string& error) {
+  edit = nullptr;
+  const rclfmt::token* at = name_at(d.result.walk, offset);
+  if (!at) return true;
+  if (new_name.size() >= 2 && new_name.front() == '"' && new_name.back() == '"')
+    new_name = new_name.substr(1, new_name.size() - 2);
+  if (new_name.find_first_of(std::string("\"\0", 2)) != std::string::npos) {
+    error = "A name cannot hold a double quote or a NUL byte.";
+    return false;
+  }
+  if (new_name.size() > static_cast<size_t>(RCB_MAX_NAME)) {
+    error = "A name has at most " + std::to_string(RCB_MAX_NAME) + " bytes.";
+    return false;
+  }
+  const std::string name = at->text;
+  const std::string text = written_name(new_name);
+  json changes = json::object();
+  for_each_text(s, [&](const document& doc, const rclfmt::token_walk& walk) {
+    add_places(doc, walk, name, [&](const document& in, const rclfmt::token& t) {
+      changes[in.uri].push_back(
+          {{"range", range_json(in, t.start, t.end, s.encoding)}, {"newText", text}});
+    });
+  });
+  edit = {{"changes", changes}};
+  return true;
+}
+
+json workspace_symbols(const server& s, const std::string& query) {
+  std::string wanted = query;
+  for (char& c : wanted) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  json symbols = json::array();
+  for_each_text(s, [&](const document& doc, const rclfmt::token_walk& walk) {
+    for (const rclfmt::statement& st : walk.statements) {
+      for (size_t i = st.value_first; i < st.value_end; i++) {
+        const rclfmt::token& t = walk.tokens[i];
+        if (t.tok != veltc::TOK_NAME || symbols.size() >= MAX_WORKSPACE_SYMBOLS) continue;
+        std::string folded = t.text;
+        for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (folded.find(wanted) == std::string::npos) continue;
+        symbols.push_back(
+            {{"name", written_name(t.text)},
+             {"kind", SYMBOL_VARIABLE},
+             {"containerName", walk.tokens[st.keyword].text},
+             {"location",
+              {{"uri", doc.uri}, {"range", range_json(doc, t.start, t.end, s.encoding)}}}});
+      }
+    }
+  });
+  return symbols;
+}
+
+}  // namespace lsp
