@@ -11,7 +11,7 @@
 struct rcb_file {
   unsigned char* image;
   size_t size;
-  name_hash_key key;
+  struct rcb_keys keys;
   struct rcb_names lists[RCB_LIST_COUNT];
   int32_t numbers[RCB_NUMBER_COUNT];
   int switches[RCB_SWITCH_COUNT];
@@ -127,7 +127,7 @@ static int check_block_end(const struct rcb_names* names, const char* keyword, c
 int rcb_begin(const unsigned char* header, const char* name, rcb_file** file, rcb_error* err) {
   struct rcb_file* f = calloc(1, sizeof *f);
   if (f == NULL) return rcb_fail(err, RCB_ERROR_MEMORY, name, "out of memory");
-  f->key = name_hash_new_key();
+  f->keys = rcb_new_keys();
   for (int list = 0; list < RCB_LIST_COUNT; list++) {
     f->lists[list].all = word(header, rcb_word_all(list));
     f->lists[list].count = (uint32_t)word(header, rcb_word_count(list));
@@ -147,7 +147,7 @@ int rcb_take(rcb_file* f, const unsigned char* image, size_t available, const ch
     const char* keyword = RCB_LIST_KEYWORDS[f->list];
     size_t arrived = available - f->begin < names->bytes ? available - f->begin : names->bytes;
     names->block = image + f->begin;
-    int code = rcb_index_take(f->key, names, arrived, keyword, name, err);
+    int code = rcb_index_take(&f->keys, names, arrived, keyword, name, err);
     if (code != RCB_OK) return code;
     if (arrived < names->bytes) return RCB_OK;
     code = check_block_end(names, keyword, name, err);
@@ -201,10 +201,16 @@ void rcb_close(rcb_file* file) {
 }
 
 static const struct rcb_names* names_of(const rcb_file* file, enum rcb_list list) {
-  static const struct rcb_names NONE = {0, 0, 0, 0, 0, 0, NULL, NULL, NULL, 0};
+  static const struct rcb_names NONE = {0, 0, 0, 0, 0, 0, NULL, NULL, NULL, 0, 0, 0};
   if (file == NULL || (unsigned)list >= RCB_LIST_COUNT) return &NONE;
   return &file->lists[list];
 }
+
+#ifdef RCB_TEST_FAST_HASH
+/* Tests only: whether list's index fell back to the keyed hash. */
+int rcb_test_keyed(const rcb_file* file, enum rcb_list list);
+int rcb_test_keyed(const rcb_file* file, enum rcb_list list) { return names_of(file, list)->keyed; }
+#endif
 
 int rcb_all(const rcb_file* file, enum rcb_list list) { return names_of(file, list)->all; }
 
@@ -225,7 +231,7 @@ int rcb_enabled(const rcb_file* file, enum rcb_list list, const char* name, size
     if (length > 0) return 0;
     name = "";
   }
-  return rcb_index_has(file->key, names, name, length);
+  return rcb_index_has(&file->keys, names, name, length);
 }
 
 int32_t rcb_number(const rcb_file* file, enum rcb_number number) {

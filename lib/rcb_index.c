@@ -7,53 +7,103 @@
 #include "name_hash.h"
 
 #ifdef RCB_TEST_ONE_HASH
-/* Tests only: every name has one hash value, so that every lookup and every
- * duplicate check reaches the comparison after a hash match. */
-static uint64_t one_hash(name_hash_key key, const void* data, size_t n) {
-  (void)key;
+/* Tests only: every name has one hash value under both hashes, so that every
+ * lookup and every duplicate check reaches the comparison after a hash match. */
+static uint64_t one_hash(const void* data, size_t n) {
   (void)data;
   (void)n;
   return 0x5eed5eed5eed5eedull;
 }
-#define name_hash one_hash
+#define KEYED_HASH(keys, data, n) one_hash(data, n)
+#define FAST_HASH(keys, data, n) one_hash(data, n)
+#else
+#define KEYED_HASH(keys, data, n) name_hash((keys)->key, data, n)
+#ifdef RCB_TEST_FAST_HASH
+/* Tests only: the fast hash is the test's, which names are aimed at. */
+#define FAST_HASH(keys, data, n) rcb_test_fast_hash(data, n)
+#else
+#define FAST_HASH(keys, data, n) rcb_fast_hash(&(keys)->seed, data, n)
+#endif
+#endif
+
+#ifdef RCB_TEST_FAST_HASH
+unsigned long long rcb_test_probes;
+#define COUNT_PROBE() (rcb_test_probes++)
+#else
+#define COUNT_PROBE() ((void)0)
 #endif
 
 /* The names a list's index first has room for; it grows as names are entered,
  * so that a count no names back costs nothing. */
 enum { FIRST_ROOM = 1024 };
 
-/* The slot of names's index that holds the length bytes at name, whose hash
- * is hash, or else the free slot where they would go; *tag is their tag. */
-static struct rcb_slot* probe(const struct rcb_names* names, const void* name, size_t length,
-                              uint64_t hash, uint32_t* tag) {
-  *tag = ((uint32_t)(hash >> 32) & ~(uint32_t)RCB_MAX_NAME) | (uint32_t)length;
+/* A list hashes its names with the fast hash (rcb_fast_hash.h) unless they
+ * seem chosen to collide under it; then with the keyed hash, for good. They
+ * seem so when an entry probes more than MOST_FAST_PROBES slots past its own
+ * (at most half of the slots are used: typical names ran at most 47 on files
+ * of 100k to 3M plain names and of 1M of the mix, three runs of each), or
+ * when more than one entry in FALSE_MATCH_SHARE, after FALSE_MATCH_SLACK of
+ * them, met a slot of the name's tag (26 bits of the hash and the length)
+ * that held another name (typical names: none on those files). Names equal
+ * in every bit of the fast hash are found out within one run of the bound,
+ * names that share only a slot at the first entry past it: a crafted file
+ * costs a few such runs more than plain names, not a probe of every name
+ * before it for each name. Lookups then meet the runs the entries left. */
+enum { MOST_FAST_PROBES = 128, FALSE_MATCH_SHARE = 16, FALSE_MATCH_SLACK = 256 };
+
+/* The hash of the n bytes at data in the index of names: the fast one or,
+ * once names seemed chosen to collide under it, the keyed one. */
+static inline uint64_t hash_of(const struct rcb_keys* keys, const struct rcb_names* names,
+                               const void* data, size_t n) {
+  (void)keys;
+  return names->keyed ? KEYED_HASH(keys, data, n) : FAST_HASH(keys, data, n);
+}
+
+/* The tag of a name of length bytes whose hash is hash. */
+static inline uint32_t tag_of(uint64_t hash, size_t length) {
+  return ((uint32_t)(hash >> 32) & ~(uint32_t)RCB_MAX_NAME) | (uint32_t)length;
+}
+
+/* Whether the index of names holds the length bytes at name, whose hash is
+ * hash. */
+static int holds(const struct rcb_names* names, const void* name, size_t length, uint64_t hash) {
+  uint32_t tag = tag_of(hash, length);
   for (size_t i = (size_t)hash & names->mask;; i = (i + 1) & names->mask) {
-    struct rcb_slot* slot = &names->slots[i];
-    if (slot->offset == 0) return slot;
-    if (slot->tag == *tag && memcmp(names->block + slot->offset - 1, name, length) == 0)
-      return slot;
+    const struct rcb_slot* slot = &names->slots[i];
+    if (slot->offset == 0) return 0;
+    if (slot->tag == tag && memcmp(names->block + slot->offset - 1, name, length) == 0) return 1;
   }
 }
 
-/* probe, with the hash of the name under key. */
-static struct rcb_slot* find_slot(name_hash_key key, const struct rcb_names* names,
-                                  const void* name, size_t length, uint32_t* tag) {
-  return probe(names, name, length, name_hash(key, name, length), tag);
+/* Enters the name at offset in the block (length bytes, hash hash) into the
+ * index of names, unless it is there already; returns 0 then, else 1. *steps
+ * is how many slots past its own the entry probed; the slots of its tag but
+ * another name are counted in names->false_matches. */
+static int insert_hashed(struct rcb_names* names, uint32_t offset, size_t length, uint64_t hash,
+                         size_t* steps) {
+  uint32_t tag = tag_of(hash, length);
+  const unsigned char* name = names->block + offset;
+  size_t home = (size_t)hash & names->mask, i = home;
+  for (;; i = (i + 1) & names->mask) {
+    struct rcb_slot* slot = &names->slots[i];
+    COUNT_PROBE();
+    if (slot->offset == 0) {
+      slot->offset = offset + 1;
+      slot->tag = tag;
+      *steps = (i - home) & names->mask;
+      return 1;
+    }
+    if (slot->tag == tag) {
+      if (memcmp(names->block + slot->offset - 1, name, length) == 0) return 0;
+      names->false_matches++;
+    }
+  }
 }
 
-/* Enters the name at offset in the block (length bytes) into the index of
- * names, unless it is there already; returns 0 then, else 1. */
-static int insert_hashed(struct rcb_names* names, uint32_t offset, size_t length, uint64_t hash) {
-  uint32_t tag;
-  struct rcb_slot* slot = probe(names, names->block + offset, length, hash, &tag);
-  if (slot->offset != 0) return 0;
-  slot->offset = offset + 1;
-  slot->tag = tag;
-  return 1;
-}
-
-static int insert(name_hash_key key, struct rcb_names* names, uint32_t offset, size_t length) {
-  return insert_hashed(names, offset, length, name_hash(key, names->block + offset, length));
+static void insert(const struct rcb_keys* keys, struct rcb_names* names, uint32_t offset,
+                   size_t length) {
+  size_t steps;
+  insert_hashed(names, offset, length, hash_of(keys, names, names->block + offset, length), &steps);
 }
 
 /* How many names the index of names is to have room for, once it is full:
@@ -76,7 +126,7 @@ static size_t room_wanted(const struct rcb_names* names, size_t checked, size_t 
 
 /* Gives the index of names room for more names (see room_wanted), entering
  * its names again into slots of the new size. */
-static int make_room(name_hash_key key, struct rcb_names* names, size_t arrived) {
+static int make_room(const struct rcb_keys* keys, struct rcb_names* names, size_t arrived) {
   size_t room = room_wanted(names, names->at, arrived);
   size_t capacity = 2;
   while (capacity < 2 * room) capacity *= 2;
@@ -91,7 +141,7 @@ static int make_room(name_hash_key key, struct rcb_names* names, size_t arrived)
   names->mask = capacity - 1;
   names->room = room;
   for (uint32_t i = 0; i < names->entered; i++)
-    insert(key, names, starts[i], starts[i + 1] - starts[i] - 1);
+    insert(keys, names, starts[i], starts[i + 1] - starts[i] - 1);
   return 1;
 }
 
@@ -141,7 +191,7 @@ static const unsigned char* name_end(const unsigned char* p, const unsigned char
  * take_names and is within the count; *ahead is where the next name begins
  * and moves past those taken. Returns 0 once a name stops it: that name is
  * then left to take_names, which refuses it or waits for its end. */
-static int hash_ahead(name_hash_key key, const struct rcb_names* names, size_t arrived,
+static int hash_ahead(const struct rcb_keys* keys, const struct rcb_names* names, size_t arrived,
                       struct ahead_name* ring, unsigned first, unsigned* held, size_t* ahead) {
   while (*held < HASH_AHEAD && names->entered + *held < names->count) {
     const unsigned char* p = names->block + *ahead;
@@ -150,7 +200,7 @@ static int hash_ahead(name_hash_key key, const struct rcb_names* names, size_t a
     if (end == NULL || quoted) return 0;
     size_t length = (size_t)(end - p);
     if (length > RCB_MAX_NAME) return 0;
-    uint64_t hash = name_hash(key, p, length);
+    uint64_t hash = hash_of(keys, names, p, length);
 #ifdef __GNUC__
     if (names->slots != NULL) __builtin_prefetch(&names->slots[(size_t)hash & names->mask]);
 #endif
@@ -164,27 +214,51 @@ static int hash_ahead(name_hash_key key, const struct rcb_names* names, size_t a
   return 1;
 }
 
-int rcb_index_take(name_hash_key key, struct rcb_names* names, size_t arrived, const char* keyword,
-                   const char* name, rcb_error* err) {
+/* Whether the names entered so far into names seem chosen to collide under
+ * the fast hash, the last entry having probed steps slots past its own. */
+static int flooded(const struct rcb_names* names, size_t steps) {
+  return !names->keyed &&
+         (steps > MOST_FAST_PROBES ||
+          (uint64_t)names->false_matches * FALSE_MATCH_SHARE > names->entered + FALSE_MATCH_SLACK);
+}
+
+/* Enters every name of names anew with the keyed hash, into slots of the
+ * same number, and hashes the held names of the ring with it too. */
+static void hash_with_key(const struct rcb_keys* keys, struct rcb_names* names,
+                          struct ahead_name* ring, unsigned first, unsigned held) {
+  names->keyed = 1;
+  memset(names->slots, 0, (names->mask + 1) * sizeof *names->slots);
+  for (uint32_t i = 0; i < names->entered; i++)
+    insert(keys, names, names->starts[i], names->starts[i + 1] - names->starts[i] - 1);
+  for (unsigned k = 0; k < held; k++) {
+    struct ahead_name* a = &ring[(first + k) % HASH_AHEAD];
+    a->hash = hash_of(keys, names, names->block + a->offset, a->length);
+  }
+}
+
+int rcb_index_take(const struct rcb_keys* keys, struct rcb_names* names, size_t arrived,
+                   const char* keyword, const char* name, rcb_error* err) {
   struct ahead_name ring[HASH_AHEAD];
   unsigned first = 0, held = 0;
   size_t ahead = names->at;
   int hashing = 1;
   while (names->entered < names->count) {
-    if (hashing) hashing = hash_ahead(key, names, arrived, ring, first, &held, &ahead);
+    if (hashing) hashing = hash_ahead(keys, names, arrived, ring, first, &held, &ahead);
     if (held == 0) break; /* the name at names->at stopped the ring */
-    const struct ahead_name* a = &ring[first];
+    struct ahead_name a = ring[first];
     first = (first + 1) % HASH_AHEAD;
     held--;
-    if (names->entered == names->room && !make_room(key, names, arrived))
+    if (names->entered == names->room && !make_room(keys, names, arrived))
       return rcb_fail(err, RCB_ERROR_MEMORY, name, "out of memory");
-    if (!insert_hashed(names, a->offset, a->length, a->hash))
+    size_t steps = 0;
+    if (!insert_hashed(names, a.offset, a.length, a.hash, &steps))
       return rcb_fail(err, RCB_ERROR_FORMAT, name,
                       "name %d of the %s list repeats an earlier name of that list",
                       (int)names->entered + 1, keyword);
-    names->at += a->length + 1;
+    names->at += a.length + 1;
     names->entered++;
     names->starts[names->entered] = (uint32_t)names->at;
+    if (flooded(names, steps)) hash_with_key(keys, names, ring, first, held);
   }
   if (names->entered == names->count) return RCB_OK;
   const unsigned char* p = names->block + names->at;
@@ -201,10 +275,19 @@ int rcb_index_take(name_hash_key key, struct rcb_names* names, size_t arrived, c
                   keyword, length, RCB_MAX_NAME);
 }
 
-int rcb_index_has(name_hash_key key, const struct rcb_names* names, const void* name,
+int rcb_index_has(const struct rcb_keys* keys, const struct rcb_names* names, const void* name,
                   size_t length) {
-  uint32_t tag;
-  return find_slot(key, names, name, length, &tag)->offset != 0;
+  return holds(names, name, length, hash_of(keys, names, name, length));
+}
+
+struct rcb_keys rcb_new_keys(void) {
+  struct rcb_keys keys;
+  keys.key = name_hash_new_key();
+  const uint64_t words[3] = {1, 2, 3};
+  keys.seed.s0 = name_hash(keys.key, &words[0], 8);
+  keys.seed.s1 = name_hash(keys.key, &words[1], 8);
+  keys.seed.s2 = name_hash(keys.key, &words[2], 8);
+  return keys;
 }
 
 void rcb_index_free(struct rcb_names* names) {

@@ -7,7 +7,18 @@
 #include <stdint.h>
 
 #include "name_hash.h"
+#include "rcb_fast_hash.h"
 #include "rcb_internal.h"
+
+/* The keys of a file's indexes: the keyed hash's and the fast hash's seed. */
+struct rcb_keys {
+  name_hash_key key;
+  struct rcb_fast_seed seed;
+};
+
+/* Fresh keys, random: the seed comes from the key through the keyed hash, so
+ * that it tells nothing of the key. */
+struct rcb_keys rcb_new_keys(void);
 
 /* One entry of a list's index: where the name starts in the list's block,
  * plus 1 (0: free), and a tag, the high bits of the name's hash over its
@@ -30,20 +41,28 @@ struct rcb_names {
   uint32_t* starts; /* entered + 1 offsets in block: name i is [starts[i], starts[i + 1] - 1) */
   struct rcb_slot* slots; /* mask + 1 entries, at most half of them used */
   size_t mask;
+  int keyed;              /* hashed with the keyed hash: see MOST_FAST_PROBES */
+  uint32_t false_matches; /* slots met of a name's tag but not the name, under the fast hash */
 };
 
 /* Checks and indexes the names of a list that lie whole in the arrived bytes
- * of its block (names->block), up to its count, hashing them under key. A
+ * of its block (names->block), up to its count, hashing them under keys. A
  * name's faults are reported in the order of the names, as if each were
  * checked and entered in turn; keyword is the list's, name the file's. */
-int rcb_index_take(name_hash_key key, struct rcb_names* names, size_t arrived, const char* keyword,
-                   const char* name, rcb_error* err);
+int rcb_index_take(const struct rcb_keys* keys, struct rcb_names* names, size_t arrived,
+                   const char* keyword, const char* name, rcb_error* err);
 
 /* 1 when the index of names holds the length bytes at name, else 0. */
-int rcb_index_has(name_hash_key key, const struct rcb_names* names, const void* name,
+int rcb_index_has(const struct rcb_keys* keys, const struct rcb_names* names, const void* name,
                   size_t length);
 
 /* Releases the index of names (its starts and slots). */
 void rcb_index_free(struct rcb_names* names);
+
+#ifdef RCB_TEST_FAST_HASH
+/* Tests only: the fast hash, the test's; the slots probed by entries so far. */
+uint64_t rcb_test_fast_hash(const void* data, size_t n);
+extern unsigned long long rcb_test_probes;
+#endif
 
 #endif
