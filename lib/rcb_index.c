@@ -64,14 +64,30 @@ static inline uint32_t tag_of(uint64_t hash, size_t length) {
   return ((uint32_t)(hash >> 32) & ~(uint32_t)RCB_MAX_NAME) | (uint32_t)length;
 }
 
+/* Whether the n bytes at a and at b are the same: in line, a word at a time
+ * with the last word overlapping the one before, reading no byte past
+ * either. In place of a call of memcmp, hits took 0.87-0.91 of the time on
+ * 1M plain names; bench/FIGURES.md#librcbs-open */
+static inline int same_name(const unsigned char* a, const unsigned char* b, size_t n) {
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8)
+      if (rcb_word64(a + i) != rcb_word64(b + i)) return 0;
+    return rcb_word64(a + n - 8) == rcb_word64(b + n - 8);
+  }
+  if (n >= 4)
+    return rcb_word32(a) == rcb_word32(b) && rcb_word32(a + n - 4) == rcb_word32(b + n - 4);
+  return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
+
 /* Whether the index of names holds the length bytes at name, whose hash is
  * hash. */
-static int holds(const struct rcb_names* names, const void* name, size_t length, uint64_t hash) {
+static int holds(const struct rcb_names* names, const unsigned char* name, size_t length,
+                 uint64_t hash) {
   uint32_t tag = tag_of(hash, length);
   for (size_t i = (size_t)hash & names->mask;; i = (i + 1) & names->mask) {
     const struct rcb_slot* slot = &names->slots[i];
     if (slot->offset == 0) return 0;
-    if (slot->tag == tag && memcmp(names->block + slot->offset - 1, name, length) == 0) return 1;
+    if (slot->tag == tag && same_name(names->block + slot->offset - 1, name, length)) return 1;
   }
 }
 
@@ -94,7 +110,7 @@ static int insert_hashed(struct rcb_names* names, uint32_t offset, size_t length
       return 1;
     }
     if (slot->tag == tag) {
-      if (memcmp(names->block + slot->offset - 1, name, length) == 0) return 0;
+      if (same_name(names->block + slot->offset - 1, name, length)) return 0;
       names->false_matches++;
     }
   }
@@ -277,7 +293,7 @@ int rcb_index_take(const struct rcb_keys* keys, struct rcb_names* names, size_t 
 
 int rcb_index_has(const struct rcb_keys* keys, const struct rcb_names* names, const void* name,
                   size_t length) {
-  return holds(names, name, length, hash_of(keys, names, name, length));
+  return holds(names, (const unsigned char*)name, length, hash_of(keys, names, name, length));
 }
 
 struct rcb_keys rcb_new_keys(void) {
