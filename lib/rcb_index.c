@@ -52,7 +52,10 @@ enum { FIRST_ROOM = 1024 };
 enum { MOST_FAST_PROBES = 128, FALSE_MATCH_SHARE = 16, FALSE_MATCH_SLACK = 256 };
 
 /* The hash of the n bytes at data in the index of names: the fast one or,
- * once names seemed chosen to collide under it, the keyed one. */
+ * once names seemed chosen to collide under it, the keyed one. The fast
+ * hash (with names compared in line): hits 0.54-0.59 of the time, misses
+ * 0.50-0.74, on 1M plain names and 1M of the mix; the open 0.6-0.95, as it
+ * waits on its slots more than on the hash; bench/FIGURES.md#librcbs-open */
 static inline uint64_t hash_of(const struct rcb_keys* keys, const struct rcb_names* names,
                                const void* data, size_t n) {
   (void)keys;
