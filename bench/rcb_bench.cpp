@@ -1,4 +1,4 @@
-// rcb_bench FILE.rcb: librcb beside a plain C++ reader, in one run.
+// rcb_bench FILE.rcb [ROUNDS]: librcb beside a plain C++ reader, in one run.
 //   open:   rcb_open + rcb_close of FILE, against a plain program that reads
 //           the file and builds a std::unordered_set<std::string> of each
 //           list's names, and against one read of the whole file into memory
@@ -6,9 +6,13 @@
 //           reference;
 //   lookup: rcb_enabled per name, hits and misses, against find in those sets
 //           and against a floor that does one hash and one table load per
-//           name: the keyed hash librcb uses, then the slot it selects in a
-//           table of each list's hashes as large as librcb's index.
-// Each figure is the median of several runs.
+//           name: the fast hash librcb uses on typical names, then the slot
+//           it selects in a table of each list's hashes, a power of two at
+//           least twice the list's count; and the same floor with the keyed
+//           hash, for reference.
+// The work is done in ROUNDS rounds (default 15), each timing librcb and the
+// other readers one after the other; a time is the median over the rounds, a
+// ratio the median of the rounds' ratios, with its quartiles in brackets.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -27,6 +31,7 @@
 
 #include "name_hash.h"
 #include "rcb.h"
+#include "rcb_fast_hash.h"
 
 extern char** environ;
 
@@ -34,16 +39,36 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
+// The time of one call of work, in seconds.
+double seconds(const std::function<void()>& work) {
+  auto start = clock_type::now();
+  work();
+  return std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
 // The median time of runs calls of work, in seconds.
 double median_seconds(int runs, const std::function<void()>& work) {
   std::vector<double> times;
-  for (int i = 0; i < runs; i++) {
-    auto start = clock_type::now();
-    work();
-    times.push_back(std::chrono::duration<double>(clock_type::now() - start).count());
-  }
+  for (int i = 0; i < runs; i++) times.push_back(seconds(work));
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
+}
+
+// The quartiles and the median of values (q1, median, q3), by the inclusive
+// method of bench/round_stats.py.
+struct spread {
+  double q1, median, q3;
+};
+
+spread spread_of(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  auto at = [&values](double p) {
+    double x = p * static_cast<double>(values.size() - 1);
+    size_t i = static_cast<size_t>(x);
+    if (i + 1 >= values.size()) return values.back();
+    return values[i] + (x - static_cast<double>(i)) * (values[i + 1] - values[i]);
+  };
+  return {at(0.25), at(0.5), at(0.75)};
 }
 
 // The plain program: the whole file read, then each list's names in a set.
@@ -98,9 +123,14 @@ bool read_once(const char* path) {
 // probing in a table of a power of two slots at least twice its count, the
 // size of librcb's index.
 struct hash_floor {
+  bool keyed = false;
   name_hash_key key{0x243f6a8885a308d3ull, 0x13198a2e03707344ull};
+  rcb_fast_seed seed{0x452821e638d01377ull, 0xbe5466cf34e90c6cull, 0xc0ac29b7c97c50ddull};
   std::vector<uint64_t> slots[RCB_LIST_COUNT];
   size_t mask[RCB_LIST_COUNT] = {};
+  uint64_t hash(const char* name, size_t length) const {
+    return (keyed ? name_hash(key, name, length) : rcb_fast_hash(&seed, name, length)) | 1;
+  }
 };
 
 void build_floor(const rcb_file* file, hash_floor& floor) {
@@ -113,7 +143,7 @@ void build_floor(const rcb_file* file, hash_floor& floor) {
     for (size_t n = 0; n < count; n++) {
       size_t length = 0;
       const char* name = rcb_name(file, list, n, &length);
-      uint64_t hash = name_hash(floor.key, name, length) | 1;
+      uint64_t hash = floor.hash(name, length);
       size_t at = hash & floor.mask[i];
       while (floor.slots[i][at] != 0) at = (at + 1) & floor.mask[i];
       floor.slots[i][at] = hash;
@@ -133,17 +163,24 @@ double cat_seconds(const char* path) {
   });
 }
 
-void row(const char* what, double ours, double plain, const char* unit, double scale,
-         const char* goal) {
-  std::printf("%-34s %10.1f%s %10.1f%s %8.2f %8s\n", what, ours * scale, unit, plain * scale, unit,
-              ours / plain, goal);
+// One row: the median times of librcb and the other reader over the rounds,
+// and the median and quartiles of their ratio round by round.
+void row(const char* what, const std::vector<double>& ours, const std::vector<double>& other,
+         const char* unit, double scale, const char* goal) {
+  std::vector<double> ratios;
+  for (size_t i = 0; i < ours.size() && i < other.size(); i++) ratios.push_back(ours[i] / other[i]);
+  spread r = spread_of(ratios);
+  std::printf("%-34s %10.1f%s %10.1f%s %7.2f [%5.2f %5.2f] %7s\n", what,
+              spread_of(ours).median * scale, unit, spread_of(other).median * scale, unit, r.median,
+              r.q1, r.q3, goal);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: rcb_bench FILE.rcb\n", stderr);
+  int rounds = argc == 3 ? std::atoi(argv[2]) : 15;
+  if ((argc != 2 && argc != 3) || rounds < 1) {
+    std::fputs("usage: rcb_bench FILE.rcb [ROUNDS]\n", stderr);
     return 2;
   }
   const char* path = argv[1];
@@ -183,67 +220,91 @@ int main(int argc, char** argv) {
   std::shuffle(hits.begin(), hits.end(), rng);
   std::shuffle(misses.begin(), misses.end(), rng);
 
-  double open_ours = median_seconds(9, [path] {
+  auto open_ours = [path] {
     rcb_file* f = nullptr;
     rcb_error e;
     if (rcb_open(path, &f, &e) != RCB_OK) std::abort();
     rcb_close(f);
-  });
-  double open_plain = median_seconds(9, [path] {
+  };
+  auto open_plain = [path] {
     plain_lists p;
     if (!plain_open(path, p)) std::abort();
-  });
-  double cat = cat_seconds(path);
-  double read = median_seconds(9, [path] {
+  };
+  auto read = [path] {
     if (!read_once(path)) std::abort();
-  });
-  hash_floor floor;
+  };
+  hash_floor floor, keyed_floor;
+  keyed_floor.keyed = true;
   build_floor(file, floor);
+  build_floor(file, keyed_floor);
 
   enum reader { OURS, PLAIN, FLOOR };
-  auto lookups = [&](const std::vector<query>& queries, reader which, size_t& found) {
-    return median_seconds(9,
-                          [&] {
-                            size_t n = 0;
-                            if (which == FLOOR) {
-                              for (const query& q : queries) {
-                                uint64_t hash =
-                                    name_hash(floor.key, q.name.data(), q.name.size()) | 1;
-                                n += floor.slots[q.list][hash & floor.mask[q.list]] == hash;
-                              }
-                            } else if (which == OURS) {
-                              for (const query& q : queries)
-                                n += static_cast<size_t>(
-                                    rcb_enabled(file, q.list, q.name.data(), q.name.size()));
-                            } else {
-                              for (const query& q : queries) n += plain.lists[q.list].count(q.name);
-                            }
-                            found = n;
-                          }) /
+  size_t found = 0;
+  // The time of one lookup of each query, on average.
+  auto lookups = [&](const std::vector<query>& queries, reader which, const hash_floor& f) {
+    return seconds([&] {
+             size_t n = 0;
+             if (which == FLOOR) {
+               for (const query& q : queries) {
+                 uint64_t hash = f.hash(q.name.data(), q.name.size());
+                 n += f.slots[q.list][hash & f.mask[q.list]] == hash;
+               }
+             } else if (which == OURS) {
+               for (const query& q : queries)
+                 n += static_cast<size_t>(rcb_enabled(file, q.list, q.name.data(), q.name.size()));
+             } else {
+               for (const query& q : queries) n += plain.lists[q.list].count(q.name);
+             }
+             found = n;
+           }) /
            static_cast<double>(queries.size());
   };
-  size_t ours_hits = 0, plain_hits = 0, ours_misses = 0, plain_misses = 0, floor_found = 0;
-  double hit_ours = lookups(hits, OURS, ours_hits);
-  double hit_plain = lookups(hits, PLAIN, plain_hits);
-  double hit_floor = lookups(hits, FLOOR, floor_found);
-  double miss_ours = lookups(misses, OURS, ours_misses);
-  double miss_plain = lookups(misses, PLAIN, plain_misses);
-  double miss_floor = lookups(misses, FLOOR, floor_found);
-  if (ours_hits != hits.size() || plain_hits != hits.size() || ours_misses != 0 ||
-      plain_misses != 0) {
+  auto agree = [&found](size_t want) {
+    if (found == want) return true;
     std::fprintf(stderr, "rcb_bench: the readers disagree\n");
-    return 1;
+    return false;
+  };
+  // The plain reader takes a second or more a round on large files: it has a
+  // few rounds, beside the first ones of librcb.
+  const int plain_rounds = rounds < 5 ? rounds : 5;
+  std::vector<double> open_ours_s, open_plain_s, read_s, hit_ours, hit_plain, hit_floor, hit_keyed,
+      miss_ours, miss_plain, miss_floor, miss_keyed;
+  for (int round = 0; round < rounds; round++) {
+    open_ours_s.push_back(seconds(open_ours));
+    // The second of two reads: its memory comes from what the first gave
+    // back, as in a process that has read files before (0.3-0.5 ms here, not
+    // 0.8-1.1 for memory fresh from the kernel): the stricter floor.
+    read();
+    read_s.push_back(seconds(read));
+    hit_ours.push_back(lookups(hits, OURS, floor));
+    if (!agree(hits.size())) return 1;
+    hit_floor.push_back(lookups(hits, FLOOR, floor));
+    hit_keyed.push_back(lookups(hits, FLOOR, keyed_floor));
+    miss_ours.push_back(lookups(misses, OURS, floor));
+    if (!agree(0)) return 1;
+    miss_floor.push_back(lookups(misses, FLOOR, floor));
+    miss_keyed.push_back(lookups(misses, FLOOR, keyed_floor));
+    if (round < plain_rounds) {
+      open_plain_s.push_back(seconds(open_plain));
+      hit_plain.push_back(lookups(hits, PLAIN, floor));
+      if (!agree(hits.size())) return 1;
+      miss_plain.push_back(lookups(misses, PLAIN, floor));
+      if (!agree(0)) return 1;
+    }
   }
+  double cat = cat_seconds(path);
 
-  std::printf("%s: %zu names\n", path, names);
-  std::printf("%-34s %12s %12s %8s %8s\n", "", "librcb", "plain C++", "ratio", "goal");
-  row("open and close", open_ours, open_plain, "ms", 1e3, "<= 1.0");
+  std::printf("%s: %zu names, %d rounds\n", path, names, rounds);
+  std::printf("%-34s %12s %12s %-21s %7s\n", "", "librcb", "plain C++", "ratio [q1 q3]", "goal");
+  row("open and close", open_ours_s, open_plain_s, "ms", 1e3, "<= 1.0");
   row("enabled, hit", hit_ours, hit_plain, "ns", 1e9, "<= 1.5");
   row("enabled, miss", miss_ours, miss_plain, "ns", 1e9, "<= 1.5");
-  std::printf("\n%-34s %12s %12s %8s %8s\n", "", "librcb", "floor", "ratio", "goal");
-  row("open and close / one read", open_ours, read, "ms", 1e3, "<= 50");
+  std::printf("\n%-34s %12s %12s %-21s %7s\n", "", "librcb", "floor", "ratio [q1 q3]", "goal");
+  row("open and close / one read", open_ours_s, read_s, "ms", 1e3, "<= 50");
   row("enabled, hit / hash + load", hit_ours, hit_floor, "ns", 1e9, "<= 1.2");
   row("enabled, miss / hash + load", miss_ours, miss_floor, "ns", 1e9, "<= 1.0");
+  row("  hit / keyed hash + load", hit_ours, hit_keyed, "ns", 1e9, "");
+  row("  miss / keyed hash + load", miss_ours, miss_keyed, "ns", 1e9, "");
   std::printf("%-34s %10.1fms\n", "cat FILE >/dev/null (reference)", cat * 1e3);
   rcb_close(file);
   return 0;

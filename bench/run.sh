@@ -21,7 +21,8 @@
 #
 # usage: bench/run.sh [--build DIR] [--cpu N] [--rounds N] [--rounds-10m N]
 #                     [--rounds-startup N] [--sizes "100000 1000000 10000000"]
-#                     [--only veltc] [--before PATH] [--dir DIR] [--tmpfs DIR]
+#                     [--only veltc] [--before PATH] [--before-lib PATH]
+#                     [--dir DIR] [--tmpfs DIR]
 #   --build DIR        the build tree with veltc/veltc (default: build)
 #   --cpu N            the CPU to pin the runs to (default: the idlest one)
 #   --rounds N         rounds for the files of 100k and 1M names (default 20)
@@ -31,6 +32,8 @@
 #   --only veltc       skip errtrap's and the library's benchmarks
 #   --before PATH      an earlier veltc, run in the same rounds: its ratios to the
 #                      floors are printed beside today's (a before/after figure)
+#   --before-lib PATH  an earlier librcb.a, whose figures the library's benchmark
+#                      prints in turn with today's
 #   --dir DIR          where the rounds write their files (default: a fresh
 #                      directory under $TMPDIR): one on a disk and one on tmpfs
 #                      show what veltc's flush to the disk costs
@@ -49,6 +52,7 @@ rounds_startup=1000
 sizes="100000 1000000 10000000"
 only=""
 before=""
+before_lib=""
 dir=${TMPDIR:-/tmp}
 tmpfs=/dev/shm
 while [ $# -gt 0 ]; do
@@ -61,6 +65,7 @@ while [ $# -gt 0 ]; do
     --sizes) sizes=$2; shift 2 ;;
     --only) only=$2; shift 2 ;;
     --before) before=$(realpath "$2"); shift 2 ;;
+    --before-lib) before_lib=$(realpath "$2"); shift 2 ;;
     --dir) dir=$(realpath "$2"); shift 2 ;;
     --tmpfs) tmpfs=$(realpath "$2"); shift 2 ;;
     *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
@@ -283,7 +288,7 @@ for lib_bench in "$here"/rcb_bench*; do
   [ -e "$lib_bench" ] || continue
   echo
   case $lib_bench in
-    *.sh) bash "$lib_bench" "$build" ;;
+    *.sh) bash "$lib_bench" "$build" --cpu "$cpu" ${before_lib:+--before "$before_lib"} ;;
     *.py) python3 "$lib_bench" "$build" ;;
     *) [ -x "$lib_bench" ] && "$lib_bench" "$build" ;;
   esac || echo "run.sh: $lib_bench failed" >&2

@@ -1,4 +1,4 @@
-/* Inside librcb: what the loader (rcb_file.c) and the reader of files
+/* Inside librcb: what the loader (rcb_file.c, rcb_index.c) and the reader of files
  * (rcb_read.c) share. Never installed. */
 #ifndef RCB_INTERNAL_H
 #define RCB_INTERNAL_H
