@@ -288,12 +288,14 @@ template <typename F>
 bool enter_batch(name_list& list, const std::string_view* names, size_t k, bool padded,
                  uint64_t read, const uint32_t* given) {
   // Grown first, so that no slot moves while the batch is entered.
+  bool grew = false;
   while ((static_cast<size_t>(list.count) + k) * F::LOAD_DEN >
          F::of(list.index).size() * F::LOAD_NUM) {
     if (!grow_index<F>(list, read)) {
       list.failure = ADD_NO_MEMORY;
       return false;
     }
+    grew = true;
   }
   reserve_names_ahead(list, read);
   const run_keys& keys = keys_of_run();
@@ -302,7 +304,8 @@ bool enter_batch(name_list& list, const std::string_view* names, size_t k, bool 
   size_t mask = table.size() - 1;
   for (size_t i = 0; i < k; i++) {
     hash[i] = given ? given[i] : hash_name(list.index, keys, names[i], padded);
-    __builtin_prefetch(&table[hash[i] & mask]);
+    // Hashes given had their slots asked for then, in the table of then.
+    if (!given || grew) __builtin_prefetch(&table[hash[i] & mask]);
   }
   for (size_t i = 0; i < k; i++) {
     list.failure = enter<F>(list, names[i], hash[i], padded);

@@ -18,8 +18,9 @@ struct name_list;
 namespace index_tuning {
 
 /// Names entered together: their hashes are computed and their slots
-/// prefetched before any is looked at, so that the cache misses overlap.
-/// 15-20% of a run of a million names; bench/FIGURES.md#batching
+/// prefetched before any is looked at, so that the cache misses overlap
+/// (15-20% of a run of a million names; bench/FIGURES.md#batching); a batch of
+/// the parser's is hashed as its names are offered (name_batch).
 constexpr size_t BATCH_NAMES = 16;
 
 /// Slots of a list's first index, and of the next one after it was emptied.

@@ -47,8 +47,9 @@ bool offer(name_batch& batch, std::string_view name) {
   }
   size_t row = (batch.first + batch.n) % name_batch::ROWS, half = row / name_batch::SIZE;
   std::memcpy(batch.text[row], name.data(), name_batch::ROW);
-  name = std::string_view(batch.text[row], name.size());
-  batch.names[row] = name;
+  batch.names[row] = std::string_view(batch.text[row], name.size());
+  // Hashed from where it came, as readable as its copy, rather than from the
+  // copy just stored: 100k plain names 0.97 of the time.
   // A half's hashes are all computed between two entries of names: under one hash.
   name_list& list = *batch.list;
   batch.keyed[half] = list.index.keyed;
