@@ -47,9 +47,9 @@ bool add(name_list& list, std::string_view name);
 /// once the batch after its own is full, so that the slot has arrived in the
 /// cache while the next names were scanned: the batches are the two halves of
 /// a ring of rows. Against hashing a batch's names when it is full (928c575),
-/// 0.91-0.93 of the time on 1M names of the mix with 90% repeats, 0.95-0.97
-/// on 1M of the others and on 100k with repeats, 1.03 on 100k plain names;
-/// bench/FIGURES.md#hashed-as-offered.
+/// 0.89-0.93 of the time on 1M names of the mix with 90% repeats, 0.93-0.98
+/// on 1M of the others and on 100k of the mix, 1.00-1.03 on 100k plain
+/// names; bench/FIGURES.md#hashed-as-offered.
 struct name_batch {
   static constexpr size_t SIZE = index_tuning::BATCH_NAMES;
   static constexpr size_t ROWS = 2 * SIZE;
