@@ -2,11 +2,14 @@
  * rounds, each round running every command once, and prints one line a round.
  *
  * The rule, for every benchmark of the project:
- * - Order: shuffled afresh each round, from a fixed seed so that runs shuffle
- *   alike. Drift and a neighbour's load then fall on all commands alike, and
+ * - Order: shuffled afresh every other round, from a fixed seed so that runs
+ *   shuffle alike, and the round after each shuffle runs the same order
+ *   backwards. Drift and a neighbour's load then fall on all commands alike,
  *   no command always follows the same one (a fixed or merely rotating order
  *   gives each the same predecessor, whose leftovers in the caches and the
- *   page cache it then always pays or profits from).
+ *   page cache it then always pays or profits from), and of any two commands
+ *   each goes first in half of the rounds, whatever the number of rounds
+ *   shuffles alone leave uneven (an even number of rounds splits exactly).
  * - Statistics: a command's figure is the median, with the quartiles, of its
  *   time divided by the floor's time in the same round (bench/round_stats.py),
  *   so that what a round suffers as a whole cancels out.
@@ -161,11 +164,19 @@ int main(int argc, char** argv) {
   int order[MAX_COMMANDS];
   for (int c = 0; c < commands; c++) order[c] = c;
   for (int r = -warmup; r < rounds; r++) {
-    for (int j = commands - 1; j > 0; j--) {
-      int i = (int)(next_random(&seed) % (unsigned)(j + 1));
-      int swap = order[i];
-      order[i] = order[j];
-      order[j] = swap;
+    if ((r & 1) == 0) {
+      for (int j = commands - 1; j > 0; j--) {
+        int i = (int)(next_random(&seed) % (unsigned)(j + 1));
+        int swap = order[i];
+        order[i] = order[j];
+        order[j] = swap;
+      }
+    } else {
+      for (int i = 0, j = commands - 1; i < j; i++, j--) {
+        int swap = order[i];
+        order[i] = order[j];
+        order[j] = swap;
+      }
     }
     double seconds[MAX_COMMANDS];
     long peak[MAX_COMMANDS];

@@ -118,20 +118,22 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 # Every timed program is copied and dropped from the page cache, so that each
 # is read back from the disk alike (see drop_from_cache.py).
-mkdir bin
-cp "$veltc" bin/veltc
+# veltc and the earlier one under the same name, each in a directory of its
+# own: their paths are alike but for one letter.
+mkdir -p bin/now bin/old
+cp "$veltc" bin/now/veltc
 cp "$floor" bin/veltc_floor
 cp "$fast_floor" bin/veltc_fast_floor
 cp "$tools/startup_floor" bin/startup_floor
-veltc=$work/bin/veltc
+veltc=$work/bin/now/veltc
 floor=$work/bin/veltc_floor
 fast_floor=$work/bin/veltc_fast_floor
 replica=$work/bin/startup_floor
 if [ -n "$before" ]; then
-  cp "$before" bin/before
-  before=$work/bin/before
+  cp "$before" bin/old/veltc
+  before=$work/bin/old/veltc
 fi
-python3 "$here/drop_from_cache.py" bin/*
+python3 "$here/drop_from_cache.py" $(find bin -type f)
 echo "veltc $(git -C "$top" describe --always --dirty 2>/dev/null || echo '?'), pinned to CPU $cpu, $(date -u '+%Y-%m-%d %H:%M UTC'), in $dir ($(stat -f -c %T "$dir"))"
 echo
 
@@ -187,12 +189,16 @@ header=$(printf '%-14s %5s %8s %9s %9s %9s %-19s %4s %-19s %4s %8s %-10s' input 
   "floor ms" "fast ms" "veltc/floor [q1 q3]" goal "veltc/fast [q1 q3]" goal "peak MiB" " /file")
 [ -n "$before" ] && header+=$(printf ' %-19s %-19s %8s' "before/floor" "before/fast" "peak MiB")
 [ ${#inputs[@]} -gt 0 ] && echo "$header"
-# The commands of a round for base name NAME: veltc, the earlier veltc in a
-# directory of its own, the keyed floor and, with a second argument, the fast
+# The commands of a round for base name NAME: veltc and the earlier veltc,
+# each in a directory of its own alike (the same directory entries, the same
+# change of directory in the child), so that the same binary in both slots
+# measures the same; the keyed floor and, with a second argument, the fast
 # floor.
 commands() {
   local name=$1
-  echo "$veltc" "$name"
+  mkdir -p now
+  cp "$name.rcl" now/
+  echo -C now "$veltc" "$name"
   if [ -n "$before" ]; then
     mkdir -p before
     cp "$name.rcl" before/
@@ -205,7 +211,7 @@ commands() {
 # Checks that every veltc wrote the floor's bytes for NAME.
 same_bytes() {
   local name=$1
-  cmp -s "$name.rcb" "$name.floor.rcb" && { [ -z "$before" ] || cmp -s "before/$name.rcb" "$name.floor.rcb"; } &&
+  cmp -s "now/$name.rcb" "$name.floor.rcb" && { [ -z "$before" ] || cmp -s "before/$name.rcb" "$name.floor.rcb"; } &&
     { [ ! -e "$name.fast.rcb" ] || cmp -s "$name.fast.rcb" "$name.floor.rcb"; } && return 0
   echo "run.sh: veltc and the floor wrote different bytes for $name" >&2
   exit 1
@@ -220,7 +226,7 @@ for input in "${inputs[@]}"; do
   "${runner[@]}" "$r" 1 $(commands "$input" fast) >rounds.txt
   same_bytes "$input"
   summary "$input" "$r" "$(stat -c %s "$input.rcl")" 1.2 1.15 1 "${before:+1}" 2 <rounds.txt
-  rm -rf "$input.rcl" "$input.rcb" "$input.floor.rcb" "$input.fast.rcb" before
+  rm -rf "$input.rcl" "$input.floor.rcb" "$input.fast.rcb" now before
 done
 
 # Start-up: veltc, the earlier veltc, the replica floor and the bare floor on
@@ -233,7 +239,9 @@ startup_row() {
   (
     cd "$at"
     cp "$top/examples/app.rcl" app.rcl
-    set -- "$veltc" "${sync[@]}" app
+    mkdir now
+    cp app.rcl now/
+    set -- -C now "$veltc" "${sync[@]}" app
     if [ -n "$before" ]; then
       mkdir before
       cp app.rcl before/
@@ -241,8 +249,8 @@ startup_row() {
     fi
     set -- "$@" -- "$replica" "${sync[@]}" app.rcl app.replica.rcb -- "$floor" app.rcl app.floor.rcb
     "${runner[@]}" "$rounds_startup" 20 "$@" >rounds.txt
-    if ! cmp -s app.rcb app.replica.rcb || ! cmp -s app.rcb app.floor.rcb ||
-      { [ -n "$before" ] && ! cmp -s before/app.rcb app.rcb; }; then
+    if ! cmp -s now/app.rcb app.replica.rcb || ! cmp -s now/app.rcb app.floor.rcb ||
+      { [ -n "$before" ] && ! cmp -s before/app.rcb now/app.rcb; }; then
       echo "run.sh: veltc and the floors wrote different bytes for app" >&2
       exit 1
     fi

@@ -286,14 +286,16 @@ void reserve_names_ahead(name_list& list, uint64_t read) {
 // the cache misses of the batch overlap.
 template <typename F>
 bool enter_batch(name_list& list, const std::string_view* names, size_t k, bool padded,
-                 uint64_t read) {
+                 uint64_t read, const uint32_t* given) {
   // Grown first, so that no slot moves while the batch is entered.
+  bool grew = false;
   while ((static_cast<size_t>(list.count) + k) * F::LOAD_DEN >
          F::of(list.index).size() * F::LOAD_NUM) {
     if (!grow_index<F>(list, read)) {
       list.failure = ADD_NO_MEMORY;
       return false;
     }
+    grew = true;
   }
   reserve_names_ahead(list, read);
   const run_keys& keys = keys_of_run();
@@ -301,8 +303,9 @@ bool enter_batch(name_list& list, const std::string_view* names, size_t k, bool 
   uint32_t hash[BATCH_NAMES];
   size_t mask = table.size() - 1;
   for (size_t i = 0; i < k; i++) {
-    hash[i] = hash_name(list.index, keys, names[i], padded);
-    __builtin_prefetch(&table[hash[i] & mask]);
+    hash[i] = given ? given[i] : hash_name(list.index, keys, names[i], padded);
+    // Hashes given had their slots asked for then, in the table of then.
+    if (!given || grew) __builtin_prefetch(&table[hash[i] & mask]);
   }
   for (size_t i = 0; i < k; i++) {
     list.failure = enter<F>(list, names[i], hash[i], padded);
@@ -320,7 +323,7 @@ bool enter_batch(name_list& list, const std::string_view* names, size_t k, bool 
 }  // namespace
 
 bool enter_names(name_list& list, const std::string_view* names, size_t n, bool padded,
-                 uint64_t read) {
+                 uint64_t read, hashes_ahead ahead) {
   if (list.failure != ADD_OK) return false;
   if (list.all) return true;
   name_index& index = list.index;
@@ -336,11 +339,24 @@ bool enter_names(name_list& list, const std::string_view* names, size_t n, bool 
         return false;
       }
     }
-    bool ok = index.wide ? enter_batch<wide_form>(list, names + start, k, padded, read)
-                         : enter_batch<narrow_form>(list, names + start, k, padded, read);
+    // Hashes computed under the hash the index has given up since are not used.
+    const uint32_t* given = ahead.hash && ahead.keyed == index.keyed ? ahead.hash + start : nullptr;
+    bool ok = index.wide ? enter_batch<wide_form>(list, names + start, k, padded, read, given)
+                         : enter_batch<narrow_form>(list, names + start, k, padded, read, given);
     if (!ok) return false;
   }
   return true;
+}
+
+uint32_t hash_ahead(const name_index& index, std::string_view name) {
+  uint32_t hash = hash_name(index, keys_of_run(), name, true);
+  if (index.wide) {
+    if (size_t slots = index.wide_slots.size())
+      __builtin_prefetch(&index.wide_slots[hash & (slots - 1)]);
+  } else if (size_t slots = index.narrow_slots.size()) {
+    __builtin_prefetch(&index.narrow_slots[hash & (slots - 1)]);
+  }
+  return hash;
 }
 
 void expect_text(name_index& index, const text_progress& text) {

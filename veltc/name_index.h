@@ -18,8 +18,9 @@ struct name_list;
 namespace index_tuning {
 
 /// Names entered together: their hashes are computed and their slots
-/// prefetched before any is looked at, so that the cache misses overlap.
-/// 15-20% of a run of a million names; bench/FIGURES.md#batching
+/// prefetched before any is looked at, so that the cache misses overlap
+/// (15-20% of a run of a million names; bench/FIGURES.md#batching); a batch of
+/// the parser's is hashed as its names are offered (name_batch).
 constexpr size_t BATCH_NAMES = 16;
 
 /// Slots of a list's first index, and of the next one after it was emptied.
@@ -138,13 +139,32 @@ struct name_index {
   index_seam* seam = nullptr;                      // tests only
 };
 
+/// The hashes of names, computed by hash_ahead before they are entered, and
+/// whether the index hashed with the keyed hash then: when it has changed
+/// hashes since, they are computed again.
+struct hashes_ahead {
+  const uint32_t* hash = nullptr;  // one for each name (null: none computed)
+  bool keyed = false;
+};
+
 /// Enters the n names into list one after the other, as n calls of add would.
 /// padded: each name may be read name_batch::ROW bytes from its start. read:
-/// the bytes of the text read when they came (0: not known). Returns false,
-/// with the reason in list.failure, when the list cannot take one; it then
-/// keeps the names it had and takes no more.
+/// the bytes of the text read when they came (0: not known). ahead: their
+/// hashes, when computed already. Returns false, with the reason in
+/// list.failure, when the list cannot take one; it then keeps the names it
+/// had and takes no more.
 bool enter_names(name_list& list, const std::string_view* names, size_t n, bool padded,
-                 uint64_t read);
+                 uint64_t read, hashes_ahead ahead = {});
+
+/// The hash under which index looks up name now, a padded name (see
+/// enter_names); asks for the slot where that lookup starts to be brought into
+/// the cache, so that it is there when the name is entered a few names later.
+uint32_t hash_ahead(const name_index& index, std::string_view name);
+
+/// Whether a and b hash every name alike now.
+inline bool same_hashes(const name_index& a, const name_index& b) {
+  return a.keyed == b.keyed && !a.seam && !b.seam;
+}
 
 /// Tells index about the text its names come from; a large text gives it a
 /// large first table.

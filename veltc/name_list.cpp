@@ -9,16 +9,34 @@ bool add(name_list& list, std::string_view name) { return enter_names(list, &nam
 void start_batch(name_batch& batch, name_list& list, name_list* also) {
   batch.list = &list;
   batch.also = also;
+  batch.first = 0;
   batch.n = 0;
 }
 
-bool finish_batch(name_batch& batch) {
-  size_t n = batch.n;
-  batch.n = 0;
+namespace {
+
+// Enters the k names of the half at row first into the batch's lists.
+bool enter_half(name_batch& batch, size_t first, size_t k) {
+  size_t half = first / name_batch::SIZE;
   // Both lists come from one text: they grow by the same progress.
   uint64_t read = text_read(batch.list->index);
-  bool ok = enter_names(*batch.list, batch.names, n, true, read);
-  return (!batch.also || enter_names(*batch.also, batch.names, n, true, read)) && ok;
+  bool ok = enter_names(*batch.list, batch.names + first, k, true, read,
+                        hashes_ahead{batch.hash + first, batch.keyed[half]});
+  if (!batch.also) return ok;
+  return enter_names(*batch.also, batch.names + first, k, true, read,
+                     hashes_ahead{batch.also_hash + first, batch.also_keyed[half]}) &&
+         ok;
+}
+
+}  // namespace
+
+bool finish_batch(name_batch& batch) {
+  size_t first = batch.first, n = batch.n;
+  batch.first = 0;
+  batch.n = 0;
+  size_t k = n < name_batch::SIZE ? n : name_batch::SIZE;
+  bool ok = enter_half(batch, first, k);
+  return (n == k || enter_half(batch, first ^ name_batch::SIZE, n - k)) && ok;
 }
 
 bool offer(name_batch& batch, std::string_view name) {
@@ -27,9 +45,27 @@ bool offer(name_batch& batch, std::string_view name) {
     bool ok = finish_batch(batch) && enter_names(*batch.list, &name, 1, false, 0);
     return (!batch.also || enter_names(*batch.also, &name, 1, false, 0)) && ok;
   }
-  std::memcpy(batch.text[batch.n], name.data(), name_batch::ROW);
-  batch.names[batch.n] = std::string_view(batch.text[batch.n], name.size());
-  return ++batch.n < name_batch::SIZE || finish_batch(batch);
+  size_t row = (batch.first + batch.n) % name_batch::ROWS, half = row / name_batch::SIZE;
+  std::memcpy(batch.text[row], name.data(), name_batch::ROW);
+  batch.names[row] = std::string_view(batch.text[row], name.size());
+  // Hashed from where it came, as readable as its copy, rather than from the
+  // copy just stored: 100k plain names 0.97 of the time.
+  // A half's hashes are all computed between two entries of names: under one hash.
+  name_list& list = *batch.list;
+  batch.keyed[half] = list.index.keyed;
+  if (!list.all) batch.hash[row] = hash_ahead(list.index, name);
+  if (name_list* also = batch.also; also && !also->all) {
+    batch.also_keyed[half] = also->index.keyed;
+    batch.also_hash[row] = !list.all && same_hashes(list.index, also->index)
+                               ? batch.hash[row]
+                               : hash_ahead(also->index, name);
+  }
+  if (++batch.n < name_batch::ROWS) return true;
+  // The ring is full: the older half goes in.
+  size_t first = batch.first;
+  batch.first ^= name_batch::SIZE;
+  batch.n -= name_batch::SIZE;
+  return enter_half(batch, first, name_batch::SIZE);
 }
 
 void clear_names(name_list& list) {

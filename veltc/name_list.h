@@ -42,17 +42,31 @@ bool add(name_list& list, std::string_view name);
 /// precondition list takes the names of a postcondition statement too). Each
 /// list gets the names in the order they are offered, as calls of add would
 /// give them, but in batches, which is faster.
+/// A name is hashed as it is offered, once for both lists where they hash
+/// alike, and its slot asked for then; it is entered a batch or two later,
+/// once the batch after its own is full, so that the slot has arrived in the
+/// cache while the next names were scanned: the batches are the two halves of
+/// a ring of rows. Against hashing a batch's names when it is full (928c575),
+/// 0.89-0.93 of the time on 1M names of the mix with 90% repeats, 0.93-0.98
+/// on 1M of the others and on 100k of the mix, 1.00-1.03 on 100k plain
+/// names; bench/FIGURES.md#hashed-as-offered.
 struct name_batch {
   static constexpr size_t SIZE = index_tuning::BATCH_NAMES;
+  static constexpr size_t ROWS = 2 * SIZE;
   /// An offered name may be read this many bytes from its start, whatever its
   /// length (the scanner's token text can): it is copied as one block.
   static constexpr size_t ROW = 64;
   static_assert(RCB_MAX_NAME + 1 <= ROW, "a name and its tail word fit a row");
   name_list* list = nullptr;
   name_list* also = nullptr;
+  size_t first = 0;                  // the row of the oldest name held: 0 or SIZE
   size_t n = 0;                      // names held
-  alignas(64) char text[SIZE][ROW];  // their copies, each with bytes behind it
-  std::string_view names[SIZE];
+  alignas(64) char text[ROWS][ROW];  // their copies, each with bytes behind it
+  std::string_view names[ROWS];
+  uint32_t hash[ROWS];       // each name's hash for list ...
+  uint32_t also_hash[ROWS];  // ... and for also
+  // Each half's hashes were computed under the keyed hash (see hashes_ahead).
+  bool keyed[2] = {}, also_keyed[2] = {};
 };
 
 /// Starts batch for list and, unless null, also.

@@ -366,6 +366,45 @@ TEST(NameList, NamesCollidingUnderTheFastHashFallBackToTheKeyedOne) {
   }
 }
 
+// Names hashed as they are offered to a batch and entered a batch later: when
+// a list falls back to the keyed hash in between, the names hashed before are
+// hashed again, so that every repeat is still found, in both lists of the
+// batch, whichever of them fell back.
+TEST(NameBatch, NamesHashedBeforeAFallBackAreHashedAgain) {
+  const size_t n = 3000;
+  for (int flooded_list = 0; flooded_list < 2; flooded_list++) {
+    SCOPED_TRACE(flooded_list);
+    veltc::name_list list, also;
+    // A large text: wide tables from the start, which never grow for these
+    // names (growth would hash them all again anyway).
+    veltc::expect_text(list.index, veltc::text_progress{uint64_t{64} << 20});
+    veltc::expect_text(also.index, veltc::text_progress{uint64_t{64} << 20});
+    veltc::index_seam seam;
+    seam.fast_hash = one_hash;
+    (flooded_list == 0 ? list : also).index.seam = &seam;
+    std::vector<std::string> want;
+    veltc::name_batch batch;
+    veltc::start_batch(batch, list, &also);
+    char text[veltc::name_batch::ROW] = {};
+    for (int round = 0; round < 2; round++) {
+      for (size_t i = 0; i < n; i++) {
+        // Each name a second time soon after it came, and all of them again.
+        size_t id = i % 2 == 1 ? i - 1 : i;
+        int length = std::snprintf(text, sizeof text, "%zu", id);
+        if (round == 0 && i % 2 == 0) want.push_back(text);
+        ASSERT_TRUE(veltc::offer(batch, text, length));
+      }
+    }
+    ASSERT_TRUE(veltc::finish_batch(batch));
+    EXPECT_TRUE((flooded_list == 0 ? list : also).index.keyed);
+    EXPECT_FALSE((flooded_list == 0 ? also : list).index.keyed);
+    EXPECT_EQ(strings_of(list), want);
+    EXPECT_EQ(strings_of(also), want);
+    EXPECT_EQ(veltc::index_slots(list.index), list.index.first_slots);
+    list.index.seam = also.index.seam = nullptr;
+  }
+}
+
 // Typical names, many of them and with repeats, through batches as the parser
 // enters them, never make a list fall back to the keyed hash.
 TEST(NameBatch, TypicalNamesKeepTheFastHash) {
