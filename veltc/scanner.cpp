@@ -269,6 +269,7 @@ void start_scanner(scanner& sc, const char* text, diagnostic_sink& sink) {
   sc.failure = UNEXPECTED_TOKEN;
   sc.sink = &sink;
   sc.watch = nullptr;
+  sc.observer = nullptr;
 }
 
 bool start_scanner(scanner& sc, int fd, size_t piece, diagnostic_sink& sink) {
