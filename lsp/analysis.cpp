@@ -6,6 +6,7 @@
 
 #include "compile.h"
 #include "diagnostic.h"
+#include "list_observer.h"
 #include "tokens.h"
 
 namespace lsp {
@@ -84,11 +85,10 @@ void add_fixes(const rclfmt::token_walk& walk, finding& f, const veltc::diagnost
   f.fix_text = d.suggestion;
 }
 
-// Every error of the text, as the core steps over each, and its warnings.
-void collect_findings(const std::string& text, analysis& a, veltc::compile_result& result) {
-  collecting_sink sink;
-  result = veltc::compile_text(text, a.settings, sink, veltc::REPORT_EVERY_ERROR);
-  for (const veltc::diagnostic& d : sink.records) {
+// Every error of the text, as the core steps over each, and its warnings,
+// placed on the walk's tokens.
+void collect_findings(const std::vector<veltc::diagnostic>& records, analysis& a) {
+  for (const veltc::diagnostic& d : records) {
     finding f;
     f.level = d.level == veltc::SEVERITY_WARNING ? LEVEL_WARNING : LEVEL_ERROR;
     f.message = d.editor_text;
@@ -215,16 +215,91 @@ void lint(analysis& a) {
   for (finding& f : lints) a.findings.push_back(std::move(f));
 }
 
+// The lints of a text without a diagnostic, as the compile tells of each
+// list statement: the same as lint() finds on the walk, as long as no list
+// was given a name it held (needs_walk), since only the walk tells which
+// names those were and whether a postcondition's copy put them there.
+class lint_observer : public veltc::list_observer {
+ public:
+  bool needs_walk = false;
+  std::vector<finding> lints;
+
+  void list_statement(const veltc::list_statement_seen& seen) override {
+    if (needs_walk) return;
+    list_lint& state = lists_[seen.list];
+    if (seen.value == veltc::TOK_ALL || seen.value == veltc::TOK_NONE) {
+      const bool all = seen.value == veltc::TOK_ALL;
+      set_again(state, &seen);
+      state.all = all;
+      if (seen.list == RCB_POSTCONDITION && all) {
+        set_again(lists_[RCB_PRECONDITION], &seen);
+        lists_[RCB_PRECONDITION].all = true;
+      }
+      return;
+    }
+    if (seen.value != veltc::TOK_NAME) {
+      set_again(state, nullptr);
+      return;
+    }
+    if (state.all) return;
+    if (seen.new_names != seen.names) {
+      needs_walk = true;
+      return;
+    }
+    state.with_names.emplace_back(seen.value_start, seen.value_end);
+  }
+
+ private:
+  struct list_lint {
+    std::vector<std::pair<size_t, size_t>> with_names;  // the bytes of each statement's names
+    bool all = false;
+  };
+
+  void set_again(list_lint& state, const veltc::list_statement_seen* by) {
+    if (by) {
+      const std::string message = std::string("These names are thrown away by \"") +
+                                  (by->value == veltc::TOK_ALL ? "all" : "none") + "\" in line " +
+                                  std::to_string(by->value_line) + ".";
+      for (const auto& [start, end] : state.with_names) {
+        finding f;
+        f.level = LEVEL_WARNING;
+        f.code = "discarded-names";
+        f.message = message;
+        f.start = start;
+        f.end = end;
+        lints.push_back(std::move(f));
+      }
+    }
+    state = list_lint{};
+  }
+
+  list_lint lists_[RCB_LIST_COUNT];
+};
+
 }  // namespace
 
-analysis analyze(const std::string& text) {
+analysis analyze(const std::string& text, lint_source source) {
   analysis a;
-  a.walk = rclfmt::walk_tokens(text);
-  veltc::compile_result result = veltc::NOT_COMPILED;
-  collect_findings(text, a, result);
+  collecting_sink sink;
+  lint_observer observer;
+  lint_observer* seen = source == LINT_FROM_COMPILE ? &observer : nullptr;
+  veltc::compile_result result =
+      veltc::compile_text(text, a.settings, sink, veltc::REPORT_EVERY_ERROR, nullptr, seen);
   a.compiled = result == veltc::COMPILED;
+  if (seen && a.compiled && sink.records.empty() && !observer.needs_walk) {
+    a.findings = std::move(observer.lints);
+    return a;
+  }
+  ensure_walk(a, text);
+  collect_findings(sink.records, a);
   lint(a);
   return a;
+}
+
+void ensure_walk(analysis& a, const std::string& text) {
+  if (a.has_walk) return;
+  a.walk = rclfmt::walk_tokens(text);
+  a.has_walk = true;
 }
 
 }  // namespace lsp

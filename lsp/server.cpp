@@ -91,9 +91,11 @@ void read_workspace(server& s) {
 std::set<std::string> names_for_completion(server& s) {
   read_workspace(s);
   std::set<std::string> names = s.workspace_names;
-  for (const auto& [uri, d] : s.documents)
+  for (auto& [uri, d] : s.documents) {
+    ensure_walk(d.result, d.doc.text);
     for (const rclfmt::token& t : d.result.walk.tokens)
       if (t.tok == veltc::TOK_NAME) names.insert(t.text);
+  }
   return names;
 }
 
@@ -117,11 +119,14 @@ void publish(server& s, open_document& d, std::vector<std::string>& out) {
 }
 
 void analyze_document(open_document& d) {
+  // The old settings go before the new are made: both at once would double
+  // the peak of a large text.
+  d.result = analysis{};
   d.too_large = d.doc.text.size() > MAX_DOCUMENT;
   if (d.too_large) {
     // Keep nothing of a text that large: the next whole text replaces it.
     set_text(d.doc, "");
-    d.result = analysis{};
+    d.result.has_walk = true;
     return;
   }
   d.result = analyze(d.doc.text);
@@ -161,29 +166,33 @@ open_document* find_document(server& s, const json& params) {
   return it == s.documents.end() ? nullptr : &it->second;
 }
 
-void did_open(server& s, const json& params, std::vector<std::string>& out) {
-  const json& item = params.at("textDocument");
+// The text of a change or document, moved out of the message: a copy of a
+// large text would add its size to the peak.
+std::string take_text(json& holder) { return std::move(holder.at("text").get_ref<std::string&>()); }
+
+void did_open(server& s, json& params, std::vector<std::string>& out) {
+  json& item = params.at("textDocument");
   open_document& d = s.documents[item.at("uri").get<std::string>()];
   d.doc.uri = item.at("uri").get<std::string>();
   d.doc.version = item.value("version", 0);
-  set_text(d.doc, item.at("text").get<std::string>());
+  set_text(d.doc, take_text(item));
   analyze_document(d);
   publish(s, d, out);
 }
 
-void did_change(server& s, const json& params, std::vector<std::string>& out) {
+void did_change(server& s, json& params, std::vector<std::string>& out) {
   open_document* d = find_document(s, params);
   if (!d) return;
-  for (const json& change : params.at("contentChanges")) {
+  for (json& change : params.at("contentChanges")) {
     if (!change.contains("range")) {
-      set_text(d->doc, change.at("text").get<std::string>());
+      set_text(d->doc, take_text(change));
       d->too_large = false;
       continue;
     }
     if (d->too_large) continue;
     size_t start = offset_of(d->doc, position_param(change["range"].at("start")), s.encoding);
     size_t end = offset_of(d->doc, position_param(change["range"].at("end")), s.encoding);
-    replace_range(d->doc, start, end, change.at("text").get<std::string>());
+    replace_range(d->doc, start, end, change.at("text").get_ref<const std::string&>());
     if (d->doc.text.size() > MAX_DOCUMENT) {
       d->too_large = true;
       break;
@@ -209,6 +218,7 @@ void did_close(server& s, const json& params, std::vector<std::string>& out) {
 json document_request(server& s, const std::string& method, const json& params) {
   open_document* d = find_document(s, params);
   if (!d) return nullptr;
+  ensure_walk(d->result, d->doc.text);
   if (method == "textDocument/documentSymbol") return document_symbols(*d, s.encoding);
   if (method == "textDocument/formatting") return formatting(*d, s.encoding);
   if (method == "textDocument/codeAction") {
@@ -246,7 +256,7 @@ void handle_request(server& s, const json& id, const std::string& method, const 
   send(out, error(id, METHOD_NOT_FOUND, "unknown method " + method));
 }
 
-void handle_notification(server& s, const std::string& method, const json& params,
+void handle_notification(server& s, const std::string& method, json& params,
                          std::vector<std::string>& out) {
   if (method == "exit") {
     s.exited = true;
@@ -267,8 +277,10 @@ std::string error_reply(int code, const std::string& message) {
 
 int exit_status(const server& s) { return s.shut_down ? 0 : 1; }
 
-void handle_message(server& s, const std::string& body, std::vector<std::string>& out) {
+void handle_message(server& s, std::string body, std::vector<std::string>& out) {
   json message = json::parse(body, nullptr, false);
+  // The message's text is in message now: its bytes go before it is compiled.
+  std::string().swap(body);
   if (message.is_discarded()) return send(out, error(nullptr, PARSE_ERROR, "not JSON"));
   if (!message.is_object() || !message.contains("method") || !message["method"].is_string()) {
     // A reply to a request of ours (the server sends none) or no message at all.
@@ -276,7 +288,7 @@ void handle_message(server& s, const std::string& body, std::vector<std::string>
     return send(out, error(nullptr, INVALID_REQUEST, "not a request or notification"));
   }
   const std::string method = message["method"].get<std::string>();
-  const json params = message.contains("params") ? message["params"] : json::object();
+  json params = message.contains("params") ? std::move(message["params"]) : json::object();
   const bool request = message.contains("id");
   if (request && !message["id"].is_number_integer() && !message["id"].is_string())
     return send(out, error(nullptr, INVALID_REQUEST, "the id is neither a number nor a string"));
