@@ -179,7 +179,9 @@ void set_again(const analysis& a, list_state& state, const size_t* by, std::vect
   state = list_state{};
 }
 
-void lint(analysis& a) {
+// With repeats false, no list was given a name twice before the first error,
+// and the names are not looked at.
+void lint(analysis& a, bool repeats) {
   const rclfmt::token_walk& walk = a.walk;
   std::vector<finding> lints;
   list_state lists[RCB_LIST_COUNT];
@@ -208,6 +210,7 @@ void lint(analysis& a) {
     list_state& state = lists[list];
     if (state.all) continue;
     state.with_names.push_back(index);
+    if (!repeats) continue;
     for (size_t i = st.value_first; i < st.value_end && walk.tokens[i].start < a.error_at; i++)
       state.given.emplace_back(hash(walk.tokens[i].text), i);
   }
@@ -217,15 +220,16 @@ void lint(analysis& a) {
 
 // The lints of a text without a diagnostic, as the compile tells of each
 // list statement: the same as lint() finds on the walk, as long as no list
-// was given a name it held (needs_walk), since only the walk tells which
+// was given a name it held (first_repeat), since only the walk tells which
 // names those were and whether a postcondition's copy put them there.
 class lint_observer : public veltc::list_observer {
  public:
-  bool needs_walk = false;
+  // Where the first statement that gave its list a name the list held
+  // begins; SIZE_MAX: none did.
+  size_t first_repeat = SIZE_MAX;
   std::vector<finding> lints;
 
   void list_statement(const veltc::list_statement_seen& seen) override {
-    if (needs_walk) return;
     list_lint& state = lists_[seen.list];
     if (seen.value == veltc::TOK_ALL || seen.value == veltc::TOK_NONE) {
       const bool all = seen.value == veltc::TOK_ALL;
@@ -242,10 +246,7 @@ class lint_observer : public veltc::list_observer {
       return;
     }
     if (state.all) return;
-    if (seen.new_names != seen.names) {
-      needs_walk = true;
-      return;
-    }
+    if (seen.new_names != seen.names && first_repeat == SIZE_MAX) first_repeat = seen.value_start;
     state.with_names.emplace_back(seen.value_start, seen.value_end);
   }
 
@@ -286,13 +287,19 @@ analysis analyze(const std::string& text, lint_source source) {
   veltc::compile_result result =
       veltc::compile_text(text, a.settings, sink, veltc::REPORT_EVERY_ERROR, nullptr, seen);
   a.compiled = result == veltc::COMPILED;
-  if (seen && a.compiled && sink.records.empty() && !observer.needs_walk) {
+  if (seen && a.compiled && sink.records.empty() && observer.first_repeat == SIZE_MAX) {
     a.findings = std::move(observer.lints);
     return a;
   }
   ensure_walk(a, text);
   collect_findings(sink.records, a);
-  lint(a);
+  // Before the first error the compile and the walk read the same
+  // statements: where the compile saw no name repeated there, there is none
+  // to find.
+  // to find. A compile that stopped (a list that could take no more) saw
+  // only part of them.
+  const bool read_all = result == veltc::COMPILED || result == veltc::NOT_COMPILED;
+  lint(a, !seen || !read_all || observer.first_repeat < a.error_at);
   return a;
 }
 

@@ -70,6 +70,10 @@ TEST(Analysis, LintsFromTheCompileAreThoseOnTheWalk) {
       {"precondition a b\nprecondition: all\n", true},
       {"debug: a\ndebug: all\nthreshold: x\ndebug: b\ndebug: none\n", true},
       {"debug: a\n5\ndebug: all\n", true},
+      // A name given twice before the first error, and one only after it.
+      {"trace: a b a\n5\n", true},
+      {"trace: a\n5\ntrace: a\n", true},
+      {"trace: a\ntrace: b a $ c\n", true},
   };
   for (const lint_case& c : cases) expect_as_on_the_walk(c.text, c.walked);
   // The text ends at its first NUL byte.
@@ -94,7 +98,7 @@ TEST(Analysis, LintsFromTheCompileAreThoseOnTheWalkOverTheCorpus) {
 }
 
 // Random texts of list statements over a few names, which repeat, differ
-// only in case or quotes, and are thrown away; a few stray tokens.
+// only in case or quotes, and are thrown away; a few errors.
 TEST(Analysis, LintsFromTheCompileAreThoseOnTheWalkOnRandomStatements) {
   const char* keywords[] = {"precondition", "postcondition", "debug", "trace", "check"};
   const char* values[] = {"a", "A", "\"a\"", "b", "c", "d", "e", "all", "none", ""};
@@ -107,12 +111,17 @@ TEST(Analysis, LintsFromTheCompileAreThoseOnTheWalkOnRandomStatements) {
       text += keywords[random() % 5];
       // Now and then a colon left out, or a stray token: a diagnostic.
       if (random() % 40 != 0) text += ":";
+      if (random() % 80 == 0) text += " $";
       const std::string first = values[random() % 10];
       text += " " + first;
       if (first != "all" && first != "none" && !first.empty())
         for (int n = static_cast<int>(random() % 3); n > 0; n--)
           text += std::string(" ") + values[random() % 7];
+      // Errors: a stray number, a symbol, an over-long name, an unclosed literal.
       if (random() % 60 == 0) text += " 7";
+      if (random() % 80 == 0) text += " $ a";
+      if (random() % 120 == 0) text += " " + std::string(70, 'x') + " b";
+      if (random() % 200 == 0) text += " \"open";
       text += random() % 4 == 0 ? " " : "\n";
     }
     lsp::analysis fast = lsp::analyze(text);
