@@ -11,9 +11,11 @@ namespace veltc {
 
 /// One list statement as the parser read it.
 struct list_statement_seen {
-  int list = 0;            // its list, an index in LISTS
-  int32_t value = 0;       // TOK_ALL, TOK_NONE, TOK_NAME (names), or TOK_END: no value
-  size_t value_start = 0;  // the bytes of its value: "all"/"none", or first name to last
+  size_t keyword_start = 0;  // the first byte of its keyword
+  int64_t keyword_line = 0;  // the line of that byte, from 1
+  int list = 0;              // its list, an index in LISTS
+  int32_t value = 0;         // TOK_ALL, TOK_NONE, TOK_NAME (names), or TOK_END: no value
+  size_t value_start = 0;    // the bytes of its value: "all"/"none", or first name to last
   size_t value_end = 0;
   int64_t value_line = 0;  // the line of the value's first byte, from 1
   int32_t names = 0;       // the names it gave its list
@@ -24,6 +26,9 @@ struct list_statement_seen {
 /// and before the next statement.
 class list_observer {
  public:
+  /// A statement may begin at the byte at offset: the parser is about to
+  /// read one there (a token that begins none is reported then).
+  virtual void statement_begins(size_t offset) = 0;
   virtual void list_statement(const list_statement_seen& seen) = 0;
 
  protected:

@@ -37,6 +37,7 @@ struct last_name {
   int32_t length = -1;  // -1: no name, or a literal string (never a misspelt keyword)
   int64_t line = 0;
   int64_t column = 0;
+  int64_t start = 0;
   const char* list = nullptr;  // the keyword of the list it went to
 };
 
@@ -46,6 +47,7 @@ void remember(last_name& last, const scanner& sc, const char* keyword) {
   std::memcpy(last.text, sc.tok_string, sizeof last.text);
   last.line = sc.tok_line;
   last.column = sc.tok_column;
+  last.start = sc.line_start + sc.tok_column - 1;
   last.list = keyword;
 }
 
@@ -99,6 +101,8 @@ void parse_list(scanner& sc, int index, settings& s, last_name* last) {
   name_list* also_pre = index == RCB_POSTCONDITION ? &s.lists[RCB_PRECONDITION] : nullptr;
   const statement_at at{sc.tok_line, sc.tok_column, keyword};
   list_statement_seen seen;
+  seen.keyword_start = token_start(sc);
+  seen.keyword_line = sc.tok_line;
   seen.list = index;
   parse_colon(sc, keyword);
   switch (sc.tok) {
@@ -223,7 +227,8 @@ void report_unexpected(scanner& sc, const last_name& last) {
     d.suggestion = closest_keyword(sc.tok_string, static_cast<size_t>(sc.tok_length));
   } else if (sc.tok == TOK_COLON && last.length >= 0) {
     d.suggestion = closest_keyword(last.text, static_cast<size_t>(last.length));
-    if (d.suggestion) d.before = name_before{last.text, last.line, last.column, last.list};
+    if (d.suggestion)
+      d.before = name_before{last.text, last.line, last.column, last.list, last.start};
   }
   report(sc, d);
 }
@@ -239,6 +244,7 @@ void parse(scanner& sc, settings& s) {
     // Only a colon, which no statement begins with, looks back at the name before it.
     if (sc.tok != TOK_COLON) last.length = -1;
     sc.consumed = 0;
+    if (sc.observer) sc.observer->statement_begins(token_start(sc));
     parse_statement(sc, s, keep);
     // A statement during which the scanner recognised no token is reported
     // at the token where it stands.

@@ -221,6 +221,7 @@ diagnostic diagnostic_at(const scanner& sc, severity level, diagnostic_code code
   d.code = code;
   d.line = sc.tok_line;
   d.column = sc.tok_column;
+  d.start = sc.line_start + sc.tok_column - 1;
   d.editor_text = text;
   d.text = std::move(text);
   d.tok = sc.tok;
