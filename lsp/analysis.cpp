@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "compile.h"
+#include "compile_findings.h"
 #include "diagnostic.h"
-#include "list_observer.h"
 #include "tokens.h"
 
 namespace lsp {
@@ -179,9 +179,7 @@ void set_again(const analysis& a, list_state& state, const size_t* by, std::vect
   state = list_state{};
 }
 
-// With repeats false, no list was given a name twice before the first error,
-// and the names are not looked at.
-void lint(analysis& a, bool repeats) {
+void lint(analysis& a) {
   const rclfmt::token_walk& walk = a.walk;
   std::vector<finding> lints;
   list_state lists[RCB_LIST_COUNT];
@@ -210,7 +208,6 @@ void lint(analysis& a, bool repeats) {
     list_state& state = lists[list];
     if (state.all) continue;
     state.with_names.push_back(index);
-    if (!repeats) continue;
     for (size_t i = st.value_first; i < st.value_end && walk.tokens[i].start < a.error_at; i++)
       state.given.emplace_back(hash(walk.tokens[i].text), i);
   }
@@ -218,88 +215,24 @@ void lint(analysis& a, bool repeats) {
   for (finding& f : lints) a.findings.push_back(std::move(f));
 }
 
-// The lints of a text without a diagnostic, as the compile tells of each
-// list statement: the same as lint() finds on the walk, as long as no list
-// was given a name it held (first_repeat), since only the walk tells which
-// names those were and whether a postcondition's copy put them there.
-class lint_observer : public veltc::list_observer {
- public:
-  // Where the first statement that gave its list a name the list held
-  // begins; SIZE_MAX: none did.
-  size_t first_repeat = SIZE_MAX;
-  std::vector<finding> lints;
-
-  void list_statement(const veltc::list_statement_seen& seen) override {
-    list_lint& state = lists_[seen.list];
-    if (seen.value == veltc::TOK_ALL || seen.value == veltc::TOK_NONE) {
-      const bool all = seen.value == veltc::TOK_ALL;
-      set_again(state, &seen);
-      state.all = all;
-      if (seen.list == RCB_POSTCONDITION && all) {
-        set_again(lists_[RCB_PRECONDITION], &seen);
-        lists_[RCB_PRECONDITION].all = true;
-      }
-      return;
-    }
-    if (seen.value != veltc::TOK_NAME) {
-      set_again(state, nullptr);
-      return;
-    }
-    if (state.all) return;
-    if (seen.new_names != seen.names && first_repeat == SIZE_MAX) first_repeat = seen.value_start;
-    state.with_names.emplace_back(seen.value_start, seen.value_end);
-  }
-
- private:
-  struct list_lint {
-    std::vector<std::pair<size_t, size_t>> with_names;  // the bytes of each statement's names
-    bool all = false;
-  };
-
-  void set_again(list_lint& state, const veltc::list_statement_seen* by) {
-    if (by) {
-      const std::string message = std::string("These names are thrown away by \"") +
-                                  (by->value == veltc::TOK_ALL ? "all" : "none") + "\" in line " +
-                                  std::to_string(by->value_line) + ".";
-      for (const auto& [start, end] : state.with_names) {
-        finding f;
-        f.level = LEVEL_WARNING;
-        f.code = "discarded-names";
-        f.message = message;
-        f.start = start;
-        f.end = end;
-        lints.push_back(std::move(f));
-      }
-    }
-    state = list_lint{};
-  }
-
-  list_lint lists_[RCB_LIST_COUNT];
-};
-
 }  // namespace
 
 analysis analyze(const std::string& text, lint_source source) {
   analysis a;
-  collecting_sink sink;
-  lint_observer observer;
-  lint_observer* seen = source == LINT_FROM_COMPILE ? &observer : nullptr;
-  veltc::compile_result result =
-      veltc::compile_text(text, a.settings, sink, veltc::REPORT_EVERY_ERROR, nullptr, seen);
-  a.compiled = result == veltc::COMPILED;
-  if (seen && a.compiled && sink.records.empty() && observer.first_repeat == SIZE_MAX) {
-    a.findings = std::move(observer.lints);
-    return a;
+  std::vector<veltc::diagnostic> records;
+  if (source == LINT_FROM_COMPILE) {
+    if (findings_from_compile(text, a, records)) return a;
+    a.findings.clear();
+  } else {
+    collecting_sink sink;
+    veltc::compile_result result =
+        veltc::compile_text(text, a.settings, sink, veltc::REPORT_EVERY_ERROR);
+    a.compiled = result == veltc::COMPILED;
+    records = std::move(sink.records);
   }
   ensure_walk(a, text);
-  collect_findings(sink.records, a);
-  // Before the first error the compile and the walk read the same
-  // statements: where the compile saw no name repeated there, there is none
-  // to find.
-  // to find. A compile that stopped (a list that could take no more) saw
-  // only part of them.
-  const bool read_all = result == veltc::COMPILED || result == veltc::NOT_COMPILED;
-  lint(a, !seen || !read_all || observer.first_repeat < a.error_at);
+  collect_findings(records, a);
+  lint(a);
   return a;
 }
 

@@ -36,17 +36,17 @@ struct analysis {
   std::vector<finding> findings;  // in the order of the text
   veltc::settings settings;       // what the statements without an error said
   // The tokens and statements as written, once has_walk says so: a text
-  // without a diagnostic or a name given twice is linted without them, and
-  // the requests that need them make them (ensure_walk).
+  // without a name given twice is analysed without them, and the requests
+  // that need them make them (ensure_walk).
   rclfmt::token_walk walk;
   bool has_walk = false;
   size_t error_at = SIZE_MAX;  // offset of the first error, where veltc would stop
 };
 
-/// Where analyze finds the lints: from what the compile tells of each list
-/// statement wherever that is enough (no diagnostic, no list given a name it
-/// held already), else from the token walk; or from the walk alone, the
-/// reference the tests compare the first against.
+/// Where analyze finds the findings: from the compile alone wherever that is
+/// enough (no list given a name it held before the first error), else on the
+/// token walk; or on the walk always, the reference the tests compare the
+/// first against.
 enum lint_source { LINT_FROM_COMPILE, LINT_FROM_WALK };
 
 /// Compiles text and lints it.

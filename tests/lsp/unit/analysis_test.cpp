@@ -40,7 +40,7 @@ void expect_as_on_the_walk(const std::string& text, bool walked) {
 
 struct lint_case {
   const char* text;
-  bool walked;  // a diagnostic, or a list given a name it held: the walk decides
+  bool walked;  // a list given a name it held before the first error: the walk decides
 };
 
 TEST(Analysis, LintsFromTheCompileAreThoseOnTheWalk) {
@@ -66,13 +66,26 @@ TEST(Analysis, LintsFromTheCompileAreThoseOnTheWalk) {
       // The copy a postcondition statement offers does not count.
       {"postcondition: x\nprecondition: x\nprecondition: none\n", true},
       // Diagnostics: the lints stop at the first error.
-      {"precondition: a $ all\n", true},
-      {"precondition a b\nprecondition: all\n", true},
-      {"debug: a\ndebug: all\nthreshold: x\ndebug: b\ndebug: none\n", true},
-      {"debug: a\n5\ndebug: all\n", true},
+      {"precondition: a $ all\n", false},
+      {"precondition a b\nprecondition: all\n", false},
+      {"debug: a\ndebug: all\nthreshold: x\ndebug: b\ndebug: none\n", false},
+      {"debug: a\n5\ndebug: all\n", false},
+      // The walk reads on behind an error after the keyword or colon, to
+      // the value: a lint the parser alone would not see.
+      {"postcondition: a\nprecondition: b\npostcondition: $ all\n", false},
+      {"debug: a\ndebug $ none\n", false},
+      {"debug: a\ndebug: $ b\ndebug: none\n", false},
+      // A fix names the statement keyword a colon is missing before.
+      {"check \npostcondition: all\n", false},
+      {"threshold 5\ncollect on\n", false},
+      // A literal's line feeds are not counted as lines.
+      {"debug: \"x\ny\" :\ndebug: none\n", false},
+      // Misspelt keywords, one read as a name before a colon.
+      {"debug: a\ntrase: b\n", false},
+      {"debug: a tarce: b\n", false},
       // A name given twice before the first error, and one only after it.
       {"trace: a b a\n5\n", true},
-      {"trace: a\n5\ntrace: a\n", true},
+      {"trace: a\n5\ntrace: a\n", false},
       {"trace: a\ntrace: b a $ c\n", true},
   };
   for (const lint_case& c : cases) expect_as_on_the_walk(c.text, c.walked);
@@ -101,7 +114,7 @@ TEST(Analysis, LintsFromTheCompileAreThoseOnTheWalkOverTheCorpus) {
 // only in case or quotes, and are thrown away; a few errors.
 TEST(Analysis, LintsFromTheCompileAreThoseOnTheWalkOnRandomStatements) {
   const char* keywords[] = {"precondition", "postcondition", "debug", "trace", "check"};
-  const char* values[] = {"a", "A", "\"a\"", "b", "c", "d", "e", "all", "none", ""};
+  const char* values[] = {"a", "A", "\"a\"", "b", "c", "d", "\"e\nf\"", "all", "none", ""};
   std::mt19937 random(20);
   int from_compile = 0;
   for (int round = 0; round < 3000; round++) {
