@@ -4,7 +4,8 @@
 usage: lsp_bench.py SERVER VELTC [--rounds N] [--before OLD_SERVER]
 
 For the shipped example and for generated files of about 1 MB and 10 MB
-(gen_rcl.py, mix), and the 1 MB file with an error at its end, prints the
+(gen_rcl.py, mix), the 1 MB file with an error at its end, and one of 1 MB
+whose names repeat half the time, prints the
 median time from a one-character didChange (incremental) to its
 publishDiagnostics, beside the median time of `veltc --check --quiet
 --rcl=FILE` started as a fresh process; and the server's peak memory over the
@@ -117,6 +118,12 @@ def main():
             with open(error_path, "wb") as f:
                 f.write(text + b"\nthreshold: x\n")
             files.append(("1 MB err", error_path))
+            # Half the names repeat one given before: the lints of names
+            # given twice walk the text.
+            repeat_path = os.path.join(work, "1MB-repeats.rcl")
+            subprocess.run([sys.executable, os.path.join(HERE, "gen_rcl.py"), str(count),
+                            repeat_path, "--kind", "mix", "--repeats", "0.5"], check=True)
+            files.append(("1 MB rep", repeat_path))
     header = "%-8s %10s %10s %10s %7s %10s" % ("text", "bytes", "server ms", "veltc ms", "ratio",
                                                "peak/text")
     if args.before:

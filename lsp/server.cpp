@@ -100,7 +100,12 @@ std::set<std::string> names_for_completion(server& s) {
 }
 
 void publish(server& s, open_document& d, std::vector<std::string>& out) {
-  json diagnostics = json::array();
+  // Built in place: a text of many findings makes a large array, which a
+  // copy into the message would double.
+  json message = notification(
+      "textDocument/publishDiagnostics",
+      {{"uri", d.doc.uri}, {"version", d.doc.version}, {"diagnostics", json::array()}});
+  json& diagnostics = message["params"]["diagnostics"];
   if (d.too_large) {
     diagnostics.push_back(
         {{"range", range_json(d.doc, 0, 0, s.encoding)},
@@ -113,9 +118,7 @@ void publish(server& s, open_document& d, std::vector<std::string>& out) {
     for (const finding& f : d.result.findings)
       diagnostics.push_back(diagnostic_json(d, f, s.encoding));
   }
-  send(out, notification(
-                "textDocument/publishDiagnostics",
-                {{"uri", d.doc.uri}, {"version", d.doc.version}, {"diagnostics", diagnostics}}));
+  send(out, message);
 }
 
 void analyze_document(open_document& d) {
