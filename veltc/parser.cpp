@@ -101,9 +101,11 @@ void parse_list(scanner& sc, int index, settings& s, last_name* last) {
   name_list* also_pre = index == RCB_POSTCONDITION ? &s.lists[RCB_PRECONDITION] : nullptr;
   const statement_at at{sc.tok_line, sc.tok_column, keyword};
   list_statement_seen seen;
-  seen.keyword_start = token_start(sc);
-  seen.keyword_line = sc.tok_line;
-  seen.list = index;
+  if (sc.observer) {
+    seen.keyword_start = token_start(sc);
+    seen.keyword_line = sc.tok_line;
+    seen.list = index;
+  }
   parse_colon(sc, keyword);
   switch (sc.tok) {
     case TOK_NONE:
@@ -124,9 +126,11 @@ void parse_list(scanner& sc, int index, settings& s, last_name* last) {
       break;
     case TOK_NAME: {
       const int32_t count_before = list.count;
-      seen.value = TOK_NAME;
-      seen.value_start = token_start(sc);
-      seen.value_line = sc.tok_line;
+      if (sc.observer) {
+        seen.value = TOK_NAME;
+        seen.value_start = token_start(sc);
+        seen.value_line = sc.tok_line;
+      }
       name_batch names;
       start_batch(names, list, also_pre);
       while (sc.tok == TOK_NAME && !sc.error) {
@@ -147,7 +151,7 @@ void parse_list(scanner& sc, int index, settings& s, last_name* last) {
         sc.error = 1;
         sc.recover = false;
       }
-      seen.new_names = list.count - count_before;
+      if (sc.observer) seen.new_names = list.count - count_before;
       break;
     }
     default:
