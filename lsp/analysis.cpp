@@ -215,13 +215,22 @@ void lint(analysis& a) {
   for (finding& f : lints) a.findings.push_back(std::move(f));
 }
 
+// The lists' indexes go once the text is compiled: the settings are only read
+// from then on, and a large text's indexes are half of what they hold (10 MB:
+// 20 of 50 MB held between changes).
+void drop_indexes(veltc::settings& s) {
+  for (veltc::name_list& list : s.lists) veltc::drop_index(list.index);
+}
+
 }  // namespace
 
 analysis analyze(const std::string& text, lint_source source) {
   analysis a;
   std::vector<veltc::diagnostic> records;
   if (source == LINT_FROM_COMPILE) {
-    if (findings_from_compile(text, a, records)) return a;
+    const bool found = findings_from_compile(text, a, records);
+    drop_indexes(a.settings);
+    if (found) return a;
     a.findings.clear();
   } else {
     collecting_sink sink;
@@ -229,6 +238,7 @@ analysis analyze(const std::string& text, lint_source source) {
         veltc::compile_text(text, a.settings, sink, veltc::REPORT_EVERY_ERROR);
     a.compiled = result == veltc::COMPILED;
     records = std::move(sink.records);
+    drop_indexes(a.settings);
   }
   ensure_walk(a, text);
   collect_findings(records, a);

@@ -34,7 +34,9 @@ struct finding {
 struct analysis {
   bool compiled = false;          // no error: veltc would write the RCB file
   std::vector<finding> findings;  // in the order of the text
-  veltc::settings settings;       // what the statements without an error said
+  // What the statements without an error said, to be read only: the
+  // lists' indexes are dropped once the text is compiled.
+  veltc::settings settings;
   // The tokens and statements as written, once has_walk says so: a text
   // without a name given twice is analysed without them, and the requests
   // that need them make them (ensure_walk).
