@@ -186,10 +186,10 @@ void did_open(server& s, json& params, std::vector<std::string>& out) {
 void did_change(server& s, json& params, std::vector<std::string>& out) {
   open_document* d = find_document(s, params);
   if (!d) return;
-  // What is known of the old text goes before the text changes: a change
-  // that makes the text grow copies it, and the old settings beside both
-  // copies would be the peak of the session.
-  if (!d->too_large) d->result = analysis{};
+  // The old settings go before the text changes: a change that makes the
+  // text grow copies it, and the settings beside both copies would be the
+  // peak of the session. (The rest stays, should a change be refused.)
+  d->result.settings = veltc::settings{};
   for (json& change : params.at("contentChanges")) {
     if (!change.contains("range")) {
       set_text(d->doc, take_text(change));
