@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """The language server against veltc --check, on the same texts.
 
-usage: lsp_bench.py SERVER VELTC [--rounds N] [--big-names COUNT]
+usage: lsp_bench.py SERVER VELTC [--rounds N] [--before OLD_SERVER]
 
 For the shipped example and for generated files of about 1 MB and 10 MB
-(gen_rcl.py, mix), prints the median time from a one-character didChange
-(incremental) to its publishDiagnostics, beside the median time of
-`veltc --check --quiet --rcl=FILE` started as a fresh process; and for the
-largest file the server's peak memory over the whole session (didOpen
-included, from /proc/PID/status VmHWM) beside the text's size.
+(gen_rcl.py, mix), the 1 MB file with an error at its end, and one of 1 MB
+whose names repeat half the time, prints the
+median time from a one-character didChange (incremental) to its
+publishDiagnostics, beside the median time of `veltc --check --quiet
+--rcl=FILE` started as a fresh process; and the server's peak memory over the
+whole session (didOpen included, from /proc/PID/status VmHWM) beside the
+text's size. With --before, an earlier server runs on the same texts in the
+same run, and its time and peak are printed beside.
 """
 import argparse
 import json
@@ -97,6 +100,7 @@ def main():
     ap.add_argument("server")
     ap.add_argument("veltc")
     ap.add_argument("--rounds", type=int, default=21)
+    ap.add_argument("--before", help="an earlier server, measured beside")
     args = ap.parse_args()
     work = tempfile.mkdtemp()
     files = [("example", os.path.join(HERE, "..", "examples", "app.rcl"))]
@@ -105,17 +109,39 @@ def main():
         subprocess.run([sys.executable, os.path.join(HERE, "gen_rcl.py"), str(count), path,
                         "--kind", "mix"], check=True)
         files.append((label, path))
-    print("%-8s %10s %14s %14s %7s %12s" % ("text", "bytes", "server ms", "veltc ms", "ratio",
-                                            "peak/text"))
+        if label == "1 MB":
+            # The same text with an error: its diagnostics are placed on the
+            # token walk, which a text without one does without.
+            with open(path, "rb") as f:
+                text = f.read()
+            error_path = os.path.join(work, "1MB-error.rcl")
+            with open(error_path, "wb") as f:
+                f.write(text + b"\nthreshold: x\n")
+            files.append(("1 MB err", error_path))
+            # Half the names repeat one given before: the lints of names
+            # given twice walk the text.
+            repeat_path = os.path.join(work, "1MB-repeats.rcl")
+            subprocess.run([sys.executable, os.path.join(HERE, "gen_rcl.py"), str(count),
+                            repeat_path, "--kind", "mix", "--repeats", "0.5"], check=True)
+            files.append(("1 MB rep", repeat_path))
+    header = "%-8s %10s %10s %10s %7s %10s" % ("text", "bytes", "server ms", "veltc ms", "ratio",
+                                               "peak/text")
+    if args.before:
+        header += " %10s %10s" % ("before ms", "peak/text")
+    print(header)
     for label, path in files:
         with open(path, encoding="utf-8", errors="replace") as f:
             text = f.read()
         rounds = args.rounds if len(text) < 2 << 20 else max(3, args.rounds // 4)
         server_s, peak_kb = server_times(args.server, text, rounds)
         veltc_s = veltc_time(args.veltc, path, rounds)
-        print("%-8s %10d %14.3f %14.3f %7.2f %12.1f" % (
+        line = "%-8s %10d %10.3f %10.3f %7.2f %10.1f" % (
             label, len(text), server_s * 1e3, veltc_s * 1e3, server_s / veltc_s,
-            peak_kb * 1024 / max(1, len(text))))
+            peak_kb * 1024 / max(1, len(text)))
+        if args.before:
+            before_s, before_kb = server_times(args.before, text, rounds)
+            line += " %10.3f %10.1f" % (before_s * 1e3, before_kb * 1024 / max(1, len(text)))
+        print(line)
         os.remove(path) if path.startswith(work) else None
     os.rmdir(work)
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "compile.h"
+#include "compile_findings.h"
 #include "diagnostic.h"
 #include "tokens.h"
 
@@ -84,11 +85,10 @@ void add_fixes(const rclfmt::token_walk& walk, finding& f, const veltc::diagnost
   f.fix_text = d.suggestion;
 }
 
-// Every error of the text, as the core steps over each, and its warnings.
-void collect_findings(const std::string& text, analysis& a, veltc::compile_result& result) {
-  collecting_sink sink;
-  result = veltc::compile_text(text, a.settings, sink, veltc::REPORT_EVERY_ERROR);
-  for (const veltc::diagnostic& d : sink.records) {
+// Every error of the text, as the core steps over each, and its warnings,
+// placed on the walk's tokens.
+void collect_findings(const std::vector<veltc::diagnostic>& records, analysis& a) {
+  for (const veltc::diagnostic& d : records) {
     finding f;
     f.level = d.level == veltc::SEVERITY_WARNING ? LEVEL_WARNING : LEVEL_ERROR;
     f.message = d.editor_text;
@@ -215,16 +215,41 @@ void lint(analysis& a) {
   for (finding& f : lints) a.findings.push_back(std::move(f));
 }
 
+// The lists' indexes go once the text is compiled: the settings are only read
+// from then on, and a large text's indexes are half of what they hold (10 MB:
+// 20 of 50 MB held between changes).
+void drop_indexes(veltc::settings& s) {
+  for (veltc::name_list& list : s.lists) veltc::drop_index(list.index);
+}
+
 }  // namespace
 
-analysis analyze(const std::string& text) {
+analysis analyze(const std::string& text, lint_source source) {
   analysis a;
-  a.walk = rclfmt::walk_tokens(text);
-  veltc::compile_result result = veltc::NOT_COMPILED;
-  collect_findings(text, a, result);
-  a.compiled = result == veltc::COMPILED;
+  std::vector<veltc::diagnostic> records;
+  if (source == LINT_FROM_COMPILE) {
+    const bool found = findings_from_compile(text, a, records);
+    drop_indexes(a.settings);
+    if (found) return a;
+    a.findings.clear();
+  } else {
+    collecting_sink sink;
+    veltc::compile_result result =
+        veltc::compile_text(text, a.settings, sink, veltc::REPORT_EVERY_ERROR);
+    a.compiled = result == veltc::COMPILED;
+    records = std::move(sink.records);
+    drop_indexes(a.settings);
+  }
+  ensure_walk(a, text);
+  collect_findings(records, a);
   lint(a);
   return a;
+}
+
+void ensure_walk(analysis& a, const std::string& text) {
+  if (a.has_walk) return;
+  a.walk = rclfmt::walk_tokens(text);
+  a.has_walk = true;
 }
 
 }  // namespace lsp

@@ -34,12 +34,27 @@ struct finding {
 struct analysis {
   bool compiled = false;          // no error: veltc would write the RCB file
   std::vector<finding> findings;  // in the order of the text
-  veltc::settings settings;       // what the statements without an error said
-  rclfmt::token_walk walk;        // the tokens and statements as written
-  size_t error_at = SIZE_MAX;     // offset of the first error, where veltc would stop
+  // What the statements without an error said, to be read only: the
+  // lists' indexes are dropped once the text is compiled.
+  veltc::settings settings;
+  // The tokens and statements as written, once has_walk says so: a text
+  // without a name given twice is analysed without them, and the requests
+  // that need them make them (ensure_walk).
+  rclfmt::token_walk walk;
+  bool has_walk = false;
+  size_t error_at = SIZE_MAX;  // offset of the first error, where veltc would stop
 };
 
+/// Where analyze finds the findings: from the compile alone wherever that is
+/// enough (no list given a name it held before the first error), else on the
+/// token walk; or on the walk always, the reference the tests compare the
+/// first against.
+enum lint_source { LINT_FROM_COMPILE, LINT_FROM_WALK };
+
 /// Compiles text and lints it.
-analysis analyze(const std::string& text);
+analysis analyze(const std::string& text, lint_source source = LINT_FROM_COMPILE);
+
+/// Makes a.walk the walk of text, a's text, unless it is already.
+void ensure_walk(analysis& a, const std::string& text);
 
 }  // namespace lsp

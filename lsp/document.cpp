@@ -1,6 +1,7 @@
 #include "document.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace lsp {
 
@@ -31,11 +32,18 @@ size_t line_end(const document& doc, size_t line) {
 
 }  // namespace
 
+// Appends to starts the offset behind each "\n" of bytes, which begin at
+// offset base.
+void add_line_starts(std::vector<size_t>& starts, const char* bytes, size_t n, size_t base) {
+  const char* end = bytes + n;
+  for (const char* p = bytes; (p = static_cast<const char*>(std::memchr(p, '\n', end - p)));)
+    starts.push_back(base + static_cast<size_t>(++p - bytes));
+}
+
 void set_text(document& doc, std::string text) {
   doc.text = std::move(text);
   doc.line_starts.assign(1, 0);
-  for (size_t i = 0; i < doc.text.size(); i++)
-    if (doc.text[i] == '\n') doc.line_starts.push_back(i + 1);
+  add_line_starts(doc.line_starts, doc.text.data(), doc.text.size(), 0);
 }
 
 position position_of(const document& doc, size_t offset, position_encoding encoding) {
@@ -73,9 +81,17 @@ void replace_range(document& doc, size_t start, size_t end, const std::string& t
   start = std::min(start, doc.text.size());
   end = std::min(std::max(start, end), doc.text.size());
   // In place: a second copy of a large text would double the peak memory.
-  std::string whole = std::move(doc.text);
-  whole.replace(start, end - start, text);
-  set_text(doc, std::move(whole));
+  doc.text.replace(start, end - start, text);
+  // The lines that began inside the replaced bytes go, those of the new
+  // bytes come, and those behind them move by the change in length.
+  std::vector<size_t>& starts = doc.line_starts;
+  auto first = std::upper_bound(starts.begin(), starts.end(), start);
+  auto behind = std::upper_bound(first, starts.end(), end);
+  std::vector<size_t> added;
+  add_line_starts(added, text.data(), text.size(), start);
+  const size_t removed = end - start;
+  for (auto p = behind; p != starts.end(); ++p) *p = *p - removed + text.size();
+  starts.insert(starts.erase(first, behind), added.begin(), added.end());
 }
 
 }  // namespace lsp

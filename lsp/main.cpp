@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framing.h"
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
     if (status == lsp::END_OF_INPUT || status == lsp::TRUNCATED) break;
     out.clear();
     if (status == lsp::MESSAGE)
-      lsp::handle_message(s, body, out);
+      lsp::handle_message(s, std::move(body), out);
     else if (status == lsp::BAD_HEADER)
       out.push_back(lsp::error_reply(-32700, "a message header without a Content-Length"));
     else

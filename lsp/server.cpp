@@ -51,17 +51,29 @@ void read_workspace(server& s) {
   }
 }
 
+// Makes the walk of every open document, for the requests that read them all.
+void ensure_walks(server& s) {
+  for (auto& [uri, d] : s.documents) ensure_walk(d.result, d.doc.text);
+}
+
 std::set<std::string> names_for_completion(server& s) {
   read_workspace(s);
   std::set<std::string> names = s.workspace_names;
-  for (const auto& [uri, d] : s.documents)
+  ensure_walks(s);
+  for (auto& [uri, d] : s.documents) {
     for (const rclfmt::token& t : d.result.walk.tokens)
       if (t.tok == veltc::TOK_NAME) names.insert(t.text);
+  }
   return names;
 }
 
 void publish(server& s, open_document& d, std::vector<std::string>& out) {
-  json diagnostics = json::array();
+  // Built in place: a text of many findings makes a large array, which a
+  // copy into the message would double.
+  json message = notification(
+      "textDocument/publishDiagnostics",
+      {{"uri", d.doc.uri}, {"version", d.doc.version}, {"diagnostics", json::array()}});
+  json& diagnostics = message["params"]["diagnostics"];
   if (d.too_large) {
     diagnostics.push_back(
         {{"range", range_json(d.doc, 0, 0, s.encoding)},
@@ -74,17 +86,18 @@ void publish(server& s, open_document& d, std::vector<std::string>& out) {
     for (const finding& f : d.result.findings)
       diagnostics.push_back(diagnostic_json(d, f, s.encoding));
   }
-  send(out, notification(
-                "textDocument/publishDiagnostics",
-                {{"uri", d.doc.uri}, {"version", d.doc.version}, {"diagnostics", diagnostics}}));
+  send(out, message);
 }
 
 void analyze_document(open_document& d) {
+  // The old settings go before the new are made: both at once would double
+  // the peak of a large text.
+  d.result = analysis{};
   d.too_large = d.doc.text.size() > MAX_DOCUMENT;
   if (d.too_large) {
     // Keep nothing of a text that large: the next whole text replaces it.
     set_text(d.doc, "");
-    d.result = analysis{};
+    d.result.has_walk = true;
     return;
   }
   d.result = analyze(d.doc.text);
@@ -136,29 +149,37 @@ open_document* find_document(server& s, const json& params) {
   return it == s.documents.end() ? nullptr : &it->second;
 }
 
-void did_open(server& s, const json& params, std::vector<std::string>& out) {
-  const json& item = params.at("textDocument");
+// The text of a change or document, moved out of the message: a copy of a
+// large text would add its size to the peak.
+std::string take_text(json& holder) { return std::move(holder.at("text").get_ref<std::string&>()); }
+
+void did_open(server& s, json& params, std::vector<std::string>& out) {
+  json& item = params.at("textDocument");
   open_document& d = s.documents[item.at("uri").get<std::string>()];
   d.doc.uri = item.at("uri").get<std::string>();
   d.doc.version = item.value("version", 0);
-  set_text(d.doc, item.at("text").get<std::string>());
+  set_text(d.doc, take_text(item));
   analyze_document(d);
   publish(s, d, out);
 }
 
-void did_change(server& s, const json& params, std::vector<std::string>& out) {
+void did_change(server& s, json& params, std::vector<std::string>& out) {
   open_document* d = find_document(s, params);
   if (!d) return;
-  for (const json& change : params.at("contentChanges")) {
+  // The old settings go before the text changes: a change that makes the
+  // text grow copies it, and the settings beside both copies would be the
+  // peak of the session. (The rest stays, should a change be refused.)
+  d->result.settings = veltc::settings{};
+  for (json& change : params.at("contentChanges")) {
     if (!change.contains("range")) {
-      set_text(d->doc, change.at("text").get<std::string>());
+      set_text(d->doc, take_text(change));
       d->too_large = false;
       continue;
     }
     if (d->too_large) continue;
     size_t start = offset_of(d->doc, position_param(change["range"].at("start")), s.encoding);
     size_t end = offset_of(d->doc, position_param(change["range"].at("end")), s.encoding);
-    replace_range(d->doc, start, end, change.at("text").get<std::string>());
+    replace_range(d->doc, start, end, change.at("text").get_ref<const std::string&>());
     if (d->doc.text.size() > MAX_DOCUMENT) {
       d->too_large = true;
       break;
@@ -184,6 +205,7 @@ void did_close(server& s, const json& params, std::vector<std::string>& out) {
 json document_request(server& s, const std::string& method, const json& params) {
   open_document* d = find_document(s, params);
   if (!d) return nullptr;
+  ensure_walk(d->result, d->doc.text);
   if (method == "textDocument/documentSymbol") return document_symbols(*d, s.encoding);
   if (method == "textDocument/formatting") return formatting(*d, s.encoding);
   if (method == "textDocument/foldingRange") return folding_ranges(*d);
@@ -205,7 +227,10 @@ json document_request(server& s, const std::string& method, const json& params) 
   if (method == "textDocument/hover") return hover(*d, offset, s.encoding);
   if (method == "textDocument/documentHighlight")
     return document_highlights(*d, offset, s.encoding);
-  if (method == "textDocument/references") return references(s, *d, offset);
+  if (method == "textDocument/references") {
+    ensure_walks(s);
+    return references(s, *d, offset);
+  }
   if (method == "textDocument/prepareRename") return prepare_rename(*d, offset, s.encoding);
   return completion(*d, offset, names_for_completion(s));
 }
@@ -229,6 +254,7 @@ bool is_document_request(const std::string& method) {
 void rename_request(server& s, const json& id, const json& params, std::vector<std::string>& out) {
   open_document* d = find_document(s, params);
   if (!d) return send(out, reply(id, nullptr));
+  ensure_walks(s);
   size_t offset = offset_of(d->doc, position_param(params.at("position")), s.encoding);
   json edit;
   std::string message;
@@ -267,13 +293,15 @@ void handle_request(server& s, const json& id, const std::string& method, const 
     return send(out, reply(id, nullptr));
   }
   if (method == "textDocument/rename") return rename_request(s, id, params, out);
-  if (method == "workspace/symbol")
+  if (method == "workspace/symbol") {
+    ensure_walks(s);
     return send(out, reply(id, workspace_symbols(s, params.value("query", std::string()))));
+  }
   if (is_document_request(method)) return send(out, reply(id, document_request(s, method, params)));
   send(out, error(id, METHOD_NOT_FOUND, "unknown method " + method));
 }
 
-void handle_notification(server& s, const std::string& method, const json& params,
+void handle_notification(server& s, const std::string& method, json& params,
                          std::vector<std::string>& out) {
   if (method == "exit") {
     s.exited = true;
@@ -302,8 +330,10 @@ std::string error_reply(int code, const std::string& message) {
 
 int exit_status(const server& s) { return s.shut_down ? 0 : 1; }
 
-void handle_message(server& s, const std::string& body, std::vector<std::string>& out) {
+void handle_message(server& s, std::string body, std::vector<std::string>& out) {
   json message = json::parse(body, nullptr, false);
+  // The message's text is in message now: its bytes go before it is compiled.
+  std::string().swap(body);
   if (message.is_discarded()) return send(out, error(nullptr, PARSE_ERROR, "not JSON"));
   if (!message.is_object() || !message.contains("method") || !message["method"].is_string()) {
     // A reply to a request of ours (the server sends none) or no message at all.
@@ -311,7 +341,7 @@ void handle_message(server& s, const std::string& body, std::vector<std::string>
     return send(out, error(nullptr, INVALID_REQUEST, "not a request or notification"));
   }
   const std::string method = message["method"].get<std::string>();
-  const json params = message.contains("params") ? message["params"] : json::object();
+  json params = message.contains("params") ? std::move(message["params"]) : json::object();
   const bool request = message.contains("id");
   if (request && !message["id"].is_number_integer() && !message["id"].is_string())
     return send(out, error(nullptr, INVALID_REQUEST, "the id is neither a number nor a string"));

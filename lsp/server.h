@@ -35,7 +35,9 @@ struct server {
 };
 
 /// Handles one message body; appends each message to send (a JSON text) to out.
-void handle_message(server& s, const std::string& body, std::vector<std::string>& out);
+/// The body is taken by value so that a caller can move a large one in, to be
+/// freed once it is parsed.
+void handle_message(server& s, std::string body, std::vector<std::string>& out);
 
 /// The error reply to a message that could not be read (code: a JSON-RPC
 /// error code), with a null id.

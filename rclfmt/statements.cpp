@@ -1,5 +1,8 @@
 #include "statements.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "scanner.h"
 #include "settings.h"
 
@@ -87,17 +90,21 @@ int list_of(int32_t tok) {
   return -1;
 }
 
-token_walk walk_tokens(const std::string& text) {
+token_walk walk_tokens(const std::string& text) { return walk_tokens(text, 0, SIZE_MAX); }
+
+token_walk walk_tokens(const std::string& text, size_t from, size_t most_tokens) {
   token_walk walk;
   // A token and its separator take about ten bytes of a large text.
-  walk.tokens.reserve(text.size() / 10 + 1);
+  if (most_tokens == SIZE_MAX) walk.tokens.reserve(text.size() / 10 + 1);
   ignoring_sink quiet;
   veltc::scanner sc;
-  veltc::start_scanner(sc, text.c_str(), quiet);
-  const unsigned char* base = sc.inpptr;
+  from = std::min(from, text.size());
+  veltc::start_scanner(sc, text.c_str() + from, quiet);
+  // The scanner counts from its first byte; the walk's offsets are the text's.
+  const unsigned char* base = sc.inpptr - from;
   for (;;) {
     veltc::advance(sc);
-    size_t start = static_cast<size_t>(sc.line_start + sc.tok_column - 1);
+    size_t start = from + static_cast<size_t>(sc.line_start + sc.tok_column - 1);
     size_t reached = static_cast<size_t>(sc.inpptr - base);
     if (sc.error) {
       size_t next = behind_failed_token(text, start, reached);
@@ -116,7 +123,7 @@ token_walk walk_tokens(const std::string& text) {
     t.start = start;
     t.end = sc.tok == veltc::TOK_END ? start : reached;
     walk.tokens.push_back(std::move(t));
-    if (sc.tok == veltc::TOK_END) break;
+    if (sc.tok == veltc::TOK_END || walk.tokens.size() >= most_tokens) break;
   }
   group_statements(walk);
   return walk;

@@ -53,6 +53,12 @@ struct token_walk {
 /// ends the text).
 token_walk walk_tokens(const std::string& text);
 
+/// Walks text as walk_tokens does, but from the byte at from (where a token
+/// or a refused one begins) and only up to its most_tokens-th token (TOK_END
+/// at the latest). Offsets are into text; lines count from 1 at from, and
+/// columns on that first line from from.
+token_walk walk_tokens(const std::string& text, size_t from, size_t most_tokens);
+
 /// Whether tok begins a statement.
 bool is_statement_keyword(int32_t tok);
 

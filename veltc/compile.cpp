@@ -38,10 +38,11 @@ compile_result compile(scanner& sc, settings& s, uint64_t bytes, error_mode mode
 }  // namespace
 
 compile_result compile_text(const std::string& text, settings& s, diagnostic_sink& sink,
-                            error_mode mode, name_watch* watch) {
+                            error_mode mode, name_watch* watch, list_observer* observer) {
   scanner sc;
   start_scanner(sc, text.c_str(), sink);
   sc.watch = watch;
+  sc.observer = observer;
   return compile(sc, s, text.size(), mode);
 }
 

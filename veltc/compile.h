@@ -10,7 +10,8 @@
 
 namespace veltc {
 
-struct name_watch;  // decide.h
+struct name_watch;    // decide.h
+class list_observer;  // list_observer.h
 
 /// The result of a compilation: compiled, an error reported, or a failure
 /// that the caller reports (it knows the file's name).
@@ -32,9 +33,11 @@ enum error_mode {
 /// starts from its starting values, reporting every warning and error to
 /// sink. On a failure s holds what was read before it (with
 /// REPORT_EVERY_ERROR, what the statements without an error said). With
-/// watch, the parser keeps there the statements that decided its name.
+/// watch, the parser keeps there the statements that decided its name; with
+/// observer, it tells it what each list statement did.
 compile_result compile_text(const std::string& text, settings& s, diagnostic_sink& sink,
-                            error_mode mode = STOP_AT_FIRST_ERROR, name_watch* watch = nullptr);
+                            error_mode mode = STOP_AT_FIRST_ERROR, name_watch* watch = nullptr,
+                            list_observer* observer = nullptr);
 
 /// Compiles the RCL text read from fd, in reads of at most piece bytes, as
 /// compile_text would. A failed read is returned, not reported; its errno

@@ -39,6 +39,7 @@ struct name_before {
   int64_t line = 0;       // where it begins, from 1
   int64_t column = 0;     // its first byte in that line, from 1
   const char* list = "";  // the keyword of the list it went to (a static text)
+  int64_t start = 0;      // its first byte in the text, from 0
 };
 
 /// One warning or error about the RCL text.
@@ -47,6 +48,7 @@ struct diagnostic {
   diagnostic_code code = UNEXPECTED_TOKEN;
   int64_t line = 1;    // of the token's first byte, from 1
   int64_t column = 1;  // the token's first byte in its line, from 1
+  int64_t start = 0;   // the token's first byte in the text, from 0
   std::string text;    // the message as veltc prints it, without line or end of line
   // The same for an editor: a token without text named by what it is (":",
   // "\"\"", the symbol where a lexical error stopped), the end of the input as

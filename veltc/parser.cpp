@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "decide.h"
+#include "list_observer.h"
 #include "suggest.h"
 
 namespace veltc {
@@ -36,6 +37,7 @@ struct last_name {
   int32_t length = -1;  // -1: no name, or a literal string (never a misspelt keyword)
   int64_t line = 0;
   int64_t column = 0;
+  int64_t start = 0;
   const char* list = nullptr;  // the keyword of the list it went to
 };
 
@@ -45,6 +47,7 @@ void remember(last_name& last, const scanner& sc, const char* keyword) {
   std::memcpy(last.text, sc.tok_string, sizeof last.text);
   last.line = sc.tok_line;
   last.column = sc.tok_column;
+  last.start = sc.line_start + sc.tok_column - 1;
   last.list = keyword;
 }
 
@@ -74,6 +77,21 @@ void watch_name(const scanner& sc, const statement_at& at, int list, bool also_p
   if (also_pre) watch_given(w, RCB_PRECONDITION, at.line, at.column, at.keyword, written);
 }
 
+// The bytes of the current token in the text.
+size_t token_start(const scanner& sc) {
+  return static_cast<size_t>(sc.line_start + sc.tok_column - 1);
+}
+size_t token_end(const scanner& sc) { return static_cast<size_t>(position(sc.input, sc.inpptr)); }
+
+// A value token ("all", "none") or no value, as the observer is told of it.
+void observe_set(const scanner& sc, list_statement_seen& seen, int32_t value) {
+  seen.value = value;
+  if (value == TOK_END) return;
+  seen.value_start = token_start(sc);
+  seen.value_end = token_end(sc);
+  seen.value_line = sc.tok_line;
+}
+
 // list_statement -> LIST_KEYWORD colon ("none" | "all" | NAME {NAME})
 // A postcondition statement also offers its names to the precondition list,
 // and its "all" sets that list to all as well.
@@ -82,14 +100,22 @@ void parse_list(scanner& sc, int index, settings& s, last_name* last) {
   name_list& list = s.lists[index];
   name_list* also_pre = index == RCB_POSTCONDITION ? &s.lists[RCB_PRECONDITION] : nullptr;
   const statement_at at{sc.tok_line, sc.tok_column, keyword};
+  list_statement_seen seen;
+  if (sc.observer) {
+    seen.keyword_start = token_start(sc);
+    seen.keyword_line = sc.tok_line;
+    seen.list = index;
+  }
   parse_colon(sc, keyword);
   switch (sc.tok) {
     case TOK_NONE:
+      if (sc.observer) observe_set(sc, seen, TOK_NONE);
       set_list(list, 0);
       watch_set(sc, at, index, "none");
       next(sc);
       break;
     case TOK_ALL:
+      if (sc.observer) observe_set(sc, seen, TOK_ALL);
       set_list(list, 1);
       watch_set(sc, at, index, "all");
       if (also_pre) {
@@ -99,11 +125,21 @@ void parse_list(scanner& sc, int index, settings& s, last_name* last) {
       next(sc);
       break;
     case TOK_NAME: {
+      const int32_t count_before = list.count;
+      if (sc.observer) {
+        seen.value = TOK_NAME;
+        seen.value_start = token_start(sc);
+        seen.value_line = sc.tok_line;
+      }
       name_batch names;
       start_batch(names, list, also_pre);
       while (sc.tok == TOK_NAME && !sc.error) {
         if (last) remember(*last, sc, keyword);
         if (sc.watch) watch_name(sc, at, index, also_pre != nullptr);
+        if (sc.observer) {
+          seen.value_end = token_end(sc);
+          seen.names++;
+        }
         if (!offer(names, sc.tok_string, sc.tok_length)) {
           // The list could not take it: the run reports why, and cannot go on.
           sc.error = 1;
@@ -115,14 +151,17 @@ void parse_list(scanner& sc, int index, settings& s, last_name* last) {
         sc.error = 1;
         sc.recover = false;
       }
+      if (sc.observer) seen.new_names = list.count - count_before;
       break;
     }
     default:
       // Not a value: the list selects nothing, and the token begins the next statement.
+      seen.value = TOK_END;
       set_list(list, 0);
       watch_set(sc, at, index, "");
       break;
   }
+  if (sc.observer) sc.observer->list_statement(seen);
 }
 
 // numeric_statement -> NUMERIC_KEYWORD colon NUMBER
@@ -192,7 +231,8 @@ void report_unexpected(scanner& sc, const last_name& last) {
     d.suggestion = closest_keyword(sc.tok_string, static_cast<size_t>(sc.tok_length));
   } else if (sc.tok == TOK_COLON && last.length >= 0) {
     d.suggestion = closest_keyword(last.text, static_cast<size_t>(last.length));
-    if (d.suggestion) d.before = name_before{last.text, last.line, last.column, last.list};
+    if (d.suggestion)
+      d.before = name_before{last.text, last.line, last.column, last.list, last.start};
   }
   report(sc, d);
 }
@@ -208,6 +248,7 @@ void parse(scanner& sc, settings& s) {
     // Only a colon, which no statement begins with, looks back at the name before it.
     if (sc.tok != TOK_COLON) last.length = -1;
     sc.consumed = 0;
+    if (sc.observer) sc.observer->statement_begins(token_start(sc));
     parse_statement(sc, s, keep);
     // A statement during which the scanner recognised no token is reported
     // at the token where it stands.

@@ -221,6 +221,7 @@ diagnostic diagnostic_at(const scanner& sc, severity level, diagnostic_code code
   d.code = code;
   d.line = sc.tok_line;
   d.column = sc.tok_column;
+  d.start = sc.line_start + sc.tok_column - 1;
   d.editor_text = text;
   d.text = std::move(text);
   d.tok = sc.tok;
@@ -269,6 +270,7 @@ void start_scanner(scanner& sc, const char* text, diagnostic_sink& sink) {
   sc.failure = UNEXPECTED_TOKEN;
   sc.sink = &sink;
   sc.watch = nullptr;
+  sc.observer = nullptr;
 }
 
 bool start_scanner(scanner& sc, int fd, size_t piece, diagnostic_sink& sink) {

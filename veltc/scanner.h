@@ -13,7 +13,8 @@
 
 namespace veltc {
 
-struct name_watch;  // decide.h
+struct name_watch;    // decide.h
+class list_observer;  // list_observer.h
 
 /// The longest number the scanner accepts; identifiers and literal strings
 /// have at most RCB_MAX_NAME bytes.
@@ -41,6 +42,7 @@ struct scanner {
   diagnostic_code failure = UNEXPECTED_TOKEN;  // ... and this one
   diagnostic_sink* sink = nullptr;             // where warnings and errors go
   name_watch* watch = nullptr;                 // a name whose deciding statements the parser keeps
+  list_observer* observer = nullptr;           // told what each list statement did
 };
 
 /// Sets sc up to read text (NUL-terminated) from its start, diagnostics to sink.

@@ -71,4 +71,28 @@ TEST(Document, ReplacingARangeFindsTheLinesAgain) {
   EXPECT_EQ(doc.line_starts.size(), 3u);
 }
 
+struct replace_case {
+  size_t start;
+  size_t end;
+  const char* text;
+};
+
+// The lines of a text changed in place are those found in the same text anew.
+TEST(Document, LinesOfAChangedTextAreThoseOfTheTextAnew) {
+  const replace_case changes[] = {
+      {0, 0, "\n"},   {0, 1, ""},          {3, 9, ""},      {2, 2, "x\ny\n\nz"},
+      {5, 6, "\r\n"}, {1, 4, "q"},         {7, 99, "\n\n"}, {99, 99, "end\n"},
+      {4, 2, "\n"},   {0, 99, "one\ntwo"}, {3, 3, ""},      {8, 8, "\n"},
+  };
+  lsp::document doc;
+  lsp::set_text(doc, "ab\ncd\n\nef\r\ngh\n");
+  for (const replace_case& c : changes) {
+    SCOPED_TRACE(std::to_string(c.start) + "-" + std::to_string(c.end) + " " + c.text);
+    lsp::replace_range(doc, c.start, c.end, c.text);
+    lsp::document fresh;
+    lsp::set_text(fresh, doc.text);
+    EXPECT_EQ(doc.line_starts, fresh.line_starts);
+  }
+}
+
 }  // namespace

@@ -1,0 +1,149 @@
+// The lints as the compile tells them against the lints found on the token
+// walk, which is how the server found them all before and stays the
+// reference: the same findings, byte for byte, on every text.
+#include "analysis.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "run_program.h"
+
+namespace {
+
+// Every field of every finding, one line each.
+std::string render(const lsp::analysis& a) {
+  std::string out = a.compiled ? "compiled\n" : "not compiled\n";
+  for (const lsp::finding& f : a.findings) {
+    out += (f.level == lsp::LEVEL_ERROR ? "E " : "W ") + f.code + " [" + std::to_string(f.start) +
+           "," + std::to_string(f.end) + ") " + f.message;
+    if (f.has_fix)
+      out += " | " + f.fix_title + " [" + std::to_string(f.fix_start) + "," +
+             std::to_string(f.fix_end) + ") " + f.fix_text;
+    out += "\n";
+  }
+  return out;
+}
+
+// The findings from the compile wherever it can give them, and whether the
+// walk was made for them, against those on the walk.
+void expect_as_on_the_walk(const std::string& text, bool walked) {
+  SCOPED_TRACE(text);
+  lsp::analysis fast = lsp::analyze(text);
+  lsp::analysis reference = lsp::analyze(text, lsp::LINT_FROM_WALK);
+  EXPECT_EQ(render(fast), render(reference));
+  EXPECT_EQ(fast.has_walk, walked);
+  EXPECT_EQ(fast.error_at, reference.error_at);
+}
+
+struct lint_case {
+  const char* text;
+  bool walked;  // a list given a name it held before the first error: the walk decides
+};
+
+TEST(Analysis, LintsFromTheCompileAreThoseOnTheWalk) {
+  const lint_case cases[] = {
+      {"", false},
+      {"precondition: a b\nprecondition: all\n", false},
+      {"debug: a\ndebug: b\ndebug: none\ndebug: c\n", false},
+      // A postcondition "all" throws away the precondition names too.
+      {"precondition: a\npostcondition: b\npostcondition: all\nprecondition: c\n", false},
+      {"postcondition: b\npostcondition: none\nprecondition: none\n", false},
+      // A statement without a value sets its list to none, and tells nothing.
+      {"trace: a\ntrace:\ntrace: none\n", false},
+      {"trace: a\ntrace: threshold: 5\ntrace: none\n", false},
+      // Names given to a list that stands for every name already.
+      {"check: all\ncheck: a b\ncheck: none\ncheck: all\n", false},
+      {"postcondition: all\nprecondition: a\nprecondition: none\n", false},
+      // A postcondition's copy in the precondition list beside a new name.
+      {"precondition: x\npostcondition: x\nprecondition: all\n", false},
+      // Names given twice, in one statement or two, as written or quoted.
+      {"trace: a A\ntrace: all\n", true},
+      {"trace: a\ntrace: \"a\" b\ntrace: a\n", true},
+      {"invariant: a b\ninvariant: c\ninvariant: b a\n", true},
+      // The copy a postcondition statement offers does not count.
+      {"postcondition: x\nprecondition: x\nprecondition: none\n", true},
+      // Diagnostics: the lints stop at the first error.
+      {"precondition: a $ all\n", false},
+      {"precondition a b\nprecondition: all\n", false},
+      {"debug: a\ndebug: all\nthreshold: x\ndebug: b\ndebug: none\n", false},
+      {"debug: a\n5\ndebug: all\n", false},
+      // The walk reads on behind an error after the keyword or colon, to
+      // the value: a lint the parser alone would not see.
+      {"postcondition: a\nprecondition: b\npostcondition: $ all\n", false},
+      {"debug: a\ndebug $ none\n", false},
+      {"debug: a\ndebug: $ b\ndebug: none\n", false},
+      // A fix names the statement keyword a colon is missing before.
+      {"check \npostcondition: all\n", false},
+      {"threshold 5\ncollect on\n", false},
+      // A literal's line feeds are not counted as lines.
+      {"debug: \"x\ny\" :\ndebug: none\n", false},
+      // Misspelt keywords, one read as a name before a colon.
+      {"debug: a\ntrase: b\n", false},
+      {"debug: a tarce: b\n", false},
+      // A name given twice before the first error, and one only after it.
+      {"trace: a b a\n5\n", true},
+      {"trace: a\n5\ntrace: a\n", false},
+      {"trace: a\ntrace: b a $ c\n", true},
+  };
+  for (const lint_case& c : cases) expect_as_on_the_walk(c.text, c.walked);
+  // The text ends at its first NUL byte.
+  const char nul[] = "debug: a\ndebug: all\0debug: none\n";
+  expect_as_on_the_walk(std::string(nul, sizeof nul - 1), false);
+}
+
+TEST(Analysis, LintsFromTheCompileAreThoseOnTheWalkOverTheCorpus) {
+  const std::string dir = FUZZ_CORPUS;
+  DIR* d = opendir(dir.c_str());
+  ASSERT_NE(d, nullptr) << dir;
+  int texts = 0;
+  while (dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    SCOPED_TRACE(e->d_name);
+    const std::string text = testsupport::read_file(dir + "/" + e->d_name);
+    EXPECT_EQ(render(lsp::analyze(text)), render(lsp::analyze(text, lsp::LINT_FROM_WALK)));
+    texts++;
+  }
+  closedir(d);
+  EXPECT_GT(texts, 10);
+}
+
+// Random texts of list statements over a few names, which repeat, differ
+// only in case or quotes, and are thrown away; a few errors.
+TEST(Analysis, LintsFromTheCompileAreThoseOnTheWalkOnRandomStatements) {
+  const char* keywords[] = {"precondition", "postcondition", "debug", "trace", "check"};
+  const char* values[] = {"a", "A", "\"a\"", "b", "c", "d", "\"e\nf\"", "all", "none", ""};
+  std::mt19937 random(20);
+  int from_compile = 0;
+  for (int round = 0; round < 3000; round++) {
+    std::string text;
+    const int statements = 1 + static_cast<int>(random() % 8);
+    for (int i = 0; i < statements; i++) {
+      text += keywords[random() % 5];
+      // Now and then a colon left out, or a stray token: a diagnostic.
+      if (random() % 40 != 0) text += ":";
+      if (random() % 80 == 0) text += " $";
+      const std::string first = values[random() % 10];
+      text += " " + first;
+      if (first != "all" && first != "none" && !first.empty())
+        for (int n = static_cast<int>(random() % 3); n > 0; n--)
+          text += std::string(" ") + values[random() % 7];
+      // Errors: a stray number, a symbol, an over-long name, an unclosed literal.
+      if (random() % 60 == 0) text += " 7";
+      if (random() % 80 == 0) text += " $ a";
+      if (random() % 120 == 0) text += " " + std::string(70, 'x') + " b";
+      if (random() % 200 == 0) text += " \"open";
+      text += random() % 4 == 0 ? " " : "\n";
+    }
+    lsp::analysis fast = lsp::analyze(text);
+    if (!fast.has_walk) from_compile++;
+    ASSERT_EQ(render(fast), render(lsp::analyze(text, lsp::LINT_FROM_WALK))) << text;
+  }
+  // Both ways were taken often.
+  EXPECT_GT(from_compile, 300);
+  EXPECT_LT(from_compile, 2700);
+}
+
+}  // namespace
