@@ -63,7 +63,9 @@ const rclfmt::token* token_starting(const rclfmt::token_walk& walk, size_t start
 
 void add_fixes(const rclfmt::token_walk& walk, finding& f, const veltc::diagnostic& d) {
   if (d.code == veltc::COLON_EXPECTED) {
-    if (const rclfmt::statement* st = statement_at(walk, f.start + 1)) {
+    // The statement before the token it is reported at, which may begin a
+    // statement of its own.
+    if (const rclfmt::statement* st = statement_at(walk, f.start)) {
       const rclfmt::token& keyword = walk.tokens[st->keyword];
       f.has_fix = true;
       f.fix_title = "Insert \":\" after \"" + keyword.text + "\"";

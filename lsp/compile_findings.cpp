@@ -130,11 +130,9 @@ class compile_watch : public veltc::diagnostic_sink, public veltc::list_observer
   void add_fix(finding& f, const veltc::diagnostic& d) {
     rclfmt::token t;
     if (d.code == veltc::COLON_EXPECTED) {
-      // Reported while the statement's keyword is the last one read; but
-      // where the token it is reported at begins a statement itself, the
-      // fix has always named that one.
-      const bool at_keyword = places_.token_at(f.start, t) && rclfmt::is_statement_keyword(t.tok);
-      if (!at_keyword && !places_.token_at(statement_, t)) return;
+      // Reported while the statement's keyword is the last one read, also
+      // where the token it is reported at begins a statement of its own.
+      if (!places_.token_at(statement_, t)) return;
       f.has_fix = true;
       f.fix_title = "Insert \":\" after \"" + t.text + "\"";
       f.fix_start = f.fix_end = t.end;

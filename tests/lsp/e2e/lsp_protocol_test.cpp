@@ -225,6 +225,13 @@ TEST(LanguageServer, SessionsGiveTheExpectedReplies) {
         R"({"jsonrpc":"2.0","id":1,"error":{"code":-32601,"message":"unknown method no/such"}})",
         "INVALID_PARAMS 2",
         R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"the id is neither a number nor a string"}})"}},
+      {"missing colon before a keyword: the fix goes after the first",
+       nullptr,
+       "check postcondition: all\n",
+       {keep(with_doc(
+           R"({"jsonrpc":"2.0","id":1,"method":"textDocument/codeAction","params":{DOC,"range":{"start":{"line":0,"character":6},"end":{"line":0,"character":6}},"context":{"diagnostics":[]}}})"))},
+       {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":0,"character":6},"end":{"line":0,"character":19}},"severity":2,"code":"colon-expected","source":"rcl","message":"\":\" expected after \"check\" - inserted."}]}})",
+        R"({"jsonrpc":"2.0","id":1,"result":[{"title":"Insert \":\" after \"check\"","kind":"quickfix","isPreferred":true,"diagnostics":[{"range":{"start":{"line":0,"character":6},"end":{"line":0,"character":19}},"severity":2,"code":"colon-expected","source":"rcl","message":"\":\" expected after \"check\" - inserted."}],"edit":{"changes":{"file:///w/a.rcl":[{"range":{"start":{"line":0,"character":5},"end":{"line":0,"character":5}},"newText":":"}]}}}]})"}},
   };
   expect_sessions(cases, std::size(cases));
 }
