@@ -133,7 +133,7 @@ if [ -n "$before" ]; then
   cp "$before" bin/old/veltc
   before=$work/bin/old/veltc
 fi
-python3 "$here/drop_from_cache.py" $(find bin -type f)
+find bin -type f -exec python3 "$here/drop_from_cache.py" {} +
 echo "veltc $(git -C "$top" describe --always --dirty 2>/dev/null || echo '?'), pinned to CPU $cpu, $(date -u '+%Y-%m-%d %H:%M UTC'), in $dir ($(stat -f -c %T "$dir"))"
 echo
 
