@@ -155,12 +155,36 @@ std::string take_text(json& holder) { return std::move(holder.at("text").get_ref
 
 void did_open(server& s, json& params, std::vector<std::string>& out) {
   json& item = params.at("textDocument");
-  open_document& d = s.documents[item.at("uri").get<std::string>()];
-  d.doc.uri = item.at("uri").get<std::string>();
-  d.doc.version = item.value("version", 0);
-  set_text(d.doc, take_text(item));
+  // Made whole before it is kept: a field missing or of the wrong type
+  // throws, and must leave no document without its text and lines.
+  open_document opened;
+  opened.doc.uri = item.at("uri").get<std::string>();
+  opened.doc.version = item.value("version", 0);
+  set_text(opened.doc, take_text(item));
+  open_document& d = s.documents[opened.doc.uri] = std::move(opened);
   analyze_document(d);
   publish(s, d, out);
+}
+
+// Applies the content changes of a didChange to d's text, and its version.
+void apply_changes(const server& s, open_document& d, json& params) {
+  for (json& change : params.at("contentChanges")) {
+    if (!change.contains("range")) {
+      set_text(d.doc, take_text(change));
+      d.too_large = false;
+      continue;
+    }
+    if (d.too_large) continue;
+    size_t start = offset_of(d.doc, position_param(change["range"].at("start")), s.encoding);
+    size_t end = offset_of(d.doc, position_param(change["range"].at("end")), s.encoding);
+    replace_range(d.doc, start, end, change.at("text").get_ref<const std::string&>());
+    if (d.doc.text.size() > MAX_DOCUMENT) {
+      d.too_large = true;
+      break;
+    }
+  }
+  if (params.at("textDocument").contains("version"))
+    d.doc.version = params["textDocument"]["version"].get<int64_t>();
 }
 
 void did_change(server& s, json& params, std::vector<std::string>& out) {
@@ -168,25 +192,16 @@ void did_change(server& s, json& params, std::vector<std::string>& out) {
   if (!d) return;
   // The old settings go before the text changes: a change that makes the
   // text grow copies it, and the settings beside both copies would be the
-  // peak of the session. (The rest stays, should a change be refused.)
+  // peak of the session.
   d->result.settings = veltc::settings{};
-  for (json& change : params.at("contentChanges")) {
-    if (!change.contains("range")) {
-      set_text(d->doc, take_text(change));
-      d->too_large = false;
-      continue;
-    }
-    if (d->too_large) continue;
-    size_t start = offset_of(d->doc, position_param(change["range"].at("start")), s.encoding);
-    size_t end = offset_of(d->doc, position_param(change["range"].at("end")), s.encoding);
-    replace_range(d->doc, start, end, change.at("text").get_ref<const std::string&>());
-    if (d->doc.text.size() > MAX_DOCUMENT) {
-      d->too_large = true;
-      break;
-    }
+  try {
+    apply_changes(s, *d, params);
+  } catch (...) {
+    // The changes before the refused one stay, and what is known of the
+    // text must be of that text.
+    if (!d->too_large || d->doc.text.size() > MAX_DOCUMENT) analyze_document(*d);
+    throw;
   }
-  if (params.at("textDocument").contains("version"))
-    d->doc.version = params["textDocument"]["version"].get<int64_t>();
   if (!d->too_large || d->doc.text.size() > MAX_DOCUMENT) analyze_document(*d);
   publish(s, *d, out);
 }

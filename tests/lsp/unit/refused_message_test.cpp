@@ -1,0 +1,94 @@
+// A didOpen or didChange the server refuses part way (a field missing or of
+// the wrong type) leaves no half-made document: either none, or one whose
+// answers are those of its text opened whole.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "server.h"
+
+namespace {
+
+using nlohmann::json;
+
+const char* const URI = "file:///w/a.rcl";
+
+std::vector<json> send(lsp::server& s, const json& message) {
+  std::vector<std::string> out;
+  lsp::handle_message(s, message.dump(), out);
+  std::vector<json> replies;
+  for (const std::string& m : out) replies.push_back(json::parse(m));
+  return replies;
+}
+
+lsp::server initialized() {
+  lsp::server s;
+  send(s, {{"jsonrpc", "2.0"}, {"id", 0}, {"method", "initialize"}, {"params", json::object()}});
+  return s;
+}
+
+json open_params(const json& text_document) {
+  return {{"jsonrpc", "2.0"},
+          {"method", "textDocument/didOpen"},
+          {"params", {{"textDocument", text_document}}}};
+}
+
+// The replies to the requests that read a document's lines and tokens.
+std::vector<json> answers(lsp::server& s) {
+  const json doc = {{"uri", URI}};
+  const json at = {{"line", 0}, {"character", 9}};
+  const json requests[] = {
+      {{"method", "textDocument/selectionRange"},
+       {"params", {{"textDocument", doc}, {"positions", json::array({at})}}}},
+      {{"method", "textDocument/foldingRange"}, {"params", {{"textDocument", doc}}}},
+      {{"method", "textDocument/documentSymbol"}, {"params", {{"textDocument", doc}}}},
+      {{"method", "textDocument/hover"}, {"params", {{"textDocument", doc}, {"position", at}}}},
+      {{"method", "textDocument/formatting"},
+       {"params", {{"textDocument", doc}, {"options", json::object()}}}},
+  };
+  std::vector<json> all;
+  int id = 1;
+  for (json r : requests) {
+    r["jsonrpc"] = "2.0";
+    r["id"] = id++;
+    for (const json& reply : send(s, r)) all.push_back(reply);
+  }
+  return all;
+}
+
+TEST(RefusedMessage, ADidOpenWithoutItsFieldsOpensNothing) {
+  const json refused[] = {
+      {{"uri", URI}, {"languageId", "rcl"}, {"version", 1}},
+      {{"uri", URI}, {"languageId", "rcl"}, {"version", 1}, {"text", 7}},
+      {{"uri", URI}, {"languageId", "rcl"}, {"version", "one"}, {"text", "debug : a\n"}},
+  };
+  for (const json& item : refused) {
+    SCOPED_TRACE(item.dump());
+    lsp::server s = initialized();
+    EXPECT_TRUE(send(s, open_params(item)).empty());
+    EXPECT_EQ(s.documents.count(URI), 0u);
+    for (const json& reply : answers(s)) EXPECT_TRUE(reply["result"].is_null()) << reply.dump();
+  }
+}
+
+TEST(RefusedMessage, ADidChangeRefusedPartWayAnswersForTheTextItLeft) {
+  lsp::server edited = initialized();
+  send(edited, open_params({{"uri", URI}, {"version", 1}, {"text", "debug : alpha\ntrace : b\n"}}));
+  answers(edited);  // the walk of the first text made
+  const json range = {{"start", {{"line", 0}, {"character", 8}}},
+                      {"end", {{"line", 0}, {"character", 13}}}};
+  send(edited, {{"jsonrpc", "2.0"},
+                {"method", "textDocument/didChange"},
+                {"params",
+                 {{"textDocument", {{"uri", URI}, {"version", 2}}},
+                  {"contentChanges", json::array({{{"range", range}, {"text", "a b c d e f"}},
+                                                  {{"range", range}}})}}}});
+  const std::string text = edited.documents.at(URI).doc.text;
+  lsp::server whole = initialized();
+  send(whole, open_params({{"uri", URI}, {"version", 2}, {"text", text}}));
+  EXPECT_EQ(answers(edited), answers(whole));
+}
+
+}  // namespace
