@@ -8,10 +8,12 @@ For the shipped example and for generated files of about 1 MB and 10 MB
 whose names repeat half the time, prints the
 median time from a one-character didChange (incremental) to its
 publishDiagnostics, beside the median time of `veltc --check --quiet
---rcl=FILE` started as a fresh process; and the server's peak memory over the
-whole session (didOpen included, from /proc/PID/status VmHWM) beside the
-text's size. With --before, an earlier server runs on the same texts in the
-same run, and its time and peak are printed beside.
+--rcl=FILE` started as a fresh process, and the median of the rounds' ratios
+with its quartiles (the rounds interleave the programs); and the server's
+peak memory over the whole session (didOpen included, from /proc/PID/status
+VmHWM) beside the text's size. With --before, an earlier server runs on the
+same texts in the same rounds, and its time, ratio and peak are printed
+beside.
 """
 import argparse
 import json
@@ -51,48 +53,85 @@ def until_diagnostics(stream):
             return m
 
 
-def server_times(server, text, rounds):
-    p = subprocess.Popen([server], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-    send = lambda m: (p.stdin.write(frame(m)), p.stdin.flush())
-    send({"jsonrpc": "2.0", "id": 0, "method": "initialize", "params": {"capabilities": {}}})
-    read_message(p.stdout)
-    uri = "file:///bench.rcl"
-    send({"jsonrpc": "2.0", "method": "textDocument/didOpen",
-          "params": {"textDocument": {"uri": uri, "languageId": "rcl", "version": 1,
-                                      "text": text}}})
-    until_diagnostics(p.stdout)
-    times = []
-    for i in range(rounds):
-        # A blank typed at the start of the first line and taken back again.
+class Session:
+    """One server over one text: opened, then changed a blank at a time."""
+
+    def __init__(self, server, text):
+        self.p = subprocess.Popen([server], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.uri = "file:///bench.rcl"
+        self.version = 1
+        self.send({"jsonrpc": "2.0", "id": 0, "method": "initialize",
+                   "params": {"capabilities": {}}})
+        read_message(self.p.stdout)
+        self.send({"jsonrpc": "2.0", "method": "textDocument/didOpen",
+                   "params": {"textDocument": {"uri": self.uri, "languageId": "rcl",
+                                               "version": 1, "text": text}}})
+        until_diagnostics(self.p.stdout)
+
+    def send(self, message):
+        self.p.stdin.write(frame(message))
+        self.p.stdin.flush()
+
+    def change(self):
+        """Seconds from a didChange to its publishDiagnostics: a blank typed
+        at the start of the first line, or taken back again."""
+        self.version += 1
+        typed = self.version % 2 == 0
         change = {"range": {"start": {"line": 0, "character": 0},
-                            "end": {"line": 0, "character": i % 2}},
-                  "text": " " if i % 2 == 0 else ""}
+                            "end": {"line": 0, "character": 0 if typed else 1}},
+                  "text": " " if typed else ""}
         start = time.perf_counter()
-        send({"jsonrpc": "2.0", "method": "textDocument/didChange",
-              "params": {"textDocument": {"uri": uri, "version": i + 2},
-                         "contentChanges": [change]}})
-        until_diagnostics(p.stdout)
-        times.append(time.perf_counter() - start)
-    peak_kb = 0
-    with open("/proc/%d/status" % p.pid) as status:
-        for line in status:
-            if line.startswith("VmHWM:"):
-                peak_kb = int(line.split()[1])
-    send({"jsonrpc": "2.0", "id": 1, "method": "shutdown"})
-    read_message(p.stdout)
-    send({"jsonrpc": "2.0", "method": "exit"})
-    p.wait()
-    return statistics.median(times), peak_kb
+        self.send({"jsonrpc": "2.0", "method": "textDocument/didChange",
+                   "params": {"textDocument": {"uri": self.uri, "version": self.version},
+                              "contentChanges": [change]}})
+        until_diagnostics(self.p.stdout)
+        return time.perf_counter() - start
+
+    def close(self):
+        """Ends the server; its peak memory over the session, in KiB."""
+        peak_kb = 0
+        with open("/proc/%d/status" % self.p.pid) as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    peak_kb = int(line.split()[1])
+        self.send({"jsonrpc": "2.0", "id": 1, "method": "shutdown"})
+        read_message(self.p.stdout)
+        self.send({"jsonrpc": "2.0", "method": "exit"})
+        self.p.wait()
+        return peak_kb
 
 
-def veltc_time(veltc, path, rounds):
-    times = []
-    for _ in range(rounds):
-        start = time.perf_counter()
-        subprocess.run([veltc, "--check", "--quiet", "--rcl=" + path],
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        times.append(time.perf_counter() - start)
-    return statistics.median(times)
+def veltc_run(veltc, path):
+    start = time.perf_counter()
+    subprocess.run([veltc, "--check", "--quiet", "--rcl=" + path],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return time.perf_counter() - start
+
+
+def quartiles(values):
+    q = statistics.quantiles(values, n=4)
+    return q[0], statistics.median(values), q[2]
+
+
+def measure(args, path, text):
+    """The rounds of one file, interleaved: in each round the server's
+    change, the earlier server's and a fresh veltc, in an order that turns
+    from round to round, so that the machine's drift falls on all alike."""
+    servers = [Session(args.server, text)]
+    if args.before:
+        servers.append(Session(args.before, text))
+    times = [[] for _ in servers]
+    veltc_times = []
+    for i in range(args.rounds):
+        slots = list(range(len(servers) + 1))
+        turn = i % len(slots)
+        for slot in slots[turn:] + slots[:turn]:
+            if slot == len(servers):
+                veltc_times.append(veltc_run(args.veltc, path))
+            else:
+                times[slot].append(servers[slot].change())
+    peaks = [s.close() for s in servers]
+    return times, veltc_times, peaks
 
 
 def main():
@@ -124,24 +163,26 @@ def main():
             subprocess.run([sys.executable, os.path.join(HERE, "gen_rcl.py"), str(count),
                             repeat_path, "--kind", "mix", "--repeats", "0.5"], check=True)
             files.append(("1 MB rep", repeat_path))
-    header = "%-8s %10s %10s %10s %7s %10s" % ("text", "bytes", "server ms", "veltc ms", "ratio",
-                                               "peak/text")
+    header = "%-8s %10s %10s %10s %-20s %10s" % (
+        "text", "bytes", "server ms", "veltc ms", "server/veltc [q1 q3]", "peak/text")
     if args.before:
-        header += " %10s %10s" % ("before ms", "peak/text")
+        header += " %10s %-20s %10s" % ("before ms", "before/veltc", "peak/text")
     print(header)
     for label, path in files:
         with open(path, encoding="utf-8", errors="replace") as f:
             text = f.read()
-        rounds = args.rounds if len(text) < 2 << 20 else max(3, args.rounds // 4)
-        server_s, peak_kb = server_times(args.server, text, rounds)
-        veltc_s = veltc_time(args.veltc, path, rounds)
-        line = "%-8s %10d %10.3f %10.3f %7.2f %10.1f" % (
-            label, len(text), server_s * 1e3, veltc_s * 1e3, server_s / veltc_s,
-            peak_kb * 1024 / max(1, len(text)))
-        if args.before:
-            before_s, before_kb = server_times(args.before, text, rounds)
-            line += " %10.3f %10.1f" % (before_s * 1e3, before_kb * 1024 / max(1, len(text)))
-        print(line)
+        times, veltc_times, peaks = measure(args, path, text)
+        veltc_s = statistics.median(veltc_times)
+        line = "%-8s %10d %10.3f %10.3f" % (label, len(text), statistics.median(times[0]) * 1e3,
+                                           veltc_s * 1e3)
+        for k, (server_times, peak_kb) in enumerate(zip(times, peaks)):
+            if k > 0:
+                line += " %10.3f" % (statistics.median(server_times) * 1e3)
+            ratios = [a / b for a, b in zip(server_times, veltc_times)]
+            q1, median, q3 = quartiles(ratios)
+            line += " %5.2f [%5.2f %5.2f]  " % (median, q1, q3)
+            line += " %10.1f" % (peak_kb * 1024 / max(1, len(text)))
+        print(line, flush=True)
         os.remove(path) if path.startswith(work) else None
     os.rmdir(work)
 
