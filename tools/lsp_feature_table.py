@@ -390,19 +390,20 @@ def uri_of(path):
     return "file://" + path
 
 
-def place(text, spec):
-    """The LSP position (UTF-16; the samples are ASCII) of spec = (unique
-    text, offset into it)."""
-    needle, delta = spec[0], spec[1]
-    at = text.index(needle) + delta
-    line = text.count("\n", 0, at)
-    return {"line": line, "character": at - (text.rfind("\n", 0, at) + 1)}
+def position(text, at):
+    """The LSP position of the byte at offset at (UTF-16; the samples are
+    ASCII)."""
+    return {"line": text.count("\n", 0, at), "character": at - (text.rfind("\n", 0, at) + 1)}
+
+
+def place(text, where):
+    """The position of where = (unique text, offset into it)."""
+    needle, delta = where
+    return position(text, text.index(needle) + delta)
 
 
 def end_of(text, needle):
-    at = text.index(needle) + len(needle)
-    line = text.count("\n", 0, at)
-    return {"line": line, "character": at - (text.rfind("\n", 0, at) + 1)}
+    return position(text, text.index(needle) + len(needle))
 
 
 def result_of(reply):
