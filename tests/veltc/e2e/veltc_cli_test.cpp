@@ -127,7 +127,7 @@ TEST_F(VeltcCli, OptionFaultsUnderBatch) {
       // The fault comes before a missing file, a prompt and --help.
       {{"--batch", "--quiet", "--x", "nothing"}, {}, "Error : Unknown option \"--x\".\n", 255, {}},
       {{"--batch", "--help", "--x"}, {}, "Error : Unknown option \"--x\".\n", 255, {}},
-      // Without --batch the faulty argument is ignored, as specified.
+      // Without --batch the faulty argument is ignored, as any argument veltc does not know.
       {{"--quite", "app"}, APP, DONE, 0, APP_BUILT},
       {{"--diagnostics=json", "app"}, APP, DONE, 0, APP_BUILT},
       {{"app", "--rcb"}, APP, DONE, 0, APP_BUILT},
