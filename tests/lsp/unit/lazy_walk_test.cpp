@@ -8,29 +8,19 @@
 #include <vector>
 
 #include "server.h"
+#include "server_messages.h"
 
 namespace {
 
+using lsp_test::send;
 using nlohmann::json;
 
 const char* const URI = "file:///w/a.rcl";
 
-// The messages the server sends for message, as JSON.
-std::vector<json> send(lsp::server& s, const json& message) {
-  std::vector<std::string> out;
-  lsp::handle_message(s, message.dump(), out);
-  std::vector<json> replies;
-  for (const std::string& m : out) replies.push_back(json::parse(m));
-  return replies;
-}
-
 void start(lsp::server& s, const std::string& text) {
-  send(s, {{"jsonrpc", "2.0"}, {"id", 0}, {"method", "initialize"}, {"params", json::object()}});
-  send(s, {{"jsonrpc", "2.0"},
-           {"method", "textDocument/didOpen"},
-           {"params",
-            {{"textDocument",
-              {{"uri", URI}, {"languageId", "rcl"}, {"version", 1}, {"text", text}}}}}});
+  lsp_test::initialize(s);
+  send(s,
+       lsp_test::did_open({{"uri", URI}, {"languageId", "rcl"}, {"version", 1}, {"text", text}}));
 }
 
 json change(int64_t line, int64_t from, int64_t to, const std::string& text) {

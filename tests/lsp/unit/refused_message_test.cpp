@@ -8,31 +8,20 @@
 #include <vector>
 
 #include "server.h"
+#include "server_messages.h"
 
 namespace {
 
+using lsp_test::did_open;
+using lsp_test::send;
 using nlohmann::json;
 
 const char* const URI = "file:///w/a.rcl";
 
-std::vector<json> send(lsp::server& s, const json& message) {
-  std::vector<std::string> out;
-  lsp::handle_message(s, message.dump(), out);
-  std::vector<json> replies;
-  for (const std::string& m : out) replies.push_back(json::parse(m));
-  return replies;
-}
-
 lsp::server initialized() {
   lsp::server s;
-  send(s, {{"jsonrpc", "2.0"}, {"id", 0}, {"method", "initialize"}, {"params", json::object()}});
+  lsp_test::initialize(s);
   return s;
-}
-
-json open_params(const json& text_document) {
-  return {{"jsonrpc", "2.0"},
-          {"method", "textDocument/didOpen"},
-          {"params", {{"textDocument", text_document}}}};
 }
 
 // The replies to the requests that read a document's lines and tokens.
@@ -67,7 +56,7 @@ TEST(RefusedMessage, ADidOpenWithoutItsFieldsOpensNothing) {
   for (const json& item : refused) {
     SCOPED_TRACE(item.dump());
     lsp::server s = initialized();
-    EXPECT_TRUE(send(s, open_params(item)).empty());
+    EXPECT_TRUE(send(s, did_open(item)).empty());
     EXPECT_EQ(s.documents.count(URI), 0u);
     for (const json& reply : answers(s)) EXPECT_TRUE(reply["result"].is_null()) << reply.dump();
   }
@@ -75,7 +64,7 @@ TEST(RefusedMessage, ADidOpenWithoutItsFieldsOpensNothing) {
 
 TEST(RefusedMessage, ADidChangeRefusedPartWayAnswersForTheTextItLeft) {
   lsp::server edited = initialized();
-  send(edited, open_params({{"uri", URI}, {"version", 1}, {"text", "debug : alpha\ntrace : b\n"}}));
+  send(edited, did_open({{"uri", URI}, {"version", 1}, {"text", "debug : alpha\ntrace : b\n"}}));
   answers(edited);  // the walk of the first text made
   const json range = {{"start", {{"line", 0}, {"character", 8}}},
                       {"end", {{"line", 0}, {"character", 13}}}};
@@ -87,7 +76,7 @@ TEST(RefusedMessage, ADidChangeRefusedPartWayAnswersForTheTextItLeft) {
                                                   {{"range", range}}})}}}});
   const std::string text = edited.documents.at(URI).doc.text;
   lsp::server whole = initialized();
-  send(whole, open_params({{"uri", URI}, {"version", 2}, {"text", text}}));
+  send(whole, did_open({{"uri", URI}, {"version", 2}, {"text", text}}));
   EXPECT_EQ(answers(edited), answers(whole));
 }
 
