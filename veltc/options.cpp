@@ -38,7 +38,7 @@ const option_row OPTION_ROWS[] = {
      "  --check            compile as --batch does, report every error, write no file"},
     {OPT_QUIET, "--quiet", nullptr, "  --quiet            print no banner and no DONE"},
     {OPT_RCL, "--rcl=", "path",
-     "  --rcl=PATH         read the RCL file PATH (the base name still names it)"},
+     "  --rcl=PATH         read the RCL file PATH, - for standard input (the base name names it)"},
     {OPT_RCB, "--rcb=", "path", "  --rcb=PATH         write the RCB file to PATH"},
     {OPT_GNU, "--diagnostics=gnu", nullptr,
      "  --diagnostics=gnu  print each warning and error on standard error as "
