@@ -27,6 +27,10 @@ using veltc_expected::DEBUG_A_RCB;
 const char* const SEVERAL_ERRORS =
     "threshold : x\ntrace : a $ b\ncollect : maybe\ndebug : d\npostcondtion : y\n";
 
+// Errors among the tokens a check skips, and a literal string left open.
+const char* const SKIPPED_TOKENS =
+    "check : 1 2 3\ntrace : $ x $\ndebug d ?\nthreshold : \"open\ndebug : 7\n";
+
 using file_tree = std::map<std::string, std::string>;  // relative path -> content; "d/" a directory
 
 class VeltcCli : public veltc_expected::veltc_run {
@@ -185,6 +189,20 @@ TEST_F(VeltcCli, CheckWritesNothing) {
        "Error in line 5 : Unexpected token \"\".\n",
        255,
        {{"app.rcl", SEVERAL_ERRORS}}},
+      // What it reports, as the manual says: for each statement what a run
+      // reaching it would, the lexical errors of the tokens it skips, none of
+      // those as a statement; an open literal ends the text.
+      {{"--check", "app"},
+       {{"app.rcl", SKIPPED_TOKENS}},
+       "Error in line 1 : Unexpected token \"1\".\n"
+       "Lexical error in line 2 : Unrecognized symbol.\n"
+       "Lexical error in line 2 : Unrecognized symbol.\n"
+       "Warning in line 3 : \":\" expected after \"debug\" - inserted.\n"
+       "Lexical error in line 3 : Unrecognized symbol.\n"
+       "Lexical error in line 4 : \"\"\" expected.\n"
+       "Error in line 4 : Number expected after \"threshold\".\n",
+       255,
+       {{"app.rcl", SKIPPED_TOKENS}}},
       {{"--batch", "app"},
        {{"app.rcl", SEVERAL_ERRORS}},
        "Error in line 1 : Number expected after \"threshold\".\n",
