@@ -16,13 +16,15 @@ namespace {
 // without a value ends at its colon.
 std::string statement_text(const decision& d, const std::string& rcl_path) {
   std::string text = rcl_path + ":" + std::to_string(d.line) + ": " + d.keyword + " :";
-  if (!d.value.empty()) text += " " + d.value;
+  if (!d.value.empty()) text += " " + escaped_for_editors(d.value);
   return text;
 }
 
 }  // namespace
 
 std::string explanation(const decision (&decided)[RCB_LIST_COUNT], const std::string& rcl_path) {
+  // The lines are read as the editors' lines are: escaped alike.
+  const std::string path = escaped_for_editors(rcl_path);
   std::string text;
   for (int list = 0; list < RCB_LIST_COUNT; list++) {
     const decision& d = decided[list];
@@ -30,7 +32,7 @@ std::string explanation(const decision (&decided)[RCB_LIST_COUNT], const std::st
     text += d.enabled ? ": on" : ": not on";
     // A list that never met the name, nor a statement that set it, has no
     // statement to show.
-    if (d.line > 0) text += ": " + statement_text(d, rcl_path);
+    if (d.line > 0) text += ": " + statement_text(d, path);
     text += "\n";
   }
   return text;

@@ -16,7 +16,8 @@ namespace veltc {
 /// The nine lines for decided, one per list in header order:
 /// "LIST: on: PATH:LINE: KEYWORD : VALUE", "LIST: not on", or "LIST: not on:
 /// PATH:LINE: KEYWORD : none" (or "KEYWORD :" for a statement without a
-/// value) when a statement cleared the list; PATH is rcl_path.
+/// value) when a statement cleared the list; PATH is rcl_path. PATH and VALUE
+/// are escaped_for_editors, as the editors' lines are.
 std::string explanation(const decision (&decided)[RCB_LIST_COUNT], const std::string& rcl_path);
 
 /// Reads the RCL text from fd whole (in reads of at most piece bytes),

@@ -84,6 +84,24 @@ int make_default(const std::string& base_name, int full, const console& con,
   return 0;
 }
 
+namespace {
+
+// "veltc --explain app" takes app as the name to explain and leaves no RCL
+// file: say how the run was read, and how to write what was likely meant.
+void hint_explain_name(const options& opt, const console& con) {
+  if (!opt.has_explain || !opt.explain_apart) return;
+  const std::string& name = opt.explain;
+  const std::string hint = "\"" + name +
+                           "\" was taken as the name to explain; to explain NAME in " +
+                           base_name_of(name) + ".rcl, write \"--explain=NAME " + name + "\"";
+  if (con.gnu)
+    std::fprintf(con.gnu, "veltc: note: %s\n", escaped_for_editors(hint).c_str());
+  else
+    std::fprintf(con.out, "Hint : %s.\n", hint.c_str());
+}
+
+}  // namespace
+
 int analyze_command_line(const options& opt, std::string& progname, console& con,
                          const replace_context& ctx) {
   progname = opt.name;
@@ -92,6 +110,7 @@ int analyze_command_line(const options& opt, std::string& progname, console& con
     if (!progname.empty()) return 1;  // the run reports the missing file
     const gnu_sink sink{con.gnu, "veltc"};
     report_failure(con.out, &sink, "Error : ", "No RCL file named.");
+    hint_explain_name(opt, con);
     return 0;
   }
   if (progname.empty()) {

@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -71,10 +70,17 @@ int main(int argc, char** argv) {
         veltc::report_failure(messages, &sink, "Error : ", "%s", opt.error.c_str());
       } else if (rcb_on_stdout && (start.stdout_closed || isatty(1))) {
         // Binary bytes are no use on a terminal: refused before anything is read.
-        const std::string base = veltc::base_name_of(opt.has_rcl ? opt.rcl : opt.name);
-        veltc::report_file_failure(messages, con.gnu, opt.rcb, start.stdout_closed ? EBADF : 0,
-                                   "Error : ", "Cannot write RCB file \"%s\".", base.c_str());
+        const std::string base = opt.rcl_on_stdin
+                                     ? veltc::stdin_files().base_name
+                                     : veltc::base_name_of(opt.has_rcl ? opt.rcl : opt.name);
+        veltc::report_file_refusal(
+            messages, con.gnu, opt.rcb,
+            start.stdout_closed ? "standard output is closed" : "standard output is a terminal",
+            "Error : ", "Cannot write RCB file \"%s\".", base.c_str());
         settled = false;
+      } else if (opt.rcl_on_stdin) {
+        files = veltc::stdin_files();
+        files.stdin_closed = start.stdin_closed;
       } else if (opt.has_rcl) {
         files = veltc::default_files(veltc::base_name_of(opt.rcl));
         files.rcl_path = opt.rcl;

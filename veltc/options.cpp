@@ -38,7 +38,7 @@ const option_row OPTION_ROWS[] = {
      "  --check            compile as --batch does, report every error, write no file"},
     {OPT_QUIET, "--quiet", nullptr, "  --quiet            print no banner and no DONE"},
     {OPT_RCL, "--rcl=", "path",
-     "  --rcl=PATH         read the RCL file PATH (the base name still names it)"},
+     "  --rcl=PATH         read the RCL file PATH, - for standard input (the base name names it)"},
     {OPT_RCB, "--rcb=", "path", "  --rcb=PATH         write the RCB file to PATH"},
     {OPT_GNU, "--diagnostics=gnu", nullptr,
      "  --diagnostics=gnu  print each warning and error on standard error as "
@@ -92,6 +92,15 @@ struct faults {
   }
 };
 
+// "--rcl=-" reads the RCL text from standard input: no prompt may read it
+// too, so the run is a batch run, and with no name to derive the RCB file's
+// from, a run that writes one must be told where.
+void note_rcl_on_stdin(options& opt, faults& found) {
+  opt.rcl_on_stdin = true;
+  opt.batch = true;
+  if (!opt.check && !opt.has_rcb) found.note("Option \"--rcl=-\" needs \"--rcb=PATH\".", false);
+}
+
 }  // namespace
 
 options parse_options(int argc, const char* const* argv) {
@@ -110,6 +119,7 @@ options parse_options(int argc, const char* const* argv) {
     if (arg[1] != '-') continue;  // a single-dash argument means nothing
     const option_row* match = nullptr;
     const char* value = nullptr;
+    bool apart = false;  // the value is the next argument
     for (const option_row& row : OPTION_ROWS) {
       size_t n = std::strlen(row.text);
       if (!row.value) {
@@ -120,6 +130,7 @@ options parse_options(int argc, const char* const* argv) {
       } else if (std::strncmp(arg, row.text, n - 1) == 0 && arg[n - 1] == '\0') {
         // The blank form: the next argument is the value.
         match = &row;
+        apart = true;
         if (i + 1 < argc) value = argv[++i];
       }
       if (match) break;
@@ -170,13 +181,20 @@ options parse_options(int argc, const char* const* argv) {
         opt.no_sync = true;
         break;
       case OPT_EXPLAIN:
+        // One explanation a run, as one RCL file.
+        if (opt.has_explain && !opt.explain.empty())
+          found.note(
+              "More than one name to explain: \"" + opt.explain + "\" and \"" + value + "\".",
+              false);
         opt.has_explain = true;
         opt.explain = value;
+        opt.explain_apart = apart;
         break;
     }
   }
   // An explanation is a check that prints nine lines and nothing else of its own.
   if (opt.has_explain) opt.check = opt.quiet = true;
+  if (opt.has_rcl && opt.rcl == "-") note_rcl_on_stdin(opt, found);
   if (opt.check) {
     // A check writes nothing: where the RCB file would go does not matter.
     opt.batch = true;

@@ -9,7 +9,9 @@ namespace veltc {
 process_start start_process() {
   process_start start;
   // A handle left closed only costs the protection: veltc runs on.
-  start.stdout_closed = velt::fill_standard_handles().closed[1];
+  const velt::standard_handles handles = velt::fill_standard_handles();
+  start.stdin_closed = handles.closed[0];
+  start.stdout_closed = handles.closed[1];
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
   return start;

@@ -5,6 +5,7 @@ namespace veltc {
 
 /// How the process started.
 struct process_start {
+  bool stdin_closed = false;   // handle 0 was closed: standard input has nothing to read
   bool stdout_closed = false;  // handle 1 was closed: standard output is unwritable
 };
 

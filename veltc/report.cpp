@@ -38,11 +38,13 @@ std::string format_text(const char* format, va_list args) {
   return text;
 }
 
+}  // namespace
+
 // The editors' form is read a line at a time and shown on a terminal: a
 // byte that would end the line, or move the cursor or begin an escape
 // sequence there, is written as a C escape, and so is the backslash, so that
 // no name can forge a line of its own. Bytes from 0x80 up stay as they are.
-std::string escaped(const std::string& text) {
+std::string escaped_for_editors(const std::string& text) {
   std::string out;
   out.reserve(text.size());
   for (unsigned char c : text) {
@@ -65,6 +67,19 @@ std::string escaped(const std::string& text) {
   return out;
 }
 
+namespace {
+
+// Prints "PATH: error: TEXT: REASON" (TEXT's closing "." dropped), or
+// without a reason "PATH: error: TEXT", escaped.
+void print_file_line(FILE* gnu_err, const std::string& path, std::string text, const char* reason) {
+  if (reason) {
+    if (!text.empty() && text.back() == '.') text.pop_back();
+    text += std::string(": ") + reason;
+  }
+  std::fprintf(gnu_err, "%s: error: %s\n", escaped_for_editors(path).c_str(),
+               escaped_for_editors(text).c_str());
+}
+
 }  // namespace
 
 void report(FILE* out, const gnu_sink* gnu, report_kind kind, int64_t line, int64_t column,
@@ -74,8 +89,9 @@ void report(FILE* out, const gnu_sink* gnu, report_kind kind, int64_t line, int6
   std::string text = format_text(format, args);
   va_end(args);
   if (gnu && gnu->err)
-    std::fprintf(gnu->err, "%s:%" PRId64 ":%" PRId64 ": %s: %s\n", escaped(gnu->path).c_str(), line,
-                 column, KINDS[kind].gnu_word, escaped(text).c_str());
+    std::fprintf(gnu->err, "%s:%" PRId64 ":%" PRId64 ": %s: %s\n",
+                 escaped_for_editors(gnu->path).c_str(), line, column, KINDS[kind].gnu_word,
+                 escaped_for_editors(text).c_str());
   else
     std::fprintf(out, "%s %" PRId64 " : %s\n", KINDS[kind].opening, line, text.c_str());
 }
@@ -107,8 +123,9 @@ void report_note(const gnu_sink* gnu, int64_t line, int64_t column, const char* 
   va_start(args, format);
   std::string text = format_text(format, args);
   va_end(args);
-  std::fprintf(gnu->err, "%s:%" PRId64 ":%" PRId64 ": note: %s\n", escaped(gnu->path).c_str(), line,
-               column, escaped(text).c_str());
+  std::fprintf(gnu->err, "%s:%" PRId64 ":%" PRId64 ": note: %s\n",
+               escaped_for_editors(gnu->path).c_str(), line, column,
+               escaped_for_editors(text).c_str());
 }
 
 void report_failure(FILE* out, const gnu_sink* gnu, const char* prefix, const char* format, ...) {
@@ -117,7 +134,8 @@ void report_failure(FILE* out, const gnu_sink* gnu, const char* prefix, const ch
   std::string text = format_text(format, args);
   va_end(args);
   if (gnu && gnu->err)
-    std::fprintf(gnu->err, "%s: error: %s\n", escaped(gnu->path).c_str(), escaped(text).c_str());
+    std::fprintf(gnu->err, "%s: error: %s\n", escaped_for_editors(gnu->path).c_str(),
+                 escaped_for_editors(text).c_str());
   else
     std::fprintf(out, "%s%s\n", prefix, text.c_str());
 }
@@ -128,15 +146,26 @@ void report_file_failure(FILE* out, FILE* gnu_err, const std::string& path, int 
   va_start(args, format);
   std::string text = format_text(format, args);
   va_end(args);
-  if (!gnu_err) {
+  if (!gnu_err)
     std::fprintf(out, "%s%s\n", prefix, text.c_str());
+  else
+    print_file_line(gnu_err, path, std::move(text), error != 0 ? std::strerror(error) : nullptr);
+}
+
+void report_file_refusal(FILE* out, FILE* gnu_err, const std::string& path, const char* reason,
+                         const char* prefix, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = format_text(format, args);
+  va_end(args);
+  if (gnu_err) {
+    print_file_line(gnu_err, path, std::move(text), reason);
     return;
   }
-  if (error != 0) {
-    if (!text.empty() && text.back() == '.') text.pop_back();
-    text += std::string(": ") + std::strerror(error);
-  }
-  std::fprintf(gnu_err, "%s: error: %s\n", escaped(path).c_str(), escaped(text).c_str());
+  // The message stays as it always was; the reason is a sentence of its own.
+  std::string sentence = reason;
+  if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z') sentence[0] -= 'a' - 'A';
+  std::fprintf(out, "%s%s\n%s.\n", prefix, text.c_str(), sentence.c_str());
 }
 
 }  // namespace veltc

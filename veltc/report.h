@@ -11,9 +11,14 @@
 
 namespace veltc {
 
+/// text as the editors' lines write a path, a name or a message: each control
+/// byte, DEL and backslash as a C escape (\n, \t, \r, \\, \xHH), so that
+/// no name can begin a line of its own or reach a terminal as a control
+/// sequence; bytes from 0x80 up stay as they are.
+std::string escaped_for_editors(const std::string& text);
+
 /// Where the editors' form of each message goes, if anywhere. In that form
-/// the path and the text have their control bytes, DEL and backslashes
-/// written as C escapes (\n, \t, \r, \\, \xHH).
+/// the path and the text are escaped_for_editors.
 struct gnu_sink {
   FILE* err = nullptr;  // none: the usual line is printed
   std::string path;     // the RCL file as it was opened
@@ -60,6 +65,15 @@ void report_failure(FILE* out, const gnu_sink* gnu, const char* prefix, const ch
 /// dropped before it); without a reason (error 0) the line is
 /// "PATH: error: TEXT".
 void report_file_failure(FILE* out, FILE* gnu_err, const std::string& path, int error,
+                         const char* prefix, const char* format, ...)
+    __attribute__((format(printf, 6, 7)));
+
+/// Prints a refusal of a file that the system did not fail: as
+/// report_file_failure does with reason (a phrase in lower case without a
+/// full stop, "standard output is a terminal") in the place of the system's
+/// reason; on out, the line of TEXT is followed by a line of reason of its
+/// own, its first letter in upper case and a full stop behind it.
+void report_file_refusal(FILE* out, FILE* gnu_err, const std::string& path, const char* reason,
                          const char* prefix, const char* format, ...)
     __attribute__((format(printf, 6, 7)));
 

@@ -62,11 +62,33 @@ run_files default_files(const std::string& base_name) {
   return files;
 }
 
+run_files stdin_files() {
+  run_files files;
+  files.base_name = "stdin";
+  files.rcl_path = "<stdin>";
+  files.rcl_on_stdin = true;
+  return files;
+}
+
+namespace {
+
+// The RCL file open for reading, or -1 with errno set. Standard input is
+// read where it stands, and stays open.
+int open_rcl(const run_files& files) {
+  if (!files.rcl_on_stdin) return open(files.rcl_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (!files.stdin_closed) return 0;
+  // The null device stands in for it: reading that would compile an empty text.
+  errno = EBADF;
+  return -1;
+}
+
+}  // namespace
+
 int veltc(const run_files& files, FILE* out, const replace_context& ctx) {
   const char* base = files.base_name.c_str();
   gnu_sink sink{files.gnu, files.rcl_path};
   const gnu_sink* gnu = files.gnu ? &sink : nullptr;
-  int fd = open(files.rcl_path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open_rcl(files);
   if (fd < 0) {
     report_file_failure(out, files.gnu, files.rcl_path, errno,
                         "Error : ", "Cannot open RCL file \"%s\".", base);
@@ -85,7 +107,7 @@ int veltc(const run_files& files, FILE* out, const replace_context& ctx) {
           ? explain_file(fd, 1 << 16, files.explain_name, files.rcl_path, s, out, gnu, &read_error)
           : compile_file(fd, 1 << 16, s, out, gnu, &read_error,
                          files.check ? REPORT_EVERY_ERROR : STOP_AT_FIRST_ERROR);
-  close(fd);
+  if (!files.rcl_on_stdin) close(fd);
   switch (result) {
     case COMPILED:
       if (files.check) return 0;

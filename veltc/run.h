@@ -29,7 +29,9 @@ compile_result compile_file(int fd, size_t piece, settings& s, FILE* out,
 /// current directory.
 struct run_files {
   std::string base_name;       // names both files in every message
-  std::string rcl_path;        // the RCL file as it is opened
+  std::string rcl_path;        // the RCL file as it is opened (as named, for standard input)
+  bool rcl_on_stdin = false;   // the RCL text is read from standard input, not rcl_path
+  bool stdin_closed = false;   // with rcl_on_stdin: handle 0 was closed at the start
   std::string rcb_path;        // the RCB file as it is written (or as given, with rcb_on_stdout)
   bool rcb_on_stdout = false;  // the RCB bytes go to standard output instead
   FILE* gnu = nullptr;         // with --diagnostics=gnu: where the editors' form goes
@@ -40,6 +42,12 @@ struct run_files {
 
 /// The files of base_name in the current directory.
 run_files default_files(const std::string& base_name);
+
+/// The files of a run that reads the RCL text from standard input: named
+/// "stdin" in veltc's messages (a base name, as they give) and "<stdin>" in
+/// the editors' lines and the explanation, as compilers name standard input.
+/// The RCB file has no name to derive one from: rcb_path is empty.
+run_files stdin_files();
 
 /// Writes the RCB file for s to files.rcb_path whole or not at all
 /// (replace_file: an existing file keeps its permission bits, a new one gets

@@ -27,6 +27,10 @@ using veltc_expected::DEBUG_A_RCB;
 const char* const SEVERAL_ERRORS =
     "threshold : x\ntrace : a $ b\ncollect : maybe\ndebug : d\npostcondtion : y\n";
 
+// Errors among the tokens a check skips, and a literal string left open.
+const char* const SKIPPED_TOKENS =
+    "check : 1 2 3\ntrace : $ x $\ndebug d ?\nthreshold : \"open\ndebug : 7\n";
+
 using file_tree = std::map<std::string, std::string>;  // relative path -> content; "d/" a directory
 
 class VeltcCli : public veltc_expected::veltc_run {
@@ -185,6 +189,20 @@ TEST_F(VeltcCli, CheckWritesNothing) {
        "Error in line 5 : Unexpected token \"\".\n",
        255,
        {{"app.rcl", SEVERAL_ERRORS}}},
+      // What it reports, as the manual says: for each statement what a run
+      // reaching it would, the lexical errors of the tokens it skips, none of
+      // those as a statement; an open literal ends the text.
+      {{"--check", "app"},
+       {{"app.rcl", SKIPPED_TOKENS}},
+       "Error in line 1 : Unexpected token \"1\".\n"
+       "Lexical error in line 2 : Unrecognized symbol.\n"
+       "Lexical error in line 2 : Unrecognized symbol.\n"
+       "Warning in line 3 : \":\" expected after \"debug\" - inserted.\n"
+       "Lexical error in line 3 : Unrecognized symbol.\n"
+       "Lexical error in line 4 : \"\"\" expected.\n"
+       "Error in line 4 : Number expected after \"threshold\".\n",
+       255,
+       {{"app.rcl", SKIPPED_TOKENS}}},
       {{"--batch", "app"},
        {{"app.rcl", SEVERAL_ERRORS}},
        "Error in line 1 : Number expected after \"threshold\".\n",
@@ -322,6 +340,121 @@ TEST_F(VeltcCli, GnuDiagnosticsThatCannotBeWrittenChangeNoFile) {
   EXPECT_EQ(r.out, BANNER + DONE);
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_NE(read_file(dir.file("app.rcb")), "old");
+}
+
+// --rcl=- (and --rcl -) reads the RCL text from standard input: named
+// "stdin" in veltc's messages and "<stdin>" in the editors' lines. The run
+// is a batch run, since no prompt may read that input, and one that writes
+// an RCB file must be told where with --rcb. A file named "-" is ./-.
+TEST_F(VeltcCli, RclTextFromStandardInput) {
+  struct stdin_case {
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;  // after the banner, unless --quiet
+    std::string err;
+    int status;
+    file_tree after;  // with a file "-" of its own text planted before
+  };
+  const file_tree dash = {{"-", "trace : t\n"}};
+  const std::string needs_rcb = "Error : Option \"--rcl=-\" needs \"--rcb=PATH\".\n";
+  const stdin_case cases[] = {
+      {{"--batch", "--quiet", "--rcl=-", "--rcb=x.rcb"},
+       "debug : a\n",
+       "",
+       "",
+       0,
+       {{"-", "trace : t\n"}, {"x.rcb", DEBUG_A_RCB}}},
+      {{"--rcl", "-", "--rcb", "x.rcb"},
+       "debug : a\n",
+       DONE,
+       "",
+       0,
+       {{"-", "trace : t\n"}, {"x.rcb", DEBUG_A_RCB}}},
+      // The file named "-" as a path.
+      {{"--rcl=./-", "--rcb=x.rcb"},
+       "debug : a\n",
+       DONE,
+       "",
+       0,
+       {{"-", "trace : t\n"},
+        {"x.rcb", testsupport::le_words({823, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  0, 0, 0,
+                                         0,   0, 0, 0, 0, 0, 1, 2, 0, 0, 0, -1, -1, -1, 1, 0}) +
+                      std::string("t\0", 2)}}},
+      // No RCB file named: refused, with or without --batch, before anything is read.
+      {{"--rcl=-"}, "debug : a\n", needs_rcb, "", 255, dash},
+      {{"--batch", "--rcl", "-"}, "debug : a\n", needs_rcb, "", 255, dash},
+      // Under that implied --batch, a faulty argument is refused too.
+      {{"--rcl=-", "--rcb=x.rcb", "--quite"},
+       "debug : a\n",
+       "Error : Unknown option \"--quite\"; did you mean \"--quiet\"?\n",
+       "",
+       255,
+       dash},
+      {{"--rcl=-", "app"},
+       "debug : a\n",
+       "Error : More than one RCL file named: \"-\" and \"app\".\n",
+       "",
+       255,
+       dash},
+      // A check, or an explanation, writes nothing and needs no --rcb.
+      {{"--check", "--rcl=-"}, "debug : a\n", DONE, "", 0, dash},
+      {{"--explain=a", "--rcl=-"},
+       "debug : a\n",
+       "precondition: not on\npostcondition: not on\ninvariant: not on\n"
+       "loop_invariant: not on\nloop_variant: not on\ndebug: on: <stdin>:1: debug : a\n"
+       "check: not on\ntrace: not on\ndebug_key: not on\n",
+       "",
+       0,
+       dash},
+      {{"--check", "--rcl=-"},
+       "debug : a\ntrace : ?\n",
+       "Lexical error in line 2 : Unrecognized symbol.\n",
+       "",
+       255,
+       dash},
+      {{"--check", "--diagnostics=gnu", "--rcl=-"},
+       "debug : a\ntrace : ?\n",
+       "",
+       "<stdin>:2:9: error: Unrecognized symbol.\n",
+       255,
+       dash},
+      // The RCB bytes on standard output, the messages on standard error.
+      {{"--rcl=-", "--rcb=-"}, "debug : a\n", DEBUG_A_RCB, BANNER + DONE, 0, dash},
+  };
+  for (const stdin_case& c : cases) {
+    SCOPED_TRACE(joined(c.args));
+    plant(dash);
+    auto r = run(c.args, c.input);
+    const bool quiet = std::find(c.args.begin(), c.args.end(), "--quiet") != c.args.end() ||
+                       c.args[0].rfind("--explain", 0) == 0 || c.err.rfind(BANNER, 0) == 0;
+    EXPECT_EQ(r.out, (quiet ? "" : BANNER) + c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.exit_status, c.status);
+    EXPECT_EQ(tree(), c.after);
+  }
+
+  // The RCB file is never written over the file that standard input reads.
+  plant({{"x.rcb", "debug : a\n"}});
+  const std::string rcb = dir.file("x.rcb");
+  auto r = run({"--rcl=-", "--rcb=x.rcb"}, "", [rcb] {
+    int fd = open(rcb.c_str(), O_RDONLY);
+    if (fd < 0 || dup2(fd, 0) < 0) _exit(99);
+  });
+  EXPECT_EQ(r.out, BANNER + "Error : The RCB file would replace the RCL file \"stdin\".\n");
+  EXPECT_EQ(r.exit_status, 255);
+  EXPECT_EQ(tree(), (file_tree{{"x.rcb", "debug : a\n"}}));
+
+  // A closed standard input is not an empty text.
+  if (testsupport::programs_wrapped()) return;  // a wrapper's files would take handle 0
+  plant({});
+  r = run({"--rcl=-", "--rcb=x.rcb", "--diagnostics=gnu"}, "", [] { close(0); });
+  EXPECT_EQ(r.out, BANNER);
+  EXPECT_EQ(r.err, "<stdin>: error: Cannot open RCL file \"stdin\": Bad file descriptor\n");
+  EXPECT_EQ(r.exit_status, 255);
+  EXPECT_EQ(tree(), file_tree{});
+  r = run({"--rcl=-", "--rcb=x.rcb"}, "", [] { close(0); });
+  EXPECT_EQ(r.out, BANNER + "Error : Cannot open RCL file \"stdin\".\n");
+  EXPECT_EQ(r.exit_status, 255);
 }
 
 }  // namespace

@@ -110,6 +110,28 @@ TEST(VeltcExplain, PrintsTheDecidingStatementOfEachList) {
        "Error : Cannot open RCL file \"app\".\n",
        255},
       {"no file named", {"--explain=d"}, nullptr, "Error : No RCL file named.\n", 255},
+      {"the name forgotten: the RCL file was taken as the name, and the hint says so",
+       {"--explain", "app"},
+       ISSUE_RCL,
+       "Error : No RCL file named.\n"
+       "Hint : \"app\" was taken as the name to explain; to explain NAME in app.rcl, write "
+       "\"--explain=NAME app\".\n",
+       255},
+      {"no hint where the name was given with it",
+       {"--explain=app"},
+       ISSUE_RCL,
+       "Error : No RCL file named.\n",
+       255},
+      {"a second name to explain, as a second RCL file",
+       {"--explain=a", "app", "--explain", "b"},
+       ISSUE_RCL,
+       "Error : More than one name to explain: \"a\" and \"b\".\n",
+       255},
+      {"control bytes, DEL and the backslash of a literal are escaped",
+       {"--explain=\"a\\b\x1b\x7f\"", "app"},
+       "trace : \"a\\b\x1b\x7f\"\n",
+       lines({"trace: on: app.rcl:1: trace : \"a\\\\b\\x1b\\x7f\""}),
+       0},
       {"--explain= without a name", {"--explain=", "app"}, ISSUE_RCL, needs_name, 255},
       {"--explain without a name", {"app", "--explain"}, ISSUE_RCL, needs_name, 255},
       {"an unknown option is refused as under --check",
@@ -154,6 +176,28 @@ TEST(VeltcExplain, NamesTheFileAsGiven) {
   EXPECT_EQ(r.err, "src/app.cfg:1:9: error: Unrecognized symbol.\n");
   EXPECT_EQ(r.exit_status, 255);
   EXPECT_EQ(testsupport::list_dir(dir.file("src")), std::vector<std::string>{"app.cfg"});
+
+  // A path is written as the editors' lines write it: a line feed in it
+  // cannot split a line, nor ESC reach the terminal.
+  ASSERT_EQ(mkdir(dir.file("a\nb\x1b").c_str(), 0755), 0);
+  ASSERT_TRUE(testsupport::write_file(dir.file("a\nb\x1b/x\\y.rcl"), "debug_key : k\n"));
+  r = testsupport::run_program({VELTC_PATH, "--explain=k", "--rcl=a\nb\x1b/x\\y.rcl"}, dir.path());
+  EXPECT_EQ(r.out, lines({"debug_key: on: a\\nb\\x1b/x\\\\y.rcl:1: debug_key : k"}));
+  EXPECT_EQ(r.exit_status, 0);
+}
+
+// With --diagnostics=gnu the hint for a forgotten name is a note.
+TEST(VeltcExplain, HintIsANoteInTheEditorsForm) {
+  testsupport::temp_dir dir;
+  ASSERT_TRUE(testsupport::write_file(dir.file("app.rcl"), ISSUE_RCL));
+  testsupport::run_result r = testsupport::run_program(
+      {VELTC_PATH, "--diagnostics=gnu", "--explain", "app"}, dir.path(), "app\ny\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "veltc: error: No RCL file named.\n"
+            "veltc: note: \"app\" was taken as the name to explain; to explain NAME in app.rcl, "
+            "write \"--explain=NAME app\"\n");
+  EXPECT_EQ(r.exit_status, 255);
 }
 
 }  // namespace

@@ -254,29 +254,52 @@ TEST_F(VeltcTargets, RcbOnStandardOutput) {
 }
 
 // A terminal or a closed standard output takes no RCB bytes: refused before
-// anything is read (no prompt, no default file).
+// anything is read (no prompt, no default file), saying which it was: a line
+// of its own after the message, or the reason in the editors' line.
 TEST_F(VeltcTargets, RcbOnAStandardOutputThatCannotTakeIt) {
   const std::string refused = BANNER + "Error : Cannot write RCB file \"app\".\n";
+  struct refusal_case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const refusal_case on_terminal[] = {
+      {{"--rcb=-", "app"}, refused + "Standard output is a terminal.\n"},
+      {{"--rcb=-", "app", "--diagnostics=gnu"},
+       BANNER + "-: error: Cannot write RCB file \"app\": standard output is a terminal\n"},
+      {{"--rcb", "/dev/stdout", "--rcl=-", "--quiet"},
+       "Error : Cannot write RCB file \"stdin\".\nStandard output is a terminal.\n"},
+  };
   int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (terminal >= 0 && grantpt(terminal) == 0 && unlockpt(terminal) == 0) {
     std::string name = ptsname(terminal);
-    auto r = run({"--rcb=-", "app"}, "y\n", [name] {
-      int fd = open(name.c_str(), O_WRONLY | O_NOCTTY);
-      if (fd < 0 || dup2(fd, 1) < 0) _exit(99);
-    });
-    EXPECT_EQ(r.err, refused);
-    EXPECT_EQ(r.exit_status, 255);
-    EXPECT_TRUE(entries().empty());
+    for (const refusal_case& c : on_terminal) {
+      SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args[2]);
+      auto r = run(c.args, "y\n", [name] {
+        int fd = open(name.c_str(), O_WRONLY | O_NOCTTY);
+        if (fd < 0 || dup2(fd, 1) < 0) _exit(99);
+      });
+      EXPECT_EQ(r.err, c.err);
+      EXPECT_EQ(r.exit_status, 255);
+      EXPECT_TRUE(entries().empty());
+    }
   } else {
     std::printf("skipped: no pseudo-terminal\n");
   }
   if (terminal >= 0) close(terminal);
 
   if (testsupport::programs_wrapped()) return;  // a wrapper's files would take handle 1
-  auto r = run({"--rcb=-", "app"}, "y\n", [] { close(1); });
-  EXPECT_EQ(r.err, refused);
-  EXPECT_EQ(r.exit_status, 255);
-  EXPECT_TRUE(entries().empty());
+  const refusal_case closed[] = {
+      {{"--rcb=-", "app"}, refused + "Standard output is closed.\n"},
+      {{"--rcb=-", "--diagnostics=gnu", "app"},
+       BANNER + "-: error: Cannot write RCB file \"app\": standard output is closed\n"},
+  };
+  for (const refusal_case& c : closed) {
+    SCOPED_TRACE(c.args[1]);
+    auto r = run(c.args, "y\n", [] { close(1); });
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.exit_status, 255);
+    EXPECT_TRUE(entries().empty());
+  }
 }
 
 // A new RCB file gets 0600 less the umask; a replaced one keeps its bits,

@@ -98,7 +98,7 @@ const std::string USAGE =
     "  --batch            never read standard input: no prompt, no default RCL file\n"
     "  --check            compile as --batch does, report every error, write no file\n"
     "  --quiet            print no banner and no DONE\n"
-    "  --rcl=PATH         read the RCL file PATH (the base name still names it)\n"
+    "  --rcl=PATH         read the RCL file PATH, - for standard input (the base name names it)\n"
     "  --rcb=PATH         write the RCB file to PATH\n"
     "  --diagnostics=gnu  print each warning and error on standard error as "
     "PATH:LINE:COLUMN\n"

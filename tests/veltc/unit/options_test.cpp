@@ -22,8 +22,10 @@ std::string render(const veltc::options& opt) {
   flag(opt.quiet, "quiet");
   flag(opt.gnu_diagnostics, "gnu");
   flag(opt.no_sync, "no-sync");
+  flag(opt.rcl_on_stdin, "stdin");
   if (opt.has_rcl) r += "rcl=" + opt.rcl + " ";
   if (opt.has_rcb) r += "rcb=" + opt.rcb + " ";
+  if (opt.has_explain) r += "explain=" + opt.explain + (opt.explain_apart ? " apart " : " ");
   if (opt.has_name) r += "name=" + opt.name + " ";
   if (!opt.error.empty()) r += "error: " + opt.error + " ";
   if (r.empty()) return "-";
@@ -87,6 +89,23 @@ TEST(Options, WhatEachArgumentSets) {
        "rcb=y.rcb error: More than one RCB file named: \"x.rcb\" and \"y.rcb\"."},
       {{"--rcl", "--rcb", "--helpx"},
        "rcl=--rcb error: Unknown option \"--helpx\"; did you mean \"--help\"?"},
+      // --rcl=- is standard input: a batch run, which must name its RCB file
+      // unless it writes none.
+      {{"--rcl=-", "--rcb=x.rcb"}, "batch stdin rcl=- rcb=x.rcb"},
+      {{"--rcl", "-", "--rcb", "-"}, "batch stdin rcl=- rcb=-"},
+      {{"--rcl=./-", "--rcb=x.rcb"}, "rcl=./- rcb=x.rcb"},
+      {{"--rcl=-"}, "batch stdin rcl=- error: Option \"--rcl=-\" needs \"--rcb=PATH\"."},
+      {{"--rcl=-", "--quite"},
+       "batch stdin rcl=- error: Unknown option \"--quite\"; did you mean \"--quiet\"?"},
+      {{"--check", "--rcl=-"}, "batch check stdin rcl=-"},
+      {{"--rcl=-", "--explain=a"}, "batch check quiet stdin rcl=- explain=a"},
+      // One name to explain; whether it came apart from the option.
+      {{"--explain", "app"}, "batch check quiet explain=app apart"},
+      {{"--explain=a", "app", "--explain", "b"},
+       "batch check quiet explain=b apart name=app error: More than one name to explain: \"a\" "
+       "and \"b\"."},
+      {{"--explain=", "--explain=b", "app"},
+       "batch check quiet explain=b name=app error: Option \"--explain\" needs a name."},
   };
   for (const option_case& c : cases) {
     std::string trace;
