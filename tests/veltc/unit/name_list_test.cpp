@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "fast_hash.h"
 #include "name_hash.h"
 #include "settings.h"
 
@@ -336,7 +335,7 @@ TEST(NameList, NamesCollidingUnderTheFastHashFallBackToTheKeyedOne) {
     uint64_t most_probes;  // beyond a plain list's, as the guard allows
   };
   const uint64_t batch = veltc::index_tuning::BATCH_NAMES;
-  const uint64_t run = veltc::index_tuning::MOST_FAST_PROBES + batch;
+  const uint64_t run = veltc::index_tuning::FLOOD_LIMITS.most_fast_probes + batch;
   const flood_case cases[] = {
       {"one hash, narrow slots", numbers, one_hash, 0, batch * batch},
       {"aimed names, narrow slots", crafted, unkeyed_hash, 0, batch * batch},
@@ -430,27 +429,53 @@ TEST(NameBatch, TypicalNamesKeepTheFastHash) {
 }
 
 // The fast hash of a name that may be read on to the end of its last block is
-// the hash of its bytes, for every length up to a batch row's and a block
-// more, whatever stands behind it; another seed gives other hashes.
+// the hash of its bytes (what librcb computes without reading past them), for
+// every length up to a batch row's and a block more, whatever stands behind
+// it; another seed gives other hashes.
 TEST(FastHash, PaddedNameHashesAsItsBytes) {
-  const veltc::fast_seed seeds[] = {{0, 0, 0}, {0x0123456789abcdefull, 0xfedcba9876543210ull, 7}};
+  const name_fast_seed seeds[] = {{0, 0, 0}, {0x0123456789abcdefull, 0xfedcba9876543210ull, 7}};
   size_t same_under_both = 0;
   for (size_t n = 0; n <= veltc::name_batch::ROW + 16; n++) {
     SCOPED_TRACE(n);
     char bytes[veltc::name_batch::ROW + 48];
     for (size_t i = 0; i < sizeof bytes; i++) bytes[i] = static_cast<char>(i * 37 + n);
-    uint32_t want[2];
+    uint64_t want[2];
     for (int s = 0; s < 2; s++) {
-      want[s] = veltc::fast_hash(seeds[s], bytes, n);
+      // Copied to the end of a buffer of its own, so that reading past it shows.
+      std::vector<char> alone(bytes, bytes + n);
+      want[s] = name_fast_hash(&seeds[s], alone.data(), n);
       for (int behind : {0x00, 0xff, 0x5a}) {
         std::memset(bytes + n, behind, sizeof bytes - n);
-        EXPECT_EQ(veltc::fast_hash_padded(seeds[s], bytes, n), want[s]);
+        EXPECT_EQ(name_fast_hash_padded(&seeds[s], bytes, n), want[s]);
       }
       for (size_t i = n; i < sizeof bytes; i++) bytes[i] = static_cast<char>(i * 37 + n);
     }
     same_under_both += want[0] == want[1];
   }
   EXPECT_LE(same_under_both, size_t{1});
+}
+
+// The fast hash's values are fixed: the compiler's lists (which keep the low
+// 32 bits, the values they have always had) and librcb compute one function,
+// whichever way each reads a name's tail.
+TEST(FastHash, ValuesAreFixed) {
+  const name_fast_seed seed = {0x0123456789abcdefull, 0xfedcba9876543210ull, 7};
+  const struct {
+    const char* name;
+    uint64_t hash;
+  } cases[] = {
+      {"", 0xab0b25a3f50be359ull},
+      {"a", 0x9128257526780dc5ull},
+      {"abc", 0x675d33faf3e04a46ull},
+      {"deposit", 0x77715867dc981126ull},
+      {"account_open", 0x0deac3a4efdcda9bull},
+      {"a_name_of_seventeen", 0x6b0d8fd2ab101cb9ull},
+      {"Parser", 0x51d60a686301735bull},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(name_fast_hash(&seed, c.name, std::strlen(c.name)), c.hash);
+  }
 }
 
 // The hash of a name that may be read on to the end of its last word is the
