@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "crafted_names.h"
+#include "crafted_names.h"
 #include "name_hash.h"
 #include "settings.h"
 
@@ -189,47 +191,6 @@ TEST(NameBatch, EntersWhatAddWould) {
 
 uint32_t one_hash(std::string_view) { return 0x5eed; }
 
-// The unkeyed hash the index once used, which anyone could aim names at.
-uint32_t unkeyed_hash(std::string_view name) {
-  const char* p = name.data();
-  size_t n = name.size();
-  uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
-  for (; n >= 8; p += 8, n -= 8) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    h = (h ^ w) * 0xff51afd7ed558ccdull;
-    h ^= h >> 29;
-  }
-  uint64_t w = 0;
-  std::memcpy(&w, p, n);
-  h = (h ^ w) * 0xc4ceb9fe1a85ec53ull;
-  return static_cast<uint32_t>(h ^ (h >> 32));
-}
-
-uint64_t inverse(uint64_t odd) {
-  uint64_t x = odd;
-  for (int i = 0; i < 6; i++) x *= 2 - odd * x;
-  return x;
-}
-
-// n distinct names of 8 bytes that unkeyed_hash maps to one value, found by
-// running that hash backwards from chosen results.
-std::vector<std::string> crafted_names(size_t n) {
-  std::vector<std::string> names;
-  const uint32_t target = 0x12345678;
-  for (uint64_t high = 1; names.size() < n; high++) {
-    uint64_t h = (high * 0x9e3779b97f4a7c15ull) << 32;
-    h |= static_cast<uint32_t>(h >> 32) ^ target;
-    h *= inverse(0xc4ceb9fe1a85ec53ull);
-    h ^= h >> 29 ^ h >> 58;  // undoes h ^= h >> 29
-    uint64_t w = h * inverse(0xff51afd7ed558ccdull) ^ (0x9e3779b97f4a7c15ull ^ 8);
-    std::string name(8, ' ');
-    std::memcpy(name.data(), &w, 8);
-    if (name.find('\0') == std::string::npos) names.push_back(name);
-  }
-  return names;
-}
-
 // With every name on one hash value, each lookup compares the names
 // themselves: only the same bytes are the same name, whatever the prefixes,
 // lengths and neighbours.
@@ -263,7 +224,7 @@ TEST(NameList, OneHashForAllNamesComparesTheBytes) {
 // hash makes them quadratic.
 TEST(NameList, CraftedNamesProbeNoMoreThanPlainOnes) {
   const size_t n = 3000;
-  std::vector<std::string> crafted = crafted_names(n);
+  std::vector<std::string> crafted = crafted::aimed_names(n);
   ASSERT_EQ(crafted.size(), n);
   std::vector<std::string> plain;
   for (size_t i = 0; i < n; i++) plain.push_back("name" + std::to_string(i * 7919 % 100000));
@@ -279,7 +240,7 @@ TEST(NameList, CraftedNamesProbeNoMoreThanPlainOnes) {
   };
   uint64_t plain_keyed = probes(plain, nullptr);
   uint64_t crafted_keyed = probes(crafted, nullptr);
-  uint64_t crafted_unkeyed = probes(crafted, unkeyed_hash);
+  uint64_t crafted_unkeyed = probes(crafted, crafted::unkeyed_hash);
   EXPECT_LE(crafted_keyed, 2 * plain_keyed + n) << plain_keyed;
   EXPECT_LE(crafted_keyed, 4 * n);
   // The names are truly aimed: under the unkeyed hash every one collides.
@@ -324,7 +285,7 @@ uint32_t one_hash_per_slot(std::string_view name) {
 
 TEST(NameList, NamesCollidingUnderTheFastHashFallBackToTheKeyedOne) {
   const size_t n = 3000;
-  std::vector<std::string> crafted = crafted_names(n);
+  std::vector<std::string> crafted = crafted::aimed_names(n);
   std::vector<std::string> numbers;
   for (size_t i = 0; i < n; i++) numbers.push_back(std::to_string(i));
   struct flood_case {
@@ -338,7 +299,7 @@ TEST(NameList, NamesCollidingUnderTheFastHashFallBackToTheKeyedOne) {
   const uint64_t run = veltc::index_tuning::FLOOD_LIMITS.most_fast_probes + batch;
   const flood_case cases[] = {
       {"one hash, narrow slots", numbers, one_hash, 0, batch * batch},
-      {"aimed names, narrow slots", crafted, unkeyed_hash, 0, batch * batch},
+      {"aimed names, narrow slots", crafted, crafted::unkeyed_hash, 0, batch * batch},
       {"one hash, wide slots", numbers, one_hash, uint64_t{4} << 20, batch * batch},
       {"one slot, wide slots", numbers, one_hash_per_slot, uint64_t{4} << 20, run * run / 2},
   };
