@@ -20,50 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "crafted_names.h"
 #include "name_list.h"
 
 namespace {
-
-// The unkeyed hash the index once used, which anyone could aim names at.
-uint32_t unkeyed_hash(std::string_view name) {
-  const char* p = name.data();
-  size_t n = name.size();
-  uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
-  for (; n >= 8; p += 8, n -= 8) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    h = (h ^ w) * 0xff51afd7ed558ccdull;
-    h ^= h >> 29;
-  }
-  uint64_t w = 0;
-  std::memcpy(&w, p, n);
-  h = (h ^ w) * 0xc4ceb9fe1a85ec53ull;
-  return static_cast<uint32_t>(h ^ (h >> 32));
-}
-
-uint64_t inverse(uint64_t odd) {
-  uint64_t x = odd;
-  for (int i = 0; i < 6; i++) x *= 2 - odd * x;
-  return x;
-}
-
-// n distinct names of 8 bytes that unkeyed_hash maps to one value, found by
-// running that hash backwards from chosen results.
-std::vector<std::string> aimed_names(size_t n) {
-  std::vector<std::string> names;
-  const uint32_t target = 0x12345678;
-  for (uint64_t high = 1; names.size() < n; high++) {
-    uint64_t h = (high * 0x9e3779b97f4a7c15ull) << 32;
-    h |= static_cast<uint32_t>(h >> 32) ^ target;
-    h *= inverse(0xc4ceb9fe1a85ec53ull);
-    h ^= h >> 29 ^ h >> 58;  // undoes h ^= h >> 29
-    uint64_t w = h * inverse(0xff51afd7ed558ccdull) ^ (0x9e3779b97f4a7c15ull ^ 8);
-    std::string name(8, ' ');
-    std::memcpy(name.data(), &w, 8);
-    if (name.find('\0') == std::string::npos) names.push_back(name);
-  }
-  return names;
-}
 
 // n names as bench/gen_rcl.py writes plain ones: two letters, "_", a number.
 std::vector<std::string> plain_names(size_t n) {
@@ -136,14 +96,14 @@ int main(int argc, char** argv) {
   std::printf("%-26s %8s %6s %9s  %-19s %4s %s\n", "names", "count", "rounds", "ms",
               "/plain [q1 q3]", "goal", "keyed");
   for (size_t n : counts) {
-    std::vector<std::string> plain = plain_names(n), aimed = aimed_names(n);
+    std::vector<std::string> plain = plain_names(n), aimed = crafted::aimed_names(n);
     std::vector<std::string> numbered;
     for (size_t i = 0; i < n; i++) numbered.push_back("id_" + std::to_string(i));
     std::vector<name_set> sets = {
         {"plain", plain, nullptr, false},
         {"plain, keyed hash only", plain, nullptr, true},
         {"aimed at the unkeyed hash", aimed, nullptr, false},
-        {"seam: the unkeyed hash", aimed, unkeyed_hash, false},
+        {"seam: the unkeyed hash", aimed, crafted::unkeyed_hash, false},
         {"seam: one hash", numbered, one_hash, false},
         {"seam: one slot", numbered, one_slot, false},
     };

@@ -31,7 +31,6 @@
 
 #include "name_hash.h"
 #include "rcb.h"
-#include "rcb_fast_hash.h"
 
 extern char** environ;
 
@@ -125,11 +124,11 @@ bool read_once(const char* path) {
 struct hash_floor {
   bool keyed = false;
   name_hash_key key{0x243f6a8885a308d3ull, 0x13198a2e03707344ull};
-  rcb_fast_seed seed{0x452821e638d01377ull, 0xbe5466cf34e90c6cull, 0xc0ac29b7c97c50ddull};
+  name_fast_seed seed{0x452821e638d01377ull, 0xbe5466cf34e90c6cull, 0xc0ac29b7c97c50ddull};
   std::vector<uint64_t> slots[RCB_LIST_COUNT];
   size_t mask[RCB_LIST_COUNT] = {};
   uint64_t hash(const char* name, size_t length) const {
-    return (keyed ? name_hash(key, name, length) : rcb_fast_hash(&seed, name, length)) | 1;
+    return (keyed ? name_hash(key, name, length) : name_fast_hash(&seed, name, length)) | 1;
   }
 };
 

@@ -1,8 +1,19 @@
-/* The keyed hash of a name, shared by the compiler's name lists and the RCB
- * library's index. SipHash-1-3 (one compression round, three finalisation
+/* The hashes of a name, shared by the compiler's name lists and the RCB
+ * library's index: one family, one seed, written once.
+ *
+ * The keyed hash is SipHash-1-3 (one compression round, three finalisation
  * rounds) with a 128-bit key: without the key, names cannot be chosen to
- * collide, so crafted input costs what typical input costs. C99 and C++;
- * internal to the project, never installed. */
+ * collide, so crafted input costs what typical input costs.
+ *
+ * The fast hash is one 64x64->128-bit multiply for each 16 bytes of a name and
+ * one to finish, under a seed that comes from the key. The seed keeps typical
+ * names apart whatever they are, but this hash is not keyed in the strong
+ * sense: someone who knows it may find names that collide under every seed.
+ * Each index watches for that (name_flood_guard.h) and falls back to the
+ * keyed hash.
+ *
+ * C99 and C++, with GCC's or clang's 128-bit integers or a portable product
+ * without them; internal to the project, never installed. */
 #ifndef VELT_NAME_HASH_H
 #define VELT_NAME_HASH_H
 
@@ -138,6 +149,106 @@ static inline uint64_t name_hash_padded(name_hash_key key, const void* data, siz
 #else
   return name_hash(key, data, n);
 #endif
+}
+
+/* The seed of the fast hash: three words. */
+typedef struct name_fast_seed {
+  uint64_t s0, s1, s2;
+} name_fast_seed;
+
+/* The fast hash's seed under key. It comes from the key through the keyed
+ * hash, so that it tells nothing of the key. */
+static inline name_fast_seed name_fast_seed_of(name_hash_key key) {
+  const uint64_t words[3] = {1, 2, 3};
+  name_fast_seed seed;
+  seed.s0 = name_hash(key, &words[0], 8);
+  seed.s1 = name_hash(key, &words[1], 8);
+  seed.s2 = name_hash(key, &words[2], 8);
+  return seed;
+}
+
+/* The two halves of the full product of a and b folded into one word: every
+ * bit of either depends on every bit of both. */
+static inline uint64_t name_folded_product(uint64_t a, uint64_t b) {
+#ifdef __SIZEOF_INT128__
+  __extension__ typedef unsigned __int128 wide;
+  wide p = (wide)a * b;
+  return (uint64_t)p ^ (uint64_t)(p >> 64);
+#else
+  uint64_t a0 = a & 0xffffffffu, a1 = a >> 32, b0 = b & 0xffffffffu, b1 = b >> 32;
+  uint64_t low = a0 * b0, mid1 = a1 * b0, mid2 = a0 * b1, high = a1 * b1;
+  uint64_t carry = ((low >> 32) + (mid1 & 0xffffffffu) + (mid2 & 0xffffffffu)) >> 32;
+  return (low + (mid1 << 32) + (mid2 << 32)) ^ (high + (mid1 >> 32) + (mid2 >> 32) + carry);
+#endif
+}
+
+/* The little-endian words of 8 and 4 bytes at p. */
+static inline uint64_t name_le64(const unsigned char* p) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  uint64_t w;
+  memcpy(&w, p, 8);
+  return w;
+#else
+  return name_hash_tail(p, 7, (uint64_t)p[7] << 56);
+#endif
+}
+
+static inline uint64_t name_le32(const unsigned char* p) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  uint32_t w;
+  memcpy(&w, p, 4);
+  return w;
+#else
+  return (uint64_t)p[0] | (uint64_t)p[1] << 8 | (uint64_t)p[2] << 16 | (uint64_t)p[3] << 24;
+#endif
+}
+
+/* The fast hash of a name of n bytes from h, the state after its whole
+ * 16-byte blocks, and its last 0 to 16 bytes as two little-endian words, the
+ * bytes past the name zero. */
+static inline uint64_t name_fast_finish(const name_fast_seed* seed, uint64_t h, uint64_t a,
+                                        uint64_t b, size_t n) {
+  h = name_folded_product(a ^ seed->s1, b ^ h);
+  return name_folded_product(h ^ seed->s2, seed->s1 ^ n);
+}
+
+/* The 64-bit fast hash of the n bytes at data under seed. Reads no byte past
+ * them: the last 1 to 16 are loaded as words that may overlap and shifted
+ * into the two words name_fast_hash_padded loads. */
+static inline uint64_t name_fast_hash(const name_fast_seed* seed, const void* data, size_t n) {
+  const unsigned char* p = (const unsigned char*)data;
+  uint64_t h = seed->s0 ^ n;
+  size_t left = n;
+  for (; left > 16; left -= 16, p += 16)
+    h = name_folded_product(name_le64(p) ^ seed->s1, name_le64(p + 8) ^ h);
+  uint64_t a = 0, b = 0;
+  if (left > 8) {
+    a = name_le64(p);
+    b = name_le64(p + left - 8) >> (8 * (16 - left));
+  } else if (left >= 4) {
+    a = name_le32(p) | name_le32(p + left - 4) << (8 * (left - 4));
+  } else if (left > 0) {
+    a = (uint64_t)p[0] | (uint64_t)p[left / 2] << (8 * (left / 2)) |
+        (uint64_t)p[left - 1] << (8 * (left - 1));
+  }
+  return name_fast_finish(seed, h, a, b, n);
+}
+
+/* name_fast_hash(seed, data, n), for n bytes that may be read on to the end
+ * of the 16-byte block holding their last byte: n / 16 * 16 + 16 bytes from
+ * data. The tail is two loads, masked, in place of branches that a mix of
+ * name lengths mispredicts. */
+static inline uint64_t name_fast_hash_padded(const name_fast_seed* seed, const void* data,
+                                             size_t n) {
+  const unsigned char* p = (const unsigned char*)data;
+  uint64_t h = seed->s0 ^ n;
+  size_t left = n;
+  for (; left > 16; left -= 16, p += 16)
+    h = name_folded_product(name_le64(p) ^ seed->s1, name_le64(p + 8) ^ h);
+  uint64_t a = name_le64(p), b = name_le64(p + 8);
+  a = left >= 8 ? a : a & (((uint64_t)1 << (8 * left)) - 1);
+  b = left <= 8 ? 0 : b & (~(uint64_t)0 >> (8 * (16 - left)));
+  return name_fast_finish(seed, h, a, b, n);
 }
 
 #ifdef __cplusplus

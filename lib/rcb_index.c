@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "name_flood_guard.h"
 #include "name_hash.h"
 
 #ifdef RCB_TEST_ONE_HASH
@@ -22,7 +23,7 @@ static uint64_t one_hash(const void* data, size_t n) {
 /* Tests only: the fast hash is the test's, which names are aimed at. */
 #define FAST_HASH(keys, data, n) rcb_test_fast_hash(data, n)
 #else
-#define FAST_HASH(keys, data, n) rcb_fast_hash(&(keys)->seed, data, n)
+#define FAST_HASH(keys, data, n) name_fast_hash(&(keys)->seed, data, n)
 #endif
 #endif
 
@@ -37,19 +38,11 @@ unsigned long long rcb_test_probes;
  * so that a count no names back costs nothing. */
 enum { FIRST_ROOM = 1024 };
 
-/* A list hashes its names with the fast hash (rcb_fast_hash.h) unless they
- * seem chosen to collide under it; then with the keyed hash, for good. They
- * seem so when an entry probes more than MOST_FAST_PROBES slots past its own
- * (at most half of the slots are used: typical names ran at most 47 on files
- * of 100k to 3M plain names and of 1M of the mix, three runs of each), or
- * when more than one entry in FALSE_MATCH_SHARE, after FALSE_MATCH_SLACK of
- * them, met a slot of the name's tag (26 bits of the hash and the length)
- * that held another name (typical names: none on those files). Names equal
- * in every bit of the fast hash are found out within one run of the bound,
- * names that share only a slot at the first entry past it: a crafted file
- * costs a few such runs more than plain names, not a probe of every name
- * before it for each name. Lookups then meet the runs the entries left. */
-enum { MOST_FAST_PROBES = 128, FALSE_MATCH_SHARE = 16, FALSE_MATCH_SLACK = 256 };
+/* A list hashes its names with the fast hash unless they seem chosen to
+ * collide under it; then with the keyed hash, for good (name_flood_guard.h
+ * says when, and why the reader's bounds are its own). The guard looks after
+ * every entry; lookups then meet the runs the entries left. */
+static const name_flood_limits FLOOD_LIMITS = NAME_FLOOD_READER_LIMITS;
 
 /* The hash of the n bytes at data in the index of names: the fast one or,
  * once names seemed chosen to collide under it, the keyed one. The fast
@@ -74,11 +67,10 @@ static inline uint32_t tag_of(uint64_t hash, size_t length) {
 static inline int same_name(const unsigned char* a, const unsigned char* b, size_t n) {
   if (n >= 8) {
     for (size_t i = 0; i + 8 < n; i += 8)
-      if (rcb_word64(a + i) != rcb_word64(b + i)) return 0;
-    return rcb_word64(a + n - 8) == rcb_word64(b + n - 8);
+      if (name_le64(a + i) != name_le64(b + i)) return 0;
+    return name_le64(a + n - 8) == name_le64(b + n - 8);
   }
-  if (n >= 4)
-    return rcb_word32(a) == rcb_word32(b) && rcb_word32(a + n - 4) == rcb_word32(b + n - 4);
+  if (n >= 4) return name_le32(a) == name_le32(b) && name_le32(a + n - 4) == name_le32(b + n - 4);
   return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
 }
 
@@ -210,8 +202,8 @@ static const unsigned char* name_end(const unsigned char* p, const unsigned char
  * take_names and is within the count; *ahead is where the next name begins
  * and moves past those taken. Returns 0 once a name stops it: that name is
  * then left to take_names, which refuses it or waits for its end. */
-static int hash_ahead(const struct rcb_keys* keys, const struct rcb_names* names, size_t arrived,
-                      struct ahead_name* ring, unsigned first, unsigned* held, size_t* ahead) {
+static int fill_ring(const struct rcb_keys* keys, const struct rcb_names* names, size_t arrived,
+                     struct ahead_name* ring, unsigned first, unsigned* held, size_t* ahead) {
   while (*held < HASH_AHEAD && names->entered + *held < names->count) {
     const unsigned char* p = names->block + *ahead;
     int quoted = 0;
@@ -236,9 +228,8 @@ static int hash_ahead(const struct rcb_keys* keys, const struct rcb_names* names
 /* Whether the names entered so far into names seem chosen to collide under
  * the fast hash, the last entry having probed steps slots past its own. */
 static int flooded(const struct rcb_names* names, size_t steps) {
-  return !names->keyed &&
-         (steps > MOST_FAST_PROBES ||
-          (uint64_t)names->false_matches * FALSE_MATCH_SHARE > names->entered + FALSE_MATCH_SLACK);
+  return !names->keyed && name_flood_seen(&FLOOD_LIMITS, name_flood_ran_long(&FLOOD_LIMITS, steps),
+                                          names->false_matches, names->entered);
 }
 
 /* Enters every name of names anew with the keyed hash, into slots of the
@@ -262,7 +253,7 @@ int rcb_index_take(const struct rcb_keys* keys, struct rcb_names* names, size_t 
   size_t ahead = names->at;
   int hashing = 1;
   while (names->entered < names->count) {
-    if (hashing) hashing = hash_ahead(keys, names, arrived, ring, first, &held, &ahead);
+    if (hashing) hashing = fill_ring(keys, names, arrived, ring, first, &held, &ahead);
     if (held == 0) break; /* the name at names->at stopped the ring */
     struct ahead_name a = ring[first];
     first = (first + 1) % HASH_AHEAD;
@@ -302,10 +293,7 @@ int rcb_index_has(const struct rcb_keys* keys, const struct rcb_names* names, co
 struct rcb_keys rcb_new_keys(void) {
   struct rcb_keys keys;
   keys.key = name_hash_new_key();
-  const uint64_t words[3] = {1, 2, 3};
-  keys.seed.s0 = name_hash(keys.key, &words[0], 8);
-  keys.seed.s1 = name_hash(keys.key, &words[1], 8);
-  keys.seed.s2 = name_hash(keys.key, &words[2], 8);
+  keys.seed = name_fast_seed_of(keys.key);
   return keys;
 }
 

@@ -7,13 +7,12 @@
 #include <stdint.h>
 
 #include "name_hash.h"
-#include "rcb_fast_hash.h"
 #include "rcb_internal.h"
 
 /* The keys of a file's indexes: the keyed hash's and the fast hash's seed. */
 struct rcb_keys {
   name_hash_key key;
-  struct rcb_fast_seed seed;
+  name_fast_seed seed;
 };
 
 /* Fresh keys, random: the seed comes from the key through the keyed hash, so
@@ -41,7 +40,7 @@ struct rcb_names {
   uint32_t* starts; /* entered + 1 offsets in block: name i is [starts[i], starts[i + 1] - 1) */
   struct rcb_slot* slots; /* mask + 1 entries, at most half of them used */
   size_t mask;
-  int keyed;              /* hashed with the keyed hash: see MOST_FAST_PROBES */
+  int keyed;              /* hashed with the keyed hash: see name_flood_guard.h */
   uint32_t false_matches; /* slots met of a name's tag but not the name, under the fast hash */
 };
 

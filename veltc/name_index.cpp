@@ -5,7 +5,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "fast_hash.h"
+#include "name_flood_guard.h"
 #include "name_hash.h"
 #include "name_list.h"
 
@@ -18,21 +18,17 @@ using namespace index_tuning;
 // The keys of a run: the keyed hash's and the fast hash's seed.
 struct run_keys {
   name_hash_key key;
-  fast_seed seed;
+  name_fast_seed seed;
 };
 
 // One key for all lists of a run, random, drawn when the first list is first
 // used: one system call at start-up rather than one for each list used (three
-// on the shipped example). The fast hash's seed comes from the key through
-// the keyed hash, so that it tells nothing of the key.
+// on the shipped example).
 const run_keys& keys_of_run() {
   static const run_keys keys = [] {
     run_keys k;
     k.key = name_hash_new_key();
-    const uint64_t words[3] = {1, 2, 3};
-    k.seed.s0 = name_hash(k.key, &words[0], 8);
-    k.seed.s1 = name_hash(k.key, &words[1], 8);
-    k.seed.s2 = name_hash(k.key, &words[2], 8);
+    k.seed = name_fast_seed_of(k.key);
     return k;
   }();
   return keys;
@@ -49,8 +45,10 @@ uint32_t hash_name(const name_index& index, const run_keys& keys, std::string_vi
     return static_cast<uint32_t>(name_hash(keys.key, name.data(), name.size()));
   }
   if (index.seam && index.seam->fast_hash) return index.seam->fast_hash(name);
-  if (padded) return fast_hash_padded(keys.seed, name.data(), name.size());
-  return fast_hash(keys.seed, name.data(), name.size());
+  // The low half of the fast hash: a slot keeps at most 32 bits of it.
+  if (padded)
+    return static_cast<uint32_t>(name_fast_hash_padded(&keys.seed, name.data(), name.size()));
+  return static_cast<uint32_t>(name_fast_hash(&keys.seed, name.data(), name.size()));
 }
 
 // A block keeps this many bytes of room behind its names, so that a padded
@@ -210,7 +208,8 @@ bool widen(name_list& list) {
 // Notes in index whether a lookup that ended at slot, from home, ran long.
 // Measured once at its end, not slot by slot: the loop stays as it was.
 inline void note_run(name_index& index, size_t home, size_t slot, size_t mask) {
-  if (((slot - home) & mask) > MOST_FAST_PROBES && !index.keyed) index.ran_long = true;
+  if (name_flood_ran_long(&FLOOD_LIMITS, (slot - home) & mask) && !index.keyed)
+    index.ran_long = true;
 }
 
 // Looks name up in list, and enters it when it is not there. The index has
@@ -245,8 +244,8 @@ add_result enter(name_list& list, std::string_view name, uint32_t hash, bool pad
 // or lookups met slots of the same hash bits but another name more often than
 // typical names do (wide slots keep 32 bits of the hash, narrow ones 8).
 bool flooded(const name_index& index) {
-  return !index.keyed && (index.ran_long || index.false_matches * FALSE_MATCH_SHARE >
-                                                index.lookups + FALSE_MATCH_SLACK);
+  return !index.keyed &&
+         name_flood_seen(&FLOOD_LIMITS, index.ran_long, index.false_matches, index.lookups);
 }
 
 // Hashes every name of the list anew with the keyed hash, into a table of the

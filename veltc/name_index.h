@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "name_flood_guard.h"
 #include "raw_array.h"
 
 namespace veltc {
@@ -69,21 +70,13 @@ constexpr size_t GROW_FOURFOLD_BELOW = 8192;
 constexpr uint64_t EARLY_PART = 64;
 constexpr size_t MOST_EARLY_GROWTH = 8;
 
-/// A list hashes its names with the fast hash (fast_hash.h) until a batch in
+/// A list hashes its names with the fast hash (name_hash.h) until a batch in
 /// which its names seem chosen to collide under it; from then on, with the
-/// keyed hash. They seem so when a lookup probes more than MOST_FAST_PROBES
-/// slots past a name's own (typical names ran at most 227 on the benchmark's
-/// files, 5 runs of each; linear probing four fifths full makes a run rarer
-/// by about e for every 40 slots more), or when more than one lookup in
-/// FALSE_MATCH_SHARE, after FALSE_MATCH_SLACK of them, meets a slot of the
-/// name's hash bits that holds another name (typical names: at most one in
-/// 446 lookups, on narrow slots' 8 bits). Names equal in every hash bit are
-/// found out within a batch or two, names that share only a slot at the first
-/// lookup past the bound. The fast hash: 0.93-0.98 of the time on the mix of
-/// 1M names; a flooded list costs what the keyed hash alone would;
+/// keyed hash. name_flood_guard.h says when, with the compiler's bounds beside
+/// librcb's and why they differ. The fast hash: 0.93-0.98 of the time on the
+/// mix of 1M names; a flooded list costs what the keyed hash alone would;
 /// bench/FIGURES.md#fast-hash
-constexpr size_t MOST_FAST_PROBES = 1024;
-constexpr uint64_t FALSE_MATCH_SHARE = 8, FALSE_MATCH_SLACK = 512;
+constexpr name_flood_limits FLOOD_LIMITS = NAME_FLOOD_COMPILER_LIMITS;
 
 /// A wide table that grows gives its old slots back this many bytes at a time
 /// behind the rehash: 1M plain names peak at 26.4 MiB, not 32.4;
@@ -120,7 +113,7 @@ struct index_seam {
 /// A list's index: a hash set of slots, 0 when free, probed linearly in a
 /// power-of-two table. It hashes names with a fast hash under a seed drawn at
 /// random once a run (at the first use of a list); once its names seem chosen
-/// to collide under it (MOST_FAST_PROBES), with a keyed hash under a key drawn
+/// to collide under it (FLOOD_LIMITS), with a keyed hash under a key drawn
 /// alike, so that names cannot be chosen to collide.
 /// While the name block is short, a narrow slot (4 bytes) keeps the top 8 bits
 /// of a name's 32-bit hash << 24 | its offset in the block + 1; once the block
@@ -130,7 +123,7 @@ struct name_index {
   raw_array<uint32_t> narrow_slots;
   raw_array<uint64_t> wide_slots;
   bool wide = false;
-  bool keyed = false;          // hashes with the keyed hash: see MOST_FAST_PROBES
+  bool keyed = false;          // hashes with the keyed hash: see FLOOD_LIMITS
   bool ran_long = false;       // a lookup under the fast hash ran long
   uint64_t lookups = 0;        // names looked up, all told
   uint64_t false_matches = 0;  // slots met of a name's hash bits but not the name

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "name_hash.h"
 #include "rcb.h"
-#include "rcb_fast_hash.h"
 #include "rcbdump_image.h"
 
 namespace {
@@ -18,8 +18,8 @@ namespace {
 uint64_t (*fast_hash_now)(const void* data, size_t n) = nullptr;
 
 uint64_t library_hash(const void* data, size_t n) {
-  static const rcb_fast_seed seed = {0x243f6a8885a308d3ull, 0x13198a2e03707344ull, 7};
-  return rcb_fast_hash(&seed, data, n);
+  static const name_fast_seed seed = {0x243f6a8885a308d3ull, 0x13198a2e03707344ull, 7};
+  return name_fast_hash(&seed, data, n);
 }
 
 // The name's number (the test's names are "n" and a number).

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "fast_hash.h"
+#include "crafted_names.h"
+#include "crafted_names.h"
 #include "name_hash.h"
 #include "settings.h"
 
@@ -190,47 +191,6 @@ TEST(NameBatch, EntersWhatAddWould) {
 
 uint32_t one_hash(std::string_view) { return 0x5eed; }
 
-// The unkeyed hash the index once used, which anyone could aim names at.
-uint32_t unkeyed_hash(std::string_view name) {
-  const char* p = name.data();
-  size_t n = name.size();
-  uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
-  for (; n >= 8; p += 8, n -= 8) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    h = (h ^ w) * 0xff51afd7ed558ccdull;
-    h ^= h >> 29;
-  }
-  uint64_t w = 0;
-  std::memcpy(&w, p, n);
-  h = (h ^ w) * 0xc4ceb9fe1a85ec53ull;
-  return static_cast<uint32_t>(h ^ (h >> 32));
-}
-
-uint64_t inverse(uint64_t odd) {
-  uint64_t x = odd;
-  for (int i = 0; i < 6; i++) x *= 2 - odd * x;
-  return x;
-}
-
-// n distinct names of 8 bytes that unkeyed_hash maps to one value, found by
-// running that hash backwards from chosen results.
-std::vector<std::string> crafted_names(size_t n) {
-  std::vector<std::string> names;
-  const uint32_t target = 0x12345678;
-  for (uint64_t high = 1; names.size() < n; high++) {
-    uint64_t h = (high * 0x9e3779b97f4a7c15ull) << 32;
-    h |= static_cast<uint32_t>(h >> 32) ^ target;
-    h *= inverse(0xc4ceb9fe1a85ec53ull);
-    h ^= h >> 29 ^ h >> 58;  // undoes h ^= h >> 29
-    uint64_t w = h * inverse(0xff51afd7ed558ccdull) ^ (0x9e3779b97f4a7c15ull ^ 8);
-    std::string name(8, ' ');
-    std::memcpy(name.data(), &w, 8);
-    if (name.find('\0') == std::string::npos) names.push_back(name);
-  }
-  return names;
-}
-
 // With every name on one hash value, each lookup compares the names
 // themselves: only the same bytes are the same name, whatever the prefixes,
 // lengths and neighbours.
@@ -264,7 +224,7 @@ TEST(NameList, OneHashForAllNamesComparesTheBytes) {
 // hash makes them quadratic.
 TEST(NameList, CraftedNamesProbeNoMoreThanPlainOnes) {
   const size_t n = 3000;
-  std::vector<std::string> crafted = crafted_names(n);
+  std::vector<std::string> crafted = crafted::aimed_names(n);
   ASSERT_EQ(crafted.size(), n);
   std::vector<std::string> plain;
   for (size_t i = 0; i < n; i++) plain.push_back("name" + std::to_string(i * 7919 % 100000));
@@ -280,7 +240,7 @@ TEST(NameList, CraftedNamesProbeNoMoreThanPlainOnes) {
   };
   uint64_t plain_keyed = probes(plain, nullptr);
   uint64_t crafted_keyed = probes(crafted, nullptr);
-  uint64_t crafted_unkeyed = probes(crafted, unkeyed_hash);
+  uint64_t crafted_unkeyed = probes(crafted, crafted::unkeyed_hash);
   EXPECT_LE(crafted_keyed, 2 * plain_keyed + n) << plain_keyed;
   EXPECT_LE(crafted_keyed, 4 * n);
   // The names are truly aimed: under the unkeyed hash every one collides.
@@ -325,7 +285,7 @@ uint32_t one_hash_per_slot(std::string_view name) {
 
 TEST(NameList, NamesCollidingUnderTheFastHashFallBackToTheKeyedOne) {
   const size_t n = 3000;
-  std::vector<std::string> crafted = crafted_names(n);
+  std::vector<std::string> crafted = crafted::aimed_names(n);
   std::vector<std::string> numbers;
   for (size_t i = 0; i < n; i++) numbers.push_back(std::to_string(i));
   struct flood_case {
@@ -336,10 +296,10 @@ TEST(NameList, NamesCollidingUnderTheFastHashFallBackToTheKeyedOne) {
     uint64_t most_probes;  // beyond a plain list's, as the guard allows
   };
   const uint64_t batch = veltc::index_tuning::BATCH_NAMES;
-  const uint64_t run = veltc::index_tuning::MOST_FAST_PROBES + batch;
+  const uint64_t run = veltc::index_tuning::FLOOD_LIMITS.most_fast_probes + batch;
   const flood_case cases[] = {
       {"one hash, narrow slots", numbers, one_hash, 0, batch * batch},
-      {"aimed names, narrow slots", crafted, unkeyed_hash, 0, batch * batch},
+      {"aimed names, narrow slots", crafted, crafted::unkeyed_hash, 0, batch * batch},
       {"one hash, wide slots", numbers, one_hash, uint64_t{4} << 20, batch * batch},
       {"one slot, wide slots", numbers, one_hash_per_slot, uint64_t{4} << 20, run * run / 2},
   };
@@ -430,27 +390,53 @@ TEST(NameBatch, TypicalNamesKeepTheFastHash) {
 }
 
 // The fast hash of a name that may be read on to the end of its last block is
-// the hash of its bytes, for every length up to a batch row's and a block
-// more, whatever stands behind it; another seed gives other hashes.
+// the hash of its bytes (what librcb computes without reading past them), for
+// every length up to a batch row's and a block more, whatever stands behind
+// it; another seed gives other hashes.
 TEST(FastHash, PaddedNameHashesAsItsBytes) {
-  const veltc::fast_seed seeds[] = {{0, 0, 0}, {0x0123456789abcdefull, 0xfedcba9876543210ull, 7}};
+  const name_fast_seed seeds[] = {{0, 0, 0}, {0x0123456789abcdefull, 0xfedcba9876543210ull, 7}};
   size_t same_under_both = 0;
   for (size_t n = 0; n <= veltc::name_batch::ROW + 16; n++) {
     SCOPED_TRACE(n);
     char bytes[veltc::name_batch::ROW + 48];
     for (size_t i = 0; i < sizeof bytes; i++) bytes[i] = static_cast<char>(i * 37 + n);
-    uint32_t want[2];
+    uint64_t want[2];
     for (int s = 0; s < 2; s++) {
-      want[s] = veltc::fast_hash(seeds[s], bytes, n);
+      // Copied to the end of a buffer of its own, so that reading past it shows.
+      std::vector<char> alone(bytes, bytes + n);
+      want[s] = name_fast_hash(&seeds[s], alone.data(), n);
       for (int behind : {0x00, 0xff, 0x5a}) {
         std::memset(bytes + n, behind, sizeof bytes - n);
-        EXPECT_EQ(veltc::fast_hash_padded(seeds[s], bytes, n), want[s]);
+        EXPECT_EQ(name_fast_hash_padded(&seeds[s], bytes, n), want[s]);
       }
       for (size_t i = n; i < sizeof bytes; i++) bytes[i] = static_cast<char>(i * 37 + n);
     }
     same_under_both += want[0] == want[1];
   }
   EXPECT_LE(same_under_both, size_t{1});
+}
+
+// The fast hash's values are fixed: the compiler's lists (which keep the low
+// 32 bits, the values they have always had) and librcb compute one function,
+// whichever way each reads a name's tail.
+TEST(FastHash, ValuesAreFixed) {
+  const name_fast_seed seed = {0x0123456789abcdefull, 0xfedcba9876543210ull, 7};
+  const struct {
+    const char* name;
+    uint64_t hash;
+  } cases[] = {
+      {"", 0xab0b25a3f50be359ull},
+      {"a", 0x9128257526780dc5ull},
+      {"abc", 0x675d33faf3e04a46ull},
+      {"deposit", 0x77715867dc981126ull},
+      {"account_open", 0x0deac3a4efdcda9bull},
+      {"a_name_of_seventeen", 0x6b0d8fd2ab101cb9ull},
+      {"Parser", 0x51d60a686301735bull},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(name_fast_hash(&seed, c.name, std::strlen(c.name)), c.hash);
+  }
 }
 
 // The hash of a name that may be read on to the end of its last word is the
