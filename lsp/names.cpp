@@ -126,11 +126,11 @@ rename_result rename(const server& s, const open_document& d, size_t offset, std
   bool whole = true;
   for_each_text(s, [&](const document& doc, const rclfmt::token_walk& walk) {
     return whole = add_places(doc, walk, name, [&](const document& in, const rclfmt::token& t) {
-      if (places++ == MAX_PLACES) return false;
-      changes[in.uri].push_back(
-          {{"range", range_json(in, t.start, t.end, s.encoding)}, {"newText", text}});
-      return true;
-    });
+             if (places++ == MAX_PLACES) return false;
+             changes[in.uri].push_back(
+                 {{"range", range_json(in, t.start, t.end, s.encoding)}, {"newText", text}});
+             return true;
+           });
   });
   if (!whole) {
     error = "Not renamed: the name has more than " + std::to_string(MAX_PLACES) +

@@ -273,15 +273,15 @@ void references_request(server& s, const json& id, const json& params,
   if (cut)
     send(out, notification("window/showMessage",
                            {{"type", MESSAGE_WARNING},
-                            {"message", "References: only the first " +
-                                            std::to_string(MAX_PLACES) + " places are listed."}}));
+                            {"message", "References: only the first " + std::to_string(MAX_PLACES) +
+                                            " places are listed."}}));
 }
 
 // The requests about one open document that document_request answers.
 const char* const DOCUMENT_REQUESTS[] = {
-    "textDocument/completion",   "textDocument/hover",          "textDocument/documentSymbol",
-    "textDocument/codeAction",   "textDocument/formatting",     "textDocument/rangeFormatting",
-    "textDocument/foldingRange", "textDocument/selectionRange", "textDocument/documentHighlight",
+    "textDocument/completion",    "textDocument/hover",          "textDocument/documentSymbol",
+    "textDocument/codeAction",    "textDocument/formatting",     "textDocument/rangeFormatting",
+    "textDocument/foldingRange",  "textDocument/selectionRange", "textDocument/documentHighlight",
     "textDocument/prepareRename",
 };
 
