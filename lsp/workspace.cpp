@@ -98,9 +98,12 @@ void walk_workspace(const std::vector<std::string>& roots, std::set<file_id>& se
   std::string text;
   for (const std::string& root : roots) {
     if (root.empty()) continue;
+    // The paths of its files without a doubled "/" from a root that ends in one.
+    std::string base = root;
+    while (!base.empty() && base.back() == '/') base.pop_back();
     open_directories open;
     if (DIR* d = open_directory(AT_FDCWD, root.c_str(), true, walked))
-      open.stack.push_back({d, root, 0});
+      open.stack.push_back({d, base, 0});
     while (!open.stack.empty()) {
       if (files >= MAX_WORKSPACE_FILES) return;
       errno = 0;

@@ -157,6 +157,17 @@ TEST(Workspace, TheWalkMeetsEachDirectoryAndFileOnce) {
     return true;
   });
   EXPECT_TRUE(texts.empty());
+  // A root that ends in "/" gives paths without a doubled one.
+  std::set<lsp::file_id> none;
+  std::vector<std::string> paths;
+  lsp::walk_workspace({dir.file("ws/sub/")}, none,
+                      [&paths](const std::string& path, const std::string&) {
+                        paths.push_back(path);
+                        return true;
+                      });
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths,
+            (std::vector<std::string>{dir.file("ws/sub/hard.rcl"), dir.file("ws/sub/s.rcl")}));
 }
 
 }  // namespace
