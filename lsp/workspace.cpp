@@ -30,6 +30,16 @@ struct open_directories {
   }
 };
 
+// A descriptor closed when it goes, also when a read throws (bad_alloc).
+struct descriptor {
+  int fd;
+  descriptor(const descriptor&) = delete;
+  descriptor& operator=(const descriptor&) = delete;
+  ~descriptor() {
+    if (fd >= 0) close(fd);
+  }
+};
+
 bool ends_with(const char* name, const char* tail) {
   size_t n = std::strlen(name), t = std::strlen(tail);
   return n >= t && std::strcmp(name + n - t, tail) == 0;
@@ -106,7 +116,6 @@ void walk_workspace(const std::vector<std::string>& roots, std::set<file_id>& se
       open.stack.push_back({d, base, 0});
     while (!open.stack.empty()) {
       if (files >= MAX_WORKSPACE_FILES) return;
-      errno = 0;
       dirent* e = readdir(open.stack.back().dir);
       if (!e) {
         closedir(open.stack.back().dir);
@@ -132,12 +141,11 @@ void walk_workspace(const std::vector<std::string>& roots, std::set<file_id>& se
       }
       if (type == DT_LNK || !ends_with(name, ".rcl")) continue;
       file_id id;
-      int fd = open_regular_file(dir, name, id);
-      if (fd < 0) continue;
-      bool fresh = !seen.count(id);
-      bool read = fresh && read_at_most(fd, MAX_WORKSPACE_FILE, text);
-      close(fd);
-      if (!read) continue;
+      {
+        const descriptor file{open_regular_file(dir, name, id)};
+        if (file.fd < 0 || seen.count(id) || !read_at_most(file.fd, MAX_WORKSPACE_FILE, text))
+          continue;
+      }
       seen.insert(id);
       files++;
       if (!visit(path, text)) return;
