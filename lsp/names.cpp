@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <functional>
+#include <set>
 
 #include "answers.h"
 #include "rcb_format.h"
@@ -37,26 +38,34 @@ const rclfmt::token* name_at(const rclfmt::token_walk& walk, size_t offset) {
   return t && t->tok == veltc::TOK_NAME ? t : nullptr;
 }
 
-// Calls each(uri, doc, walk) for every open document, then for every RCL
-// file of the workspace that is not open, as its text on disk.
+// Calls each(doc, walk) for every open document, then for every RCL file
+// of the workspace that is not open, as its text on disk: each file once,
+// known by its device and inode (an open document's text wins over the
+// disk's), until each returns false.
 void for_each_text(const server& s,
-                   const std::function<void(const document&, const rclfmt::token_walk&)>& each) {
-  for (const auto& [uri, d] : s.documents) each(d.doc, d.result.walk);
-  for (const std::string& path : workspace_files(s.roots)) {
+                   const std::function<bool(const document&, const rclfmt::token_walk&)>& each) {
+  std::set<file_id> seen;
+  for (const auto& [uri, d] : s.documents) {
+    // An open document that is no file on disk (not yet saved) is itself.
+    file_id id;
+    if (identify(path_of(uri), id) && !seen.insert(id).second) continue;
+    if (!each(d.doc, d.result.walk)) return;
+  }
+  walk_workspace(s.roots, seen, [&](const std::string& path, std::string& text) {
     document doc;
     doc.uri = uri_of(path);
-    if (s.documents.count(doc.uri)) continue;
-    std::string text;
-    if (!read_whole_file(path, text)) continue;
     set_text(doc, std::move(text));
-    each(doc, rclfmt::walk_tokens(doc.text));
-  }
+    return each(doc, rclfmt::walk_tokens(doc.text));
+  });
 }
 
-void add_places(const document& doc, const rclfmt::token_walk& walk, const std::string& name,
-                const std::function<void(const document&, const rclfmt::token&)>& add) {
+// Calls add for each place of name in walk while it returns true; returns
+// false once it has not.
+bool add_places(const document& doc, const rclfmt::token_walk& walk, const std::string& name,
+                const std::function<bool(const document&, const rclfmt::token&)>& add) {
   for (const rclfmt::token& t : walk.tokens)
-    if (t.tok == veltc::TOK_NAME && t.text == name) add(doc, t);
+    if (t.tok == veltc::TOK_NAME && t.text == name && !add(doc, t)) return false;
+  return true;
 }
 
 }  // namespace
@@ -73,14 +82,17 @@ json document_highlights(const open_document& d, size_t offset, position_encodin
   return highlights;
 }
 
-json references(const server& s, const open_document& d, size_t offset) {
+json references(const server& s, const open_document& d, size_t offset, bool& cut) {
+  cut = false;
   const rclfmt::token* at = name_at(d.result.walk, offset);
   if (!at) return nullptr;
   const std::string name = at->text;
   json locations = json::array();
   for_each_text(s, [&](const document& doc, const rclfmt::token_walk& walk) {
-    add_places(doc, walk, name, [&](const document& in, const rclfmt::token& t) {
+    return add_places(doc, walk, name, [&](const document& in, const rclfmt::token& t) {
+      if (locations.size() == MAX_PLACES) return !(cut = true);
       locations.push_back({{"uri", in.uri}, {"range", range_json(in, t.start, t.end, s.encoding)}});
+      return true;
     });
   });
   return locations;
@@ -92,32 +104,41 @@ json prepare_rename(const open_document& d, size_t offset, position_encoding e) 
   return range_json(d.doc, at->start, at->end, e);
 }
 
-bool rename(const server& s, const open_document& d, size_t offset, std::string new_name,
-            json& edit, std::string& error) {
+rename_result rename(const server& s, const open_document& d, size_t offset, std::string new_name,
+                     json& edit, std::string& error) {
   edit = nullptr;
   const rclfmt::token* at = name_at(d.result.walk, offset);
-  if (!at) return true;
+  if (!at) return RENAMED;
   if (new_name.size() >= 2 && new_name.front() == '"' && new_name.back() == '"')
     new_name = new_name.substr(1, new_name.size() - 2);
   if (new_name.find_first_of(std::string("\"\0", 2)) != std::string::npos) {
     error = "A name cannot hold a double quote or a NUL byte.";
-    return false;
+    return NAME_REFUSED;
   }
   if (new_name.size() > static_cast<size_t>(RCB_MAX_NAME)) {
     error = "A name has at most " + std::to_string(RCB_MAX_NAME) + " bytes.";
-    return false;
+    return NAME_REFUSED;
   }
   const std::string name = at->text;
   const std::string text = written_name(new_name);
   json changes = json::object();
+  size_t places = 0;
+  bool whole = true;
   for_each_text(s, [&](const document& doc, const rclfmt::token_walk& walk) {
-    add_places(doc, walk, name, [&](const document& in, const rclfmt::token& t) {
-      changes[in.uri].push_back(
-          {{"range", range_json(in, t.start, t.end, s.encoding)}, {"newText", text}});
-    });
+    return whole = add_places(doc, walk, name, [&](const document& in, const rclfmt::token& t) {
+             if (places++ == MAX_PLACES) return false;
+             changes[in.uri].push_back(
+                 {{"range", range_json(in, t.start, t.end, s.encoding)}, {"newText", text}});
+             return true;
+           });
   });
-  edit = {{"changes", changes}};
-  return true;
+  if (!whole) {
+    error = "Not renamed: the name has more than " + std::to_string(MAX_PLACES) +
+            " places, and a rename must change them all.";
+    return TOO_MANY_PLACES;
+  }
+  edit = {{"changes", std::move(changes)}};
+  return RENAMED;
 }
 
 json workspace_symbols(const server& s, const std::string& query) {
@@ -125,6 +146,7 @@ json workspace_symbols(const server& s, const std::string& query) {
   for (char& c : wanted) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   json symbols = json::array();
   for_each_text(s, [&](const document& doc, const rclfmt::token_walk& walk) {
+    if (symbols.size() >= MAX_WORKSPACE_SYMBOLS) return false;
     for (const rclfmt::statement& st : walk.statements) {
       for (size_t i = st.value_first; i < st.value_end; i++) {
         const rclfmt::token& t = walk.tokens[i];
@@ -140,6 +162,7 @@ json workspace_symbols(const server& s, const std::string& query) {
               {{"uri", doc.uri}, {"range", range_json(doc, t.start, t.end, s.encoding)}}}});
       }
     }
+    return true;
   });
   return symbols;
 }

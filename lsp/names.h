@@ -14,19 +14,28 @@ namespace lsp {
 /// keyword; empty when offset is on neither.
 nlohmann::json document_highlights(const open_document& d, size_t offset, position_encoding e);
 
+/// The places of one name that references lists and rename changes at most.
+constexpr size_t MAX_PLACES = 10000;
+
 /// The locations of the name at offset in the open documents and in the
-/// workspace's RCL files that are not open; null when offset is on no name.
-nlohmann::json references(const server& s, const open_document& d, size_t offset);
+/// workspace's RCL files that are not open, each file once; null when
+/// offset is on no name. At most MAX_PLACES: cut is set when there were more.
+nlohmann::json references(const server& s, const open_document& d, size_t offset, bool& cut);
 
 /// The range of the name at offset, or null: only names can be renamed.
 nlohmann::json prepare_rename(const open_document& d, size_t offset, position_encoding e);
 
+/// What rename did.
+enum rename_result { RENAMED, NAME_REFUSED, TOO_MANY_PLACES };
+
 /// The workspace edit that renames the name at offset to new_name (the
 /// name itself; a pair of double quotes around it is taken off), each place
-/// written so that it scans back as new_name. Null when offset is on no
-/// name; false, with error set, for a name that cannot be written.
-bool rename(const server& s, const open_document& d, size_t offset, std::string new_name,
-            nlohmann::json& edit, std::string& error);
+/// written so that it scans back as new_name, each file once; edit is null
+/// when offset is on no name. NAME_REFUSED, with error set, for a name that
+/// cannot be written; TOO_MANY_PLACES, with error set and no edit, for a
+/// name of more than MAX_PLACES places (a rename of some would be wrong).
+rename_result rename(const server& s, const open_document& d, size_t offset, std::string new_name,
+                     nlohmann::json& edit, std::string& error);
 
 /// The workspace symbols answered at most.
 constexpr size_t MAX_WORKSPACE_SYMBOLS = 1000;

@@ -1,5 +1,6 @@
 #include "server.h"
 
+#include <new>
 #include <nlohmann/json.hpp>
 
 #include "answers.h"
@@ -20,7 +21,12 @@ constexpr int PARSE_ERROR = -32700;
 constexpr int INVALID_REQUEST = -32600;
 constexpr int METHOD_NOT_FOUND = -32601;
 constexpr int INVALID_PARAMS = -32602;
+constexpr int INTERNAL_ERROR = -32603;
 constexpr int SERVER_NOT_INITIALIZED = -32002;
+constexpr int REQUEST_FAILED = -32803;
+
+// LSP's type of a message that warns.
+constexpr int MESSAGE_WARNING = 2;
 
 json reply(const json& id, json result) {
   return {{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}};
@@ -40,15 +46,24 @@ void send(std::vector<std::string>& out, const json& message) {
   out.push_back(message.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
+// The error of a request that ran out of memory. Should even this small
+// reply find no memory, the request goes unanswered and the server goes on.
+void send_out_of_memory(std::vector<std::string>& out, const json& id) noexcept {
+  try {
+    send(out, error(id, INTERNAL_ERROR, "The server ran out of memory for this request."));
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 void read_workspace(server& s) {
   if (s.workspace_read) return;
   s.workspace_read = true;
-  for (const std::string& path : workspace_files(s.roots)) {
-    std::string text;
-    if (!read_whole_file(path, text)) continue;
+  std::set<file_id> seen;
+  walk_workspace(s.roots, seen, [&s](const std::string&, const std::string& text) {
     for (const rclfmt::token& t : rclfmt::walk_tokens(text).tokens)
       if (t.tok == veltc::TOK_NAME) s.workspace_names.insert(t.text);
-  }
+    return true;
+  });
 }
 
 // Makes the walk of every open document, for the requests that read them all.
@@ -242,20 +257,32 @@ json document_request(server& s, const std::string& method, const json& params) 
   if (method == "textDocument/hover") return hover(*d, offset, s.encoding);
   if (method == "textDocument/documentHighlight")
     return document_highlights(*d, offset, s.encoding);
-  if (method == "textDocument/references") {
-    ensure_walks(s);
-    return references(s, *d, offset);
-  }
   if (method == "textDocument/prepareRename") return prepare_rename(*d, offset, s.encoding);
   return completion(*d, offset, names_for_completion(s));
 }
 
+// References are cut at MAX_PLACES, and the client told so.
+void references_request(server& s, const json& id, const json& params,
+                        std::vector<std::string>& out) {
+  open_document* d = find_document(s, params);
+  if (!d) return send(out, reply(id, nullptr));
+  ensure_walks(s);
+  size_t offset = offset_of(d->doc, position_param(params.at("position")), s.encoding);
+  bool cut = false;
+  send(out, reply(id, references(s, *d, offset, cut)));
+  if (cut)
+    send(out, notification("window/showMessage",
+                           {{"type", MESSAGE_WARNING},
+                            {"message", "References: only the first " + std::to_string(MAX_PLACES) +
+                                            " places are listed."}}));
+}
+
 // The requests about one open document that document_request answers.
 const char* const DOCUMENT_REQUESTS[] = {
-    "textDocument/completion",   "textDocument/hover",          "textDocument/documentSymbol",
-    "textDocument/codeAction",   "textDocument/formatting",     "textDocument/rangeFormatting",
-    "textDocument/foldingRange", "textDocument/selectionRange", "textDocument/documentHighlight",
-    "textDocument/references",   "textDocument/prepareRename",
+    "textDocument/completion",    "textDocument/hover",          "textDocument/documentSymbol",
+    "textDocument/codeAction",    "textDocument/formatting",     "textDocument/rangeFormatting",
+    "textDocument/foldingRange",  "textDocument/selectionRange", "textDocument/documentHighlight",
+    "textDocument/prepareRename",
 };
 
 bool is_document_request(const std::string& method) {
@@ -265,7 +292,7 @@ bool is_document_request(const std::string& method) {
 }
 
 // A rename answers null off a name, and an error for a name that cannot be
-// written: the editor shows its message.
+// written or too many places: the editor shows its message.
 void rename_request(server& s, const json& id, const json& params, std::vector<std::string>& out) {
   open_document* d = find_document(s, params);
   if (!d) return send(out, reply(id, nullptr));
@@ -273,8 +300,9 @@ void rename_request(server& s, const json& id, const json& params, std::vector<s
   size_t offset = offset_of(d->doc, position_param(params.at("position")), s.encoding);
   json edit;
   std::string message;
-  if (!rename(s, *d, offset, params.at("newName").get<std::string>(), edit, message))
-    return send(out, error(id, INVALID_PARAMS, message));
+  rename_result r = rename(s, *d, offset, params.at("newName").get<std::string>(), edit, message);
+  if (r == NAME_REFUSED) return send(out, error(id, INVALID_PARAMS, message));
+  if (r == TOO_MANY_PLACES) return send(out, error(id, REQUEST_FAILED, message));
   send(out, reply(id, edit));
 }
 
@@ -308,6 +336,7 @@ void handle_request(server& s, const json& id, const std::string& method, const 
     return send(out, reply(id, nullptr));
   }
   if (method == "textDocument/rename") return rename_request(s, id, params, out);
+  if (method == "textDocument/references") return references_request(s, id, params, out);
   if (method == "workspace/symbol") {
     ensure_walks(s);
     return send(out, reply(id, workspace_symbols(s, params.value("query", std::string()))));
@@ -346,7 +375,13 @@ std::string error_reply(int code, const std::string& message) {
 int exit_status(const server& s) { return s.shut_down ? 0 : 1; }
 
 void handle_message(server& s, std::string body, std::vector<std::string>& out) {
-  json message = json::parse(body, nullptr, false);
+  json message;
+  try {
+    message = json::parse(body, nullptr, false);
+  } catch (const std::bad_alloc&) {
+    // Its id is not known: the error goes with a null one.
+    return send_out_of_memory(out, nullptr);
+  }
   // The message's text is in message now: its bytes go before it is compiled.
   std::string().swap(body);
   if (message.is_discarded()) return send(out, error(nullptr, PARSE_ERROR, "not JSON"));
@@ -366,9 +401,16 @@ void handle_message(server& s, std::string body, std::vector<std::string>& out) 
       handle_request(s, id, method, params, out);
     else
       handle_notification(s, method, params, out);
+  } catch (const std::bad_alloc&) {
+    // What the request had built is freed by now: it fails alone.
+    if (request) send_out_of_memory(out, id);
   } catch (const std::exception& e) {
     // Parameters of the wrong shape: a request is answered, a notification dropped.
-    if (request) send(out, error(id, INVALID_PARAMS, std::string("invalid params: ") + e.what()));
+    try {
+      if (request) send(out, error(id, INVALID_PARAMS, std::string("invalid params: ") + e.what()));
+    } catch (const std::bad_alloc&) {
+      send_out_of_memory(out, id);
+    }
   }
 }
 

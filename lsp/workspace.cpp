@@ -1,52 +1,176 @@
 #include "workspace.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace lsp {
 
-std::vector<std::string> workspace_files(const std::vector<std::string>& roots) {
-  namespace fs = std::filesystem;
-  std::vector<std::string> paths;
-  for (const std::string& root : roots) {
-    std::error_code ec;
-    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
-    for (; !ec && it != fs::recursive_directory_iterator() &&
-           paths.size() < static_cast<size_t>(MAX_WORKSPACE_FILES);
-         it.increment(ec)) {
-      const fs::path& p = it->path();
-      if (p.filename().string().rfind('.', 0) == 0 && it->is_directory(ec)) {
-        it.disable_recursion_pending();
-        continue;
-      }
-      if (p.extension() != ".rcl" || !it->is_regular_file(ec) ||
-          it->file_size(ec) > MAX_WORKSPACE_FILE)
-        continue;
-      paths.push_back(p.string());
-    }
+namespace {
+
+// The directories of a walk that are open: each with its path and depth
+// under its root. All are closed when the walk ends, also by an exception.
+struct open_directories {
+  struct entry {
+    DIR* dir;
+    std::string path;
+    int depth;
+  };
+  std::vector<entry> stack;
+  open_directories() = default;
+  open_directories(const open_directories&) = delete;
+  open_directories& operator=(const open_directories&) = delete;
+  ~open_directories() {
+    for (entry& e : stack) closedir(e.dir);
   }
-  return paths;
+};
+
+// A descriptor closed when it goes, also when a read throws (bad_alloc).
+struct descriptor {
+  int fd;
+  descriptor(const descriptor&) = delete;
+  descriptor& operator=(const descriptor&) = delete;
+  ~descriptor() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+bool ends_with(const char* name, const char* tail) {
+  size_t n = std::strlen(name), t = std::strlen(tail);
+  return n >= t && std::strcmp(name + n - t, tail) == 0;
 }
 
-bool read_whole_file(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  text = bytes.str();
-  return !in.bad();
+// Opens the directory name in dir (dir AT_FDCWD and name absolute for a
+// root, whose own link the client chose) unless it was walked already.
+DIR* open_directory(int dir, const char* name, bool follow, std::set<file_id>& walked) {
+  int fd = openat(dir, name,
+                  O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !walked.insert({st.st_dev, st.st_ino}).second) {
+    close(fd);
+    return nullptr;
+  }
+  DIR* d = fdopendir(fd);
+  if (!d) close(fd);
+  return d;
+}
+
+}  // namespace
+
+bool identify(const std::string& path, file_id& id) {
+  struct stat st;
+  if (path.empty() || stat(path.c_str(), &st) != 0) return false;
+  id = {st.st_dev, st.st_ino};
+  return true;
+}
+
+int open_regular_file(int dir, const char* name, file_id& id) {
+  int fd;
+  do {
+    fd = openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  id = {st.st_dev, st.st_ino};
+  return fd;
+}
+
+bool read_at_most(int fd, size_t limit, std::string& text) {
+  text.clear();
+  const size_t chunk = 64u << 10;
+  while (text.size() <= limit) {
+    size_t at = text.size();
+    size_t want = std::min(chunk, limit + 1 - at);
+    text.resize(at + want);
+    ssize_t got = read(fd, &text[at], want);
+    text.resize(at + static_cast<size_t>(std::max<ssize_t>(got, 0)));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) break;
+  }
+  return text.size() <= limit;
+}
+
+void walk_workspace(const std::vector<std::string>& roots, std::set<file_id>& seen,
+                    const workspace_visit& visit) {
+  std::set<file_id> walked;  // the directories entered
+  int files = 0;
+  std::string text;
+  for (const std::string& root : roots) {
+    if (root.empty()) continue;
+    // The paths of its files without a doubled "/" from a root that ends in one.
+    std::string base = root;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    open_directories open;
+    if (DIR* d = open_directory(AT_FDCWD, root.c_str(), true, walked))
+      open.stack.push_back({d, base, 0});
+    while (!open.stack.empty()) {
+      if (files >= MAX_WORKSPACE_FILES) return;
+      dirent* e = readdir(open.stack.back().dir);
+      if (!e) {
+        closedir(open.stack.back().dir);
+        open.stack.pop_back();
+        continue;
+      }
+      const char* name = e->d_name;
+      if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+      const int dir = dirfd(open.stack.back().dir);
+      const std::string path = open.stack.back().path + "/" + name;
+      unsigned char type = e->d_type;
+      if (type == DT_UNKNOWN) {
+        struct stat st;
+        if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
+      }
+      if (type == DT_DIR) {
+        const int depth = open.stack.back().depth + 1;
+        if (name[0] == '.' || depth > MAX_WORKSPACE_DEPTH) continue;
+        if (DIR* sub = open_directory(dir, name, false, walked))
+          open.stack.push_back({sub, path, depth});
+        continue;
+      }
+      if (type == DT_LNK || !ends_with(name, ".rcl")) continue;
+      file_id id;
+      {
+        const descriptor file{open_regular_file(dir, name, id)};
+        if (file.fd < 0 || seen.count(id) || !read_at_most(file.fd, MAX_WORKSPACE_FILE, text))
+          continue;
+      }
+      seen.insert(id);
+      files++;
+      if (!visit(path, text)) return;
+    }
+  }
 }
 
 std::string path_of(const std::string& uri) {
   const std::string scheme = "file://";
   if (uri.compare(0, scheme.size(), scheme) != 0) return "";
+  size_t from = scheme.size();
+  const std::string localhost = "localhost/";
+  if (uri.compare(from, localhost.size(), localhost) == 0) from += localhost.size() - 1;
+  auto hex_value = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
   std::string path;
-  for (size_t i = scheme.size(); i < uri.size(); i++) {
-    const std::string hex = "0123456789abcdefABCDEF";
-    if (uri[i] == '%' && i + 2 < uri.size() && hex.find(uri[i + 1]) != std::string::npos &&
-        hex.find(uri[i + 2]) != std::string::npos) {
-      path += static_cast<char>(std::stoi(uri.substr(i + 1, 2), nullptr, 16));
+  for (size_t i = from; i < uri.size(); i++) {
+    int high = i + 2 < uri.size() && uri[i] == '%' ? hex_value(uri[i + 1]) : -1;
+    int low = high >= 0 ? hex_value(uri[i + 2]) : -1;
+    if (low >= 0) {
+      path += static_cast<char>(high * 16 + low);
       i += 2;
     } else {
       path += uri[i];

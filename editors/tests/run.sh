@@ -3,10 +3,11 @@
 # when the editor or tool it needs is missing; with VELT_EDITOR_TESTS_REQUIRED=1
 # a missing one fails instead.
 #   editors/tests/run.sh vim-syntax | vim-make VELTC | vim-ale SERVER |
-#                        nvim-lsp SERVER | emacs | emacs-lsp SERVER VELTC |
+#                        nvim-lsp SERVER | nvim-rename SERVER | emacs |
+#                        emacs-lsp SERVER VELTC |
 #                        textmate | vscode SERVER | completion
-# vim-make runs :make with the given veltc; vim-ale, nvim-lsp and emacs-lsp
-# start the given rcl-language-server.
+# vim-make runs :make with the given veltc; vim-ale, nvim-lsp, nvim-rename
+# and emacs-lsp start the given rcl-language-server.
 set -euo pipefail
 editors=$(cd "$(dirname "$0")/.." && pwd)
 export RCL_EDITORS=$editors
@@ -67,6 +68,16 @@ case $1 in
     PATH=$work/bin:$PATH nvim --headless -u NONE -i NONE -n \
       --cmd "set runtimepath^=$editors/vim,$editors/nvim" \
       -S "$editors/tests/nvim_lsp.lua" </dev/null
+    ;;
+  nvim-rename)
+    need nvim neovim
+    lsp_workdir "$2"
+    rm a.rcl b.rcl
+    printf 'debug : ab\n' >café.rcl
+    printf 'debug : ab\n' >other.rcl
+    PATH=$work/bin:$PATH nvim --headless -u NONE -i NONE -n \
+      --cmd "set runtimepath^=$editors/vim,$editors/nvim" \
+      -S "$editors/tests/nvim_rename.lua" </dev/null
     ;;
   emacs)
     need emacs emacs-nox

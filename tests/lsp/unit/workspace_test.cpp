@@ -2,9 +2,14 @@
 // again after the client says one changed; and file URIs both ways.
 #include "workspace.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,6 +78,96 @@ TEST(Workspace, FileUrisBothWays) {
   EXPECT_EQ(lsp::path_of("file:///%c3%a9"), "/\xC3\xA9");
   EXPECT_EQ(lsp::path_of("file:///100%zz"), "/100%zz");
   EXPECT_EQ(lsp::path_of("untitled:Untitled-1"), "");
+  // Two spellings of one path: the hex digits in either case, "+" as itself
+  // or as %2B; and the host a client may name.
+  const uri_case spellings[] = {
+      {"/caf\xC3\xA9.rcl", "file:///caf%c3%a9.rcl"},
+      {"/caf\xC3\xA9.rcl", "file:///caf%C3%A9.rcl"},
+      {"/a+b.rcl", "file:///a+b.rcl"},
+      {"/a+b.rcl", "file:///a%2Bb.rcl"},
+      {"/a+b.rcl", "file:///a%2bb.rcl"},
+      {"/w/a.rcl", "file://localhost/w/a.rcl"},
+      {"/50%", "file:///50%"},
+      {"/5%A", "file:///5%A"},
+  };
+  for (const uri_case& c : spellings) {
+    SCOPED_TRACE(c.uri);
+    EXPECT_EQ(lsp::path_of(c.uri), c.path);
+  }
+}
+
+TEST(Workspace, OnlyARegularFileIsOpenedAndReadToItsBound) {
+  testsupport::temp_dir dir;
+  ASSERT_TRUE(testsupport::write_file(dir.file("a.rcl"), "debug : a\n"));
+  ASSERT_EQ(symlink("a.rcl", dir.file("link.rcl").c_str()), 0);
+  ASSERT_EQ(symlink("/proc/self/environ", dir.file("env.rcl").c_str()), 0);
+  ASSERT_EQ(mkfifo(dir.file("k.rcl").c_str(), 0644), 0);
+  ASSERT_EQ(mkdir(dir.file("d.rcl").c_str(), 0755), 0);
+  for (const char* refused : {"link.rcl", "env.rcl", "k.rcl", "d.rcl", "none.rcl"}) {
+    SCOPED_TRACE(refused);
+    lsp::file_id id;
+    EXPECT_EQ(lsp::open_regular_file(AT_FDCWD, dir.file(refused).c_str(), id), -1);
+  }
+  lsp::file_id id, linked;
+  int fd = lsp::open_regular_file(AT_FDCWD, dir.file("a.rcl").c_str(), id);
+  ASSERT_GE(fd, 0);
+  std::string text;
+  EXPECT_TRUE(lsp::read_at_most(fd, 10, text));
+  EXPECT_EQ(text, "debug : a\n");
+  close(fd);
+  // The link is one file with its target to whoever follows it.
+  ASSERT_TRUE(lsp::identify(dir.file("link.rcl"), linked));
+  EXPECT_FALSE(id < linked || linked < id);
+
+  // From a pipe of more bytes than the bound: the bound and one byte are
+  // read, the rest is left.
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  ASSERT_EQ(write(p[1], "0123456789", 10), 10);
+  close(p[1]);
+  EXPECT_FALSE(lsp::read_at_most(p[0], 4, text));
+  char rest[16];
+  EXPECT_EQ(read(p[0], rest, sizeof rest), 5);
+  close(p[0]);
+}
+
+TEST(Workspace, TheWalkMeetsEachDirectoryAndFileOnce) {
+  // ws/sub reached as a root of its own, a second spelling of ws, a link to
+  // a directory and a hard link: each file once, in the order of the walk.
+  testsupport::temp_dir dir;
+  ASSERT_EQ(mkdir(dir.file("ws").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.file("ws/sub").c_str(), 0755), 0);
+  ASSERT_TRUE(testsupport::write_file(dir.file("ws/sub/s.rcl"), "s"));
+  ASSERT_TRUE(testsupport::write_file(dir.file("ws/a.rcl"), "a"));
+  ASSERT_EQ(link(dir.file("ws/a.rcl").c_str(), dir.file("ws/sub/hard.rcl").c_str()), 0);
+  ASSERT_EQ(symlink("sub", dir.file("ws/again").c_str()), 0);
+  std::set<lsp::file_id> seen;
+  std::vector<std::string> texts;
+  lsp::walk_workspace({dir.file("ws/sub"), dir.file("ws"), dir.file("ws/./")}, seen,
+                      [&texts](const std::string&, const std::string& text) {
+                        texts.push_back(text);
+                        return true;
+                      });
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"a", "s"}));
+  // A file already seen (an open document) is not read again.
+  texts.clear();
+  lsp::walk_workspace({dir.file("ws")}, seen, [&texts](const std::string&, const std::string& t) {
+    texts.push_back(t);
+    return true;
+  });
+  EXPECT_TRUE(texts.empty());
+  // A root that ends in "/" gives paths without a doubled one.
+  std::set<lsp::file_id> none;
+  std::vector<std::string> paths;
+  lsp::walk_workspace({dir.file("ws/sub/")}, none,
+                      [&paths](const std::string& path, const std::string&) {
+                        paths.push_back(path);
+                        return true;
+                      });
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths,
+            (std::vector<std::string>{dir.file("ws/sub/hard.rcl"), dir.file("ws/sub/s.rcl")}));
 }
 
 }  // namespace
