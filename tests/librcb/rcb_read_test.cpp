@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "rcb.h"
@@ -191,6 +192,33 @@ TEST(RcbRead, RefusesAFaultInABigBlockOnceItArrives) {
     EXPECT_EQ(refusal_in_little_memory(path), code + path + ": " + c.message);
     EXPECT_EQ(refusal_in_little_memory("", bytes, total), code + "-: " + c.message);
   }
+}
+
+// The first read of a block (1 MiB of the image) ends where the last name
+// that it holds has its 63 bytes but not its NUL byte: a name that may yet
+// end well is waited for, by path and from a pipe.
+TEST(RcbRead, WaitsForTheNulOfALongestNameCutByARead) {
+  // Name 0 of 60 bytes, then names of 63: the NUL of name 16381 is the first
+  // byte past 1 MiB, 132 + 61 + 64 * 16380 + 63 bytes in.
+  std::string block = std::string(60, 'a') + '\0';
+  const int32_t names = 20000;
+  char name[RCB_MAX_NAME + 1];
+  for (int32_t i = 1; i < names; i++) {
+    snprintf(name, sizeof name, "%063d", static_cast<int>(i));
+    block.append(name, RCB_MAX_NAME + 1);
+  }
+  ASSERT_EQ(block[(1u << 20) - 132], '\0');
+  ASSERT_NE(block[(1u << 20) - 133], '\0');
+  std::string bytes = image()
+                          .set(rcb_word_count(RCB_TRACE), names)
+                          .set(rcb_word_bytes(RCB_TRACE), static_cast<int32_t>(block.size()))
+                          .append(block)
+                          .bytes();
+  testsupport::temp_dir dir;
+  std::string path = dir.file("longest.rcb");
+  ASSERT_TRUE(testsupport::write_file(path, bytes));
+  EXPECT_EQ(refusal_in_little_memory(path), "0 ");
+  EXPECT_EQ(refusal_in_little_memory("", bytes, static_cast<int64_t>(bytes.size())), "0 ");
 }
 
 // A descriptor is read from where it stands, and its size counted from there.
