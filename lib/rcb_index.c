@@ -246,6 +246,40 @@ static void hash_with_key(const struct rcb_keys* keys, struct rcb_names* names,
   }
 }
 
+/* Judges the name at names->at, which stopped rcb_index_take before the
+ * count or lies past it, in the arrived bytes of its block. Within the
+ * count, a name that holds a double quote or is too long is refused; past
+ * the count, in a block not yet whole, a name is refused once its NUL byte
+ * arrives. A name whose NUL byte has not arrived is refused once more than
+ * RCB_MAX_NAME of its bytes have, and else waited for; so a fault costs no
+ * more than the bytes up to it, whatever byte size the header announces.
+ * The end of a whole block is judged with the block (rcb_take). */
+static int check_stopping_name(const struct rcb_names* names, size_t arrived, const char* keyword,
+                               const char* name, rcb_error* err) {
+  const unsigned char* p = names->block + names->at;
+  size_t left = arrived - names->at;
+  const unsigned char* end = memchr(p, 0, left);
+  int number = (int)names->entered + 1;
+  if (end != NULL && names->entered == names->count)
+    return rcb_fail(err, RCB_ERROR_FORMAT, name,
+                    "the %s name block holds more than %d NUL-ended names, but its count is %d",
+                    keyword, (int)names->count, (int)names->count);
+  size_t length = end != NULL ? (size_t)(end - p) : left;
+  if (end == NULL && (length <= RCB_MAX_NAME || arrived == names->bytes)) return RCB_OK;
+  if (end == NULL) length = RCB_MAX_NAME + 1;
+  if (names->entered < names->count && memchr(p, '"', length) != NULL)
+    return rcb_fail(err, RCB_ERROR_FORMAT, name,
+                    "name %d of the %s list holds a double quote, which RCL cannot express", number,
+                    keyword);
+  if (end == NULL)
+    return rcb_fail(err, RCB_ERROR_FORMAT, name,
+                    "name %d of the %s list is more than %d bytes long; RCL names have at most %d",
+                    number, keyword, RCB_MAX_NAME, RCB_MAX_NAME);
+  return rcb_fail(err, RCB_ERROR_FORMAT, name,
+                  "name %d of the %s list is %zu bytes long; RCL names have at most %d", number,
+                  keyword, length, RCB_MAX_NAME);
+}
+
 int rcb_index_take(const struct rcb_keys* keys, struct rcb_names* names, size_t arrived,
                    const char* keyword, const char* name, rcb_error* err) {
   struct ahead_name ring[HASH_AHEAD];
@@ -270,19 +304,9 @@ int rcb_index_take(const struct rcb_keys* keys, struct rcb_names* names, size_t 
     names->starts[names->entered] = (uint32_t)names->at;
     if (flooded(names, steps)) hash_with_key(keys, names, ring, first, held);
   }
-  if (names->entered == names->count) return RCB_OK;
-  const unsigned char* p = names->block + names->at;
-  const unsigned char* end = memchr(p, 0, arrived - names->at);
-  if (end == NULL) return RCB_OK; /* the rest of the name is still to come */
-  size_t length = (size_t)(end - p);
-  int number = (int)names->entered + 1;
-  if (memchr(p, '"', length) != NULL)
-    return rcb_fail(err, RCB_ERROR_FORMAT, name,
-                    "name %d of the %s list holds a double quote, which RCL cannot express", number,
-                    keyword);
-  return rcb_fail(err, RCB_ERROR_FORMAT, name,
-                  "name %d of the %s list is %zu bytes long; RCL names have at most %d", number,
-                  keyword, length, RCB_MAX_NAME);
+  if (names->entered == names->count && (names->at == arrived || arrived == names->bytes))
+    return RCB_OK; /* a whole block's end is judged with the block (rcb_take) */
+  return check_stopping_name(names, arrived, keyword, name, err);
 }
 
 int rcb_index_has(const struct rcb_keys* keys, const struct rcb_names* names, const void* name,

@@ -139,15 +139,38 @@ def _name_bytes(name):
 class File:
     """An open RCB file (from open, open_fd or load). Use it in a with
     statement, or call close(); a closed file raises ValueError. Any number
-    of threads may query one file at once, but none may while it is closed."""
+    of threads may query one file at once, and one may close it meanwhile:
+    the queries under way finish, and every later one raises ValueError."""
+
+    # A query calls into librcb without the GIL, so close() must not release
+    # the handle under one. Each query puts an entry into _queries before it
+    # reads _handle and takes it out when it is done; close() sets _handle to
+    # None; and the handle is released, by close() or by the query that ends
+    # last after it, when _handle is None and _queries is empty, by whoever
+    # takes it from _owned. A query that read the handle has its entry in
+    # _queries since before close() cleared it, so no one finds _queries
+    # empty until that query is done. Each step is one operation on a list or
+    # an attribute, whole under the GIL: no lock costs the common call.
 
     def __init__(self, handle):
-        self._handle = handle
+        self._handle = handle  # None once closed
+        self._queries = []
+        self._owned = [handle]
 
     def close(self):
-        """Releases the file; closing it again does nothing."""
-        handle, self._handle = self._handle, None
-        if handle is not None:
+        """Releases the file, once the queries under way have finished;
+        closing it again does nothing."""
+        self._handle = None
+        self._release()
+
+    def _release(self):
+        """Releases the closed handle if no query holds it and no one else
+        has released it."""
+        if not self._queries:
+            try:
+                handle = self._owned.pop()
+            except IndexError:
+                return
             _lib.rcb_close(handle)
 
     def __del__(self):
@@ -163,54 +186,73 @@ class File:
     def closed(self):
         return self._handle is None
 
-    def _open_handle(self):
-        if self._handle is None:
-            raise ValueError("the RCB file is closed")
-        return self._handle
+    def _query(self, function, *args):
+        """function(handle, *args) with the handle held (see above)."""
+        queries = self._queries
+        queries.append(None)
+        try:
+            handle = self._handle
+            if handle is None:
+                raise ValueError("the RCB file is closed")
+            return function(handle, *args)
+        finally:
+            queries.pop()
+            if self._handle is None:
+                self._release()
 
     def enabled(self, list, name):
         """True when list is "all" or holds name (bytes, or str as UTF-8),
         compared byte for byte."""
         # The common case in as few steps as can be: this is the call a
-        # run-time system makes most.
-        handle = self._handle
+        # run-time system makes most; _query() written out.
         kind = type(name)
-        if handle is not None and type(list) in _KEY_TYPES and list in _LIST_INDEX:
-            if kind is bytes:
-                return _enabled(handle, _LIST_INDEX[list], name, len(name)) != 0
-            if kind is str:
-                data = name.encode("utf-8")
-                return _enabled(handle, _LIST_INDEX[list], data, len(data)) != 0
-        data = _name_bytes(name)
-        return _enabled(self._open_handle(), _index(list, LISTS, "list"), data, len(data)) != 0
+        data = name if kind is bytes else name.encode("utf-8") if kind is str else _name_bytes(name)
+        if type(list) in _KEY_TYPES and list in _LIST_INDEX:
+            index = _LIST_INDEX[list]
+        else:
+            index = _index(list, LISTS, "list")
+        queries = self._queries
+        queries.append(None)
+        try:
+            handle = self._handle
+            if handle is None:
+                raise ValueError("the RCB file is closed")
+            return _enabled(handle, index, data, len(data)) != 0
+        finally:
+            queries.pop()
+            if self._handle is None:
+                self._release()
 
     def all(self, list):
         """True when list stands for every name."""
-        return _lib.rcb_all(self._open_handle(), _index(list, LISTS, "list")) != 0
+        return self._query(_lib.rcb_all, _index(list, LISTS, "list")) != 0
 
     def count(self, list):
         """How many names list holds (0 for "all" or "none")."""
-        return _lib.rcb_count(self._open_handle(), _index(list, LISTS, "list"))
+        return self._query(_lib.rcb_count, _index(list, LISTS, "list"))
 
     def names(self, list):
         """The names of list as bytes, in file order ([] for "all" or "none")."""
-        handle = self._open_handle()
-        i = _index(list, LISTS, "list")
-        length = ctypes.c_size_t()
-        names = []
-        for n in range(_lib.rcb_count(handle, i)):
-            address = _lib.rcb_name(handle, i, n, ctypes.byref(length))
-            names.append(ctypes.string_at(address, length.value))
-        return names
+        return self._query(_names_of, _index(list, LISTS, "list"))
 
     def number(self, which):
         """The number (0 to 2147483647), or None when the RCL file did not set it."""
-        value = _lib.rcb_number(self._open_handle(), _index(which, NUMBERS, "number"))
+        value = self._query(_lib.rcb_number, _index(which, NUMBERS, "number"))
         return None if value < 0 else value
 
     def switch(self, which):
         """True when the switch is on."""
-        return _lib.rcb_switch(self._open_handle(), _index(which, SWITCHES, "switch")) != 0
+        return self._query(_lib.rcb_switch, _index(which, SWITCHES, "switch")) != 0
+
+
+def _names_of(handle, i):
+    """The names of list i of the open file handle, as bytes."""
+    length = ctypes.c_size_t()
+    names = []
+    for n in range(_lib.rcb_count(handle, i)):
+        address = _lib.rcb_name(handle, i, n, ctypes.byref(length))
+        names.append(ctypes.string_at(address, length.value))
+    return names
 
 
 def _opened(call, *args):

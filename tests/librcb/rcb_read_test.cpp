@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "rcb.h"
@@ -79,31 +82,52 @@ constexpr bool SANITIZED = true;
 constexpr bool SANITIZED = false;
 #endif
 
-// Opens path in a child whose address space is limited to 64 MiB (not under
-// the address sanitizer, which cannot run so); returns the child's message.
-std::string refusal_in_little_memory(const std::string& path) {
-  int fds[2];
-  if (pipe(fds) != 0) return "no pipe";
+// Opens an RCB file in a child whose address space is limited to 64 MiB (not
+// under the address sanitizer, which cannot run so), by path or, when path is
+// empty, from a pipe into which the parent writes bytes and then zeros up to
+// total bytes, or until the child stops reading; returns the child's code and
+// message. The child must end by itself: not killed, not out of memory.
+std::string refusal_in_little_memory(const std::string& path, const std::string& bytes = "",
+                                     int64_t total = 0) {
+  int said_fds[2], input[2] = {-1, -1};
+  if (pipe(said_fds) != 0 || (path.empty() && pipe(input) != 0)) return "no pipe";
   pid_t pid = fork();
   if (pid == 0) {
-    close(fds[0]);
+    close(said_fds[0]);
+    if (path.empty()) close(input[1]);
     if (!SANITIZED) {
       struct rlimit limit = {64u << 20, 64u << 20};
       setrlimit(RLIMIT_AS, &limit);
     }
     rcb_file* f = nullptr;
     rcb_error err;
-    int code = rcb_open(path.c_str(), &f, &err);
+    int code =
+        path.empty() ? rcb_open_fd(input[0], "-", &f, &err) : rcb_open(path.c_str(), &f, &err);
     std::string said = std::to_string(code) + " " + err.message;
-    ssize_t written = write(fds[1], said.data(), said.size());
+    ssize_t written = write(said_fds[1], said.data(), said.size());
     _exit(written == static_cast<ssize_t>(said.size()) ? 0 : 1);
   }
-  close(fds[1]);
+  close(said_fds[1]);
+  if (path.empty()) {
+    close(input[0]);
+    std::signal(SIGPIPE, SIG_IGN);
+    std::string chunk = bytes;
+    for (int64_t sent = 0; sent < total;) {
+      if (chunk.empty())
+        chunk.assign(static_cast<size_t>(std::min<int64_t>(total - sent, 65536)), '\0');
+      ssize_t n = write(input[1], chunk.data(), chunk.size());
+      if (n <= 0) break;
+      sent += n;
+      chunk.erase(0, static_cast<size_t>(n));
+    }
+    close(input[1]);
+  }
   std::string said;
   char buffer[4096];
   ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) said.append(buffer, static_cast<size_t>(n));
-  close(fds[0]);
+  while ((n = read(said_fds[0], buffer, sizeof buffer)) > 0)
+    said.append(buffer, static_cast<size_t>(n));
+  close(said_fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -125,6 +149,76 @@ TEST(RcbRead, RefusesARepeatOnceItArrives) {
   EXPECT_EQ(refusal_in_little_memory(path),
             std::to_string(RCB_ERROR_FORMAT) + " " + path +
                 ": name 2 of the precondition list repeats an earlier name of that list");
+}
+
+// A block of 2 GiB whose first bytes hold a fault, then zeros: each is
+// refused once the fault has arrived, from a sparse file and from a pipe,
+// without reading the rest of the block or making room for it. A name past
+// the count, and a name of more than 63 bytes whose end has not arrived, are
+// faults already.
+TEST(RcbRead, RefusesAFaultInABigBlockOnceItArrives) {
+  const std::string run(2u << 20, 'n');  // more than the first read of a block
+  struct big_block_case {
+    const char* what;
+    int32_t count;
+    std::string first_bytes;
+    const char* message;
+  };
+  const big_block_case cases[] = {
+      {"a name past the count", 1, "",
+       "the debug name block holds more than 1 NUL-ended names, but its count is 1"},
+      {"a name past the count, after one", 1, std::string("a\0", 2),
+       "the debug name block holds more than 1 NUL-ended names, but its count is 1"},
+      {"a name past the count and no NUL byte", 1, std::string("a\0", 2) + run,
+       "name 2 of the debug list is more than 63 bytes long; RCL names have at most 63"},
+      {"a long name within the count", 3, std::string("x\0", 2) + run,
+       "name 2 of the debug list is more than 63 bytes long; RCL names have at most 63"},
+      {"a long name with a double quote", 3, std::string("x\0say\"", 6) + run,
+       "name 2 of the debug list holds a double quote, which RCL cannot express"},
+  };
+  testsupport::temp_dir dir;
+  for (const big_block_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = image()
+                            .set(rcb_word_count(RCB_DEBUG), c.count)
+                            .set(rcb_word_bytes(RCB_DEBUG), INT32_MAX)
+                            .bytes() +
+                        c.first_bytes;
+    int64_t total = 132 + int64_t{INT32_MAX};
+    std::string path = dir.file("big.rcb");
+    ASSERT_TRUE(testsupport::write_file(path, bytes));
+    ASSERT_EQ(truncate(path.c_str(), total), 0);
+    std::string code = std::to_string(RCB_ERROR_FORMAT) + " ";
+    EXPECT_EQ(refusal_in_little_memory(path), code + path + ": " + c.message);
+    EXPECT_EQ(refusal_in_little_memory("", bytes, total), code + "-: " + c.message);
+  }
+}
+
+// The first read of a block (1 MiB of the image) ends where the last name
+// that it holds has its 63 bytes but not its NUL byte: a name that may yet
+// end well is waited for, by path and from a pipe.
+TEST(RcbRead, WaitsForTheNulOfALongestNameCutByARead) {
+  // Name 0 of 60 bytes, then names of 63: the NUL of name 16381 is the first
+  // byte past 1 MiB, 132 + 61 + 64 * 16380 + 63 bytes in.
+  std::string block = std::string(60, 'a') + '\0';
+  const int32_t names = 20000;
+  char name[RCB_MAX_NAME + 1];
+  for (int32_t i = 1; i < names; i++) {
+    snprintf(name, sizeof name, "%063d", static_cast<int>(i));
+    block.append(name, RCB_MAX_NAME + 1);
+  }
+  ASSERT_EQ(block[(1u << 20) - 132], '\0');
+  ASSERT_NE(block[(1u << 20) - 133], '\0');
+  std::string bytes = image()
+                          .set(rcb_word_count(RCB_TRACE), names)
+                          .set(rcb_word_bytes(RCB_TRACE), static_cast<int32_t>(block.size()))
+                          .append(block)
+                          .bytes();
+  testsupport::temp_dir dir;
+  std::string path = dir.file("longest.rcb");
+  ASSERT_TRUE(testsupport::write_file(path, bytes));
+  EXPECT_EQ(refusal_in_little_memory(path), "0 ");
+  EXPECT_EQ(refusal_in_little_memory("", bytes, static_cast<int64_t>(bytes.size())), "0 ");
 }
 
 // A descriptor is read from where it stands, and its size counted from there.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -201,14 +202,22 @@ TEST(RcbdumpErrors, ReportsRunningOutOfMemory) {
   if (testsupport::programs_wrapped())
     GTEST_SKIP() << "the wrapper does not start under an address-space limit";
   testsupport::temp_dir dir;
-  // A well-formed file of 64 MiB under a 32 MiB limit.
-  const int32_t block = 64 << 20;
-  ASSERT_TRUE(
-      testsupport::write_file(dir.file("big.rcb"), image()
-                                                       .set(rcb_word_count(RCB_DEBUG), 1)
-                                                       .set(rcb_word_bytes(RCB_DEBUG), block)
-                                                       .append(std::string(block - 1, 'x') + '\0')
-                                                       .bytes()));
+  // A well-formed file of 64 MiB under a 32 MiB limit: 4 Mi names of 15
+  // bytes (a long name would be refused once 64 of its bytes are in).
+  const int32_t names = 4 << 20;
+  std::string block;
+  block.reserve(static_cast<size_t>(names) * 16);
+  char name[32];
+  for (int32_t i = 0; i < names; i++) {
+    snprintf(name, sizeof name, "%015d", static_cast<int>(i));
+    block.append(name, 16);  // with its NUL
+  }
+  ASSERT_TRUE(testsupport::write_file(
+      dir.file("big.rcb"), image()
+                               .set(rcb_word_count(RCB_DEBUG), names)
+                               .set(rcb_word_bytes(RCB_DEBUG), static_cast<int32_t>(block.size()))
+                               .append(block)
+                               .bytes()));
   testsupport::run_result r =
       testsupport::run_program({RCBDUMP_PATH, "big.rcb"}, dir.path(), "", limit_memory);
   EXPECT_EQ(r.exit_status, 255);
