@@ -260,6 +260,14 @@ diagnostic diagnostic_at(const scanner& sc, severity level, diagnostic_code code
 }
 
 void report(scanner& sc, const diagnostic& d) {
+  // After a failed read the window holds the bytes read before it and no
+  // more: a token that reaches its end may have been cut short, and the end
+  // of input there is none of the file's.
+  if (sc.input.failed && sc.inpptr >= sc.input.limit) {
+    sc.error = 1;
+    sc.recover = false;
+    return;
+  }
   if (d.level == SEVERITY_ERROR) {
     sc.error = 1;
     sc.errors++;

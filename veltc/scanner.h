@@ -76,6 +76,9 @@ void skip_refused(scanner& sc, const unsigned char* to);
 diagnostic diagnostic_at(const scanner& sc, severity level, diagnostic_code code, std::string text);
 
 /// Reports d to sc.sink; an error also sets sc.error and counts in sc.errors.
+/// After a failed read, a record about the token the failure cut off, or
+/// the end of input it made, is not the file's: it is dropped, and sets
+/// sc.error so that the parse reads no further.
 void report(scanner& sc, const diagnostic& d);
 
 /// Reports a warning or error with text at the current token.
