@@ -315,9 +315,9 @@ void start_scanner(scanner& sc, const char* text, diagnostic_sink& sink) {
   sc.observer = nullptr;
 }
 
-bool start_scanner(scanner& sc, int fd, size_t piece, diagnostic_sink& sink) {
+bool start_scanner(scanner& sc, int fd, size_t piece, diagnostic_sink& sink, int64_t fail_at) {
   start_scanner(sc, "", sink);
-  sc.inpptr = open_file(sc.input, fd, piece);
+  sc.inpptr = open_file(sc.input, fd, piece, fail_at);
   return sc.inpptr != nullptr;
 }
 

@@ -59,7 +59,8 @@ void start_scanner(scanner& sc, const char* text, diagnostic_sink& sink);
 /// Sets sc up to read the file fd from its current offset in reads of at most
 /// piece bytes, diagnostics to sink. A failed read ends the input and sets
 /// sc.input.failed. Returns false when there is no memory for the window.
-bool start_scanner(scanner& sc, int fd, size_t piece, diagnostic_sink& sink);
+/// fail_at is a test's, as text_source::fail_at.
+bool start_scanner(scanner& sc, int fd, size_t piece, diagnostic_sink& sink, int64_t fail_at = -1);
 
 /// Reads the next token into sc: tok, tok_string, tok_length, tok_line,
 /// tok_editor_line, tok_column and tok_start. On a lexical error reports it
