@@ -23,10 +23,11 @@ struct gnu_sink {
 enum report_kind { LEXICAL_ERROR, STATEMENT_ERROR, WARNING };
 
 /// Prints a message about the RCL text at line and column (of the token's
-/// first byte, from 1; the usual line's count of lines, or with gnu the
-/// editor's, as a diagnostic's line and editor_line): "Lexical error in line L : TEXT", "Error in
-/// line L : TEXT" or "Warning in line L : TEXT" on out, or with gnu instead "PATH:L:C: error: TEXT"
-/// (or "warning:") on gnu->err. TEXT is format filled in as printf does.
+/// first byte, from 1): "Lexical error in line L : TEXT", "Error in line L :
+/// TEXT" or "Warning in line L : TEXT" on out, or with gnu instead
+/// "PATH:L:C: error: TEXT" (or "warning:") on gnu->err. TEXT is format
+/// filled in as printf does. The caller gives the line that form counts: a
+/// diagnostic's line for the usual one, its editor_line for gnu's.
 void report(FILE* out, const gnu_sink* gnu, report_kind kind, int64_t line, int64_t column,
             const char* format, ...) __attribute__((format(printf, 6, 7)));
 
