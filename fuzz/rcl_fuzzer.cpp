@@ -158,11 +158,34 @@ const char* const LEXICAL_TEXTS[] = {"Number too long.", "Literal string too lon
                                      "Identifier too long.", "\"\"\" expected.",
                                      "Unrecognized symbol."};
 
+// veltc's count of lines at the byte an editors' line names by its line
+// and column: the line feeds before it that stand outside a literal string
+// (every double quote before it opens or closes one).
+long usual_line(const std::string& text, long line, long column) {
+  size_t at = 0;
+  for (long l = 1; l < line; l++) {
+    at = text.find('\n', at);
+    if (at == std::string::npos) return -1;
+    at++;
+  }
+  at += static_cast<size_t>(column - 1);
+  long usual = 1;
+  bool literal = false;
+  for (size_t i = 0; i < at && i < text.size() && text[i] != '\0'; i++) {
+    if (text[i] == '"')
+      literal = !literal;
+    else if (text[i] == '\n' && !literal)
+      usual++;
+  }
+  return usual;
+}
+
 // The same text compiled with the editors' form: the same result and
 // settings, nothing on the usual output, and on the editors' stream one line
 // for each usual message, in order, with no control byte in it, and notes
 // after "Unexpected token" only. Undone, each line is its usual message, but
-// that the empty text of the last one may be named by what the token is.
+// that the empty text of the last one may be named by what the token is, and
+// that its line counts the line feeds inside literal strings.
 void check_editors_form(const std::string& text, const fuzz::compiled& plain) {
   testsupport::captured_output out, err;
   const veltc::gnu_sink gnu{err.file(), "app.rcl"};
@@ -188,11 +211,11 @@ void check_editors_form(const std::string& text, const fuzz::compiled& plain) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }),
           "an editors' line holds no control byte", quoted(line));
     size_t p = 0;
-    long number = -1;
+    long number = -1, column = -1;
     bool known = take(line, p, "app.rcl:") && (number = take_line(line, p)) > 0 &&
-                 take(line, p, ":") && take_line(line, p) > 0 && take(line, p, ": ");
+                 take(line, p, ":") && (column = take_line(line, p)) > 0 && take(line, p, ": ");
     check(known, "an editors' line names the file, a line and a column", quoted(line));
-    const std::string where = " " + std::to_string(number) + " : ";
+    const std::string where = " " + std::to_string(usual_line(text, number, column)) + " : ";
     if (take(line, p, "note: ")) {
       check(after_unexpected, "a note follows \"Unexpected token\"", quoted(lines));
       continue;

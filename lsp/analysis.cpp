@@ -95,7 +95,7 @@ void collect_findings(const std::vector<veltc::diagnostic>& records, analysis& a
     f.level = d.level == veltc::SEVERITY_WARNING ? LEVEL_WARNING : LEVEL_ERROR;
     f.message = d.editor_text;
     f.code = veltc::code_name(d.code);
-    place(a.walk, d.line, d.column, f.start, f.end);
+    place(a.walk, d.editor_line, d.column, f.start, f.end);
     add_fixes(a.walk, f, d);
     if (f.level == LEVEL_ERROR && a.error_at == SIZE_MAX) a.error_at = f.start;
     a.findings.push_back(std::move(f));

@@ -35,7 +35,7 @@ bool first_error(const std::string& text, format_result& result) {
   }
   const veltc::diagnostic& d = result.error_record;
   result.error =
-      std::to_string(d.line) + ":" + std::to_string(d.column) + ": error: " + d.editor_text;
+      std::to_string(d.editor_line) + ":" + std::to_string(d.column) + ": error: " + d.editor_text;
   return true;
 }
 

@@ -17,8 +17,8 @@ constexpr size_t VALUE_COLUMN = 17;
 struct format_result {
   bool formatted = false;  // false: the text has an error and was not formatted
   std::string text;        // the formatted text
-  // Otherwise veltc's first error, "LINE:COLUMN: error: TEXT" (TEXT as an
-  // editor shows it), and its record.
+  // Otherwise veltc's first error, "LINE:COLUMN: error: TEXT" (LINE and TEXT
+  // as an editor shows them: every line feed counted), and its record.
   std::string error;
   veltc::diagnostic error_record;
 };

@@ -62,7 +62,7 @@ int format_one(const options& opt, const std::string& path) {
     // The error as veltc prints it for editors, path and text escaped alike.
     const veltc::diagnostic& d = result.error_record;
     const veltc::gnu_sink gnu{stderr, path};
-    veltc::report(nullptr, &gnu, veltc::STATEMENT_ERROR, d.line, d.column, "%s",
+    veltc::report(nullptr, &gnu, veltc::STATEMENT_ERROR, d.editor_line, d.column, "%s",
                   d.editor_text.c_str());
     return FAILED;
   }

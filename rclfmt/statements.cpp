@@ -104,21 +104,21 @@ token_walk walk_tokens(const std::string& text, size_t from, size_t most_tokens)
   const unsigned char* base = sc.inpptr - from;
   for (;;) {
     veltc::advance(sc);
-    size_t start = from + static_cast<size_t>(sc.line_start + sc.tok_column - 1);
+    size_t start = from + static_cast<size_t>(sc.tok_start);
     size_t reached = static_cast<size_t>(sc.inpptr - base);
     if (sc.error) {
       size_t next = behind_failed_token(text, start, reached);
-      walk.lexical_errors.push_back({sc.tok_line, sc.tok_column, start, next});
+      walk.lexical_errors.push_back({sc.tok_editor_line, sc.tok_column, start, next});
       sc.error = 0;
       sc.lexical_failed = false;
-      sc.inpptr = base + next;
+      veltc::skip_refused(sc, base + next);
       continue;
     }
     token t;
     t.tok = sc.tok;
     t.text.assign(sc.tok_string, static_cast<size_t>(sc.tok_length));
     t.quoted = sc.tok_quoted != 0;
-    t.line = sc.tok_line;
+    t.line = sc.tok_editor_line;
     t.column = sc.tok_column;
     t.start = start;
     t.end = sc.tok == veltc::TOK_END ? start : reached;

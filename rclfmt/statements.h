@@ -16,7 +16,7 @@ struct token {
   int32_t tok = 0;      // its code (veltc::TOK_*)
   std::string text;     // the scanner's text: an identifier in lower case, a literal without quotes
   bool quoted = false;  // a literal string
-  int64_t line = 1;     // the line veltc names for it, from 1
+  int64_t line = 1;     // its line as an editor counts it (every line feed), from 1
   int64_t column = 1;   // its first byte in that line, from 1
   size_t start = 0;     // its first byte in the text
   size_t end = 0;       // the byte behind it

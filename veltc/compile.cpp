@@ -47,9 +47,9 @@ compile_result compile_text(const std::string& text, settings& s, diagnostic_sin
 }
 
 compile_result compile_file(int fd, size_t piece, settings& s, diagnostic_sink& sink,
-                            error_mode mode, int* read_error) {
+                            error_mode mode, int* read_error, int64_t fail_read_at) {
   scanner sc;
-  if (!start_scanner(sc, fd, piece, sink)) return OUT_OF_MEMORY;
+  if (!start_scanner(sc, fd, piece, sink, fail_read_at)) return OUT_OF_MEMORY;
   // A file whose first read fills the window may be large; a smaller one is
   // not asked its size (one system call less at start-up).
   uint64_t bytes = 0;

@@ -41,8 +41,10 @@ compile_result compile_text(const std::string& text, settings& s, diagnostic_sin
 
 /// Compiles the RCL text read from fd, in reads of at most piece bytes, as
 /// compile_text would. A failed read is returned, not reported; its errno
-/// goes to read_error when that is given.
+/// goes to read_error when that is given. fail_read_at is a test's: the
+/// read that would bring the byte at that position fails (EIO).
 compile_result compile_file(int fd, size_t piece, settings& s, diagnostic_sink& sink,
-                            error_mode mode = STOP_AT_FIRST_ERROR, int* read_error = nullptr);
+                            error_mode mode = STOP_AT_FIRST_ERROR, int* read_error = nullptr,
+                            int64_t fail_read_at = -1);
 
 }  // namespace veltc

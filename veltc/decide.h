@@ -16,8 +16,9 @@ namespace veltc {
 struct decision {
   bool enabled = false;  // the compiled settings enable the name in the list
   bool by_all = false;   // because the list is all
-  // The deciding statement's keyword, from 1; line 0: no statement set the
-  // list or gave it the name.
+  // The deciding statement's keyword: its line, from 1, every line feed
+  // counted, as an editor shows it, and its byte in that line; line 0: no
+  // statement set the list or gave it the name.
   int64_t line = 0;
   int64_t column = 0;
   const char* keyword = "";  // that statement's keyword (a static text)

@@ -36,7 +36,7 @@ bool is_lexical(diagnostic_code code);
 /// may have been meant as a statement keyword.
 struct name_before {
   std::string text;       // as the list took it, lower case; empty: none
-  int64_t line = 0;       // where it begins, from 1
+  int64_t line = 0;       // where it begins, from 1, every line feed counted (as editor_line)
   int64_t column = 0;     // its first byte in that line, from 1
   const char* list = "";  // the keyword of the list it went to (a static text)
   int64_t start = 0;      // its first byte in the text, from 0
@@ -46,8 +46,12 @@ struct name_before {
 struct diagnostic {
   severity level = SEVERITY_ERROR;
   diagnostic_code code = UNEXPECTED_TOKEN;
-  int64_t line = 1;    // of the token's first byte, from 1
-  int64_t column = 1;  // the token's first byte in its line, from 1
+  // The line of the token's first byte, from 1, as veltc's usual message
+  // names it ("Error in line N"), a line feed inside a literal string not
+  // counted; and as an editor counts it, every line feed counted.
+  int64_t line = 1;
+  int64_t editor_line = 1;
+  int64_t column = 1;  // the token's first byte in its line (editor_line), from 1
   int64_t start = 0;   // the token's first byte in the text, from 0
   std::string text;    // the message as veltc prints it, without line or end of line
   // The same for an editor: a token without text named by what it is (":",

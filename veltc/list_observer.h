@@ -12,12 +12,12 @@ namespace veltc {
 /// One list statement as the parser read it.
 struct list_statement_seen {
   size_t keyword_start = 0;  // the first byte of its keyword
-  int64_t keyword_line = 0;  // the line of that byte, from 1
+  int64_t keyword_line = 0;  // the line of that byte, from 1, every line feed counted
   int list = 0;              // its list, an index in LISTS
   int32_t value = 0;         // TOK_ALL, TOK_NONE, TOK_NAME (names), or TOK_END: no value
   size_t value_start = 0;    // the bytes of its value: "all"/"none", or first name to last
   size_t value_end = 0;
-  int64_t value_line = 0;  // the line of the value's first byte, from 1
+  int64_t value_line = 0;  // the line of the value's first byte, as keyword_line
   int32_t names = 0;       // the names it gave its list
   int32_t new_names = 0;   // of them, those the list did not hold already
 };

@@ -45,9 +45,9 @@ void remember(last_name& last, const scanner& sc, const char* keyword) {
   static_assert(sizeof last.text <= sizeof sc.tok_string, "a name's text fits");
   last.length = sc.tok_quoted ? -1 : sc.tok_length;
   std::memcpy(last.text, sc.tok_string, sizeof last.text);
-  last.line = sc.tok_line;
+  last.line = sc.tok_editor_line;
   last.column = sc.tok_column;
-  last.start = sc.line_start + sc.tok_column - 1;
+  last.start = sc.tok_start;
   last.list = keyword;
 }
 
@@ -78,9 +78,7 @@ void watch_name(const scanner& sc, const statement_at& at, int list, bool also_p
 }
 
 // The bytes of the current token in the text.
-size_t token_start(const scanner& sc) {
-  return static_cast<size_t>(sc.line_start + sc.tok_column - 1);
-}
+size_t token_start(const scanner& sc) { return static_cast<size_t>(sc.tok_start); }
 size_t token_end(const scanner& sc) { return static_cast<size_t>(position(sc.input, sc.inpptr)); }
 
 // A value token ("all", "none") or no value, as the observer is told of it.
@@ -89,7 +87,7 @@ void observe_set(const scanner& sc, list_statement_seen& seen, int32_t value) {
   if (value == TOK_END) return;
   seen.value_start = token_start(sc);
   seen.value_end = token_end(sc);
-  seen.value_line = sc.tok_line;
+  seen.value_line = sc.tok_editor_line;
 }
 
 // list_statement -> LIST_KEYWORD colon ("none" | "all" | NAME {NAME})
@@ -99,11 +97,11 @@ void parse_list(scanner& sc, int index, settings& s, last_name* last) {
   const char* keyword = LISTS[index].keyword;
   name_list& list = s.lists[index];
   name_list* also_pre = index == RCB_POSTCONDITION ? &s.lists[RCB_PRECONDITION] : nullptr;
-  const statement_at at{sc.tok_line, sc.tok_column, keyword};
+  const statement_at at{sc.tok_editor_line, sc.tok_column, keyword};
   list_statement_seen seen;
   if (sc.observer) {
     seen.keyword_start = token_start(sc);
-    seen.keyword_line = sc.tok_line;
+    seen.keyword_line = sc.tok_editor_line;
     seen.list = index;
   }
   parse_colon(sc, keyword);
@@ -129,7 +127,7 @@ void parse_list(scanner& sc, int index, settings& s, last_name* last) {
       if (sc.observer) {
         seen.value = TOK_NAME;
         seen.value_start = token_start(sc);
-        seen.value_line = sc.tok_line;
+        seen.value_line = sc.tok_editor_line;
       }
       name_batch names;
       start_batch(names, list, also_pre);

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 #include <sys/uio.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -19,6 +20,9 @@ struct replace_seams {
   bool fail_close = false;       // the close of the new file fails (EIO), after closing it
   int trace_fd = -1;  // if not -1: one line per step of a replacement, "write", "fdatasync",
                       // "link", "close" or "rename", as it is taken
+  // Not the replacement's but the run's: if not -1, reading the RCL file
+  // fails (EIO) at this byte, as a disk that fails in the middle of a file.
+  int64_t fail_read_at = -1;
 };
 
 /// What each replacement of a run shares.

@@ -106,7 +106,7 @@ void printing_sink::report(const diagnostic& d) {
   const report_kind kind = d.level == SEVERITY_WARNING ? WARNING
                            : is_lexical(d.code)        ? LEXICAL_ERROR
                                                        : STATEMENT_ERROR;
-  veltc::report(out_, gnu_, kind, d.line, d.column, "%s",
+  veltc::report(out_, gnu_, kind, gnu_ ? d.editor_line : d.line, d.column, "%s",
                 gnu_ ? d.editor_text.c_str() : d.text.c_str());
   if (!gnu_ || !d.suggestion) return;
   if (!d.before.text.empty())
@@ -114,7 +114,7 @@ void printing_sink::report(const diagnostic& d) {
                 "\"%s\" was read as a name of the %s list; did you mean \"%s\"?",
                 d.before.text.c_str(), d.before.list, d.suggestion);
   else
-    report_note(gnu_, d.line, d.column, "did you mean \"%s\"?", d.suggestion);
+    report_note(gnu_, d.editor_line, d.column, "did you mean \"%s\"?", d.suggestion);
 }
 
 void report_note(const gnu_sink* gnu, int64_t line, int64_t column, const char* format, ...) {

@@ -31,7 +31,8 @@ enum report_kind { LEXICAL_ERROR, STATEMENT_ERROR, WARNING };
 /// first byte, from 1): "Lexical error in line L : TEXT", "Error in line L :
 /// TEXT" or "Warning in line L : TEXT" on out, or with gnu instead
 /// "PATH:L:C: error: TEXT" (or "warning:") on gnu->err. TEXT is format
-/// filled in as printf does.
+/// filled in as printf does. The caller gives the line that form counts: a
+/// diagnostic's line for the usual one, its editor_line for gnu's.
 void report(FILE* out, const gnu_sink* gnu, report_kind kind, int64_t line, int64_t column,
             const char* format, ...) __attribute__((format(printf, 6, 7)));
 

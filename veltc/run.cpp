@@ -17,9 +17,9 @@ compile_result compile_text(const std::string& text, settings& s, FILE* out, con
 }
 
 compile_result compile_file(int fd, size_t piece, settings& s, FILE* out, const gnu_sink* gnu,
-                            int* read_error, error_mode mode) {
+                            int* read_error, error_mode mode, int64_t fail_read_at) {
   printing_sink sink(out, gnu);
-  return compile_file(fd, piece, s, sink, mode, read_error);
+  return compile_file(fd, piece, s, sink, mode, read_error, fail_read_at);
 }
 
 int write_rcb_file(const run_files& files, const settings& s, FILE* out, const replace_context& ctx,
@@ -106,7 +106,8 @@ int veltc(const run_files& files, FILE* out, const replace_context& ctx) {
       files.explain
           ? explain_file(fd, 1 << 16, files.explain_name, files.rcl_path, s, out, gnu, &read_error)
           : compile_file(fd, 1 << 16, s, out, gnu, &read_error,
-                         files.check ? REPORT_EVERY_ERROR : STOP_AT_FIRST_ERROR);
+                         files.check ? REPORT_EVERY_ERROR : STOP_AT_FIRST_ERROR,
+                         ctx.seams.fail_read_at);
   if (!files.rcl_on_stdin) close(fd);
   switch (result) {
     case COMPILED:

@@ -23,7 +23,7 @@ compile_result compile_text(const std::string& text, settings& s, FILE* out,
 /// compile_file, printed as compile_text above prints.
 compile_result compile_file(int fd, size_t piece, settings& s, FILE* out,
                             const gnu_sink* gnu = nullptr, int* read_error = nullptr,
-                            error_mode mode = STOP_AT_FIRST_ERROR);
+                            error_mode mode = STOP_AT_FIRST_ERROR, int64_t fail_read_at = -1);
 
 /// The files of one run: by default base_name.rcl and base_name.rcb in the
 /// current directory.

@@ -38,6 +38,19 @@ struct class_table {
 };
 constexpr class_table CLASSES;
 
+// A line feed at position at begins the next line as an editor counts it.
+void editor_line_feed(scanner& sc, int64_t at) {
+  sc.editor_line++;
+  sc.line_start = at + 1;
+}
+
+// The line feeds among the n bytes a literal string took into tok_string,
+// which begin behind its opening quote.
+void count_literal_lines(scanner& sc, int n) {
+  for (int i = 0; i < n; i++)
+    if (sc.tok_string[i] == '\n') editor_line_feed(sc, sc.tok_start + 1 + i);
+}
+
 // Every token ends here, errors included: its text is the n bytes taken into
 // tok_string, and the next token begins at end.
 void end_text(scanner& sc, const unsigned char* end, int n) {
@@ -116,8 +129,10 @@ mask16 in_range(bytes16 v, unsigned char lo, unsigned char hi) {
 }
 #endif
 
-void scan_literal(scanner& sc, const unsigned char* p) {
-  p++;  // the opening quote
+// The bytes of a literal string behind its opening quote, up to its closing
+// quote, the end of the input, or one byte past the longest literal; returns
+// the number taken into tok_string.
+int take_literal(scanner& sc, const unsigned char* p) {
   int n = 0;
 #ifdef VELTC_WIDE_SCAN
   if (sc.input.limit) {
@@ -125,16 +140,24 @@ void scan_literal(scanner& sc, const unsigned char* p) {
         p, sc.tok_string, RCB_MAX_NAME,
         [](bytes16 v) { return reinterpret_cast<mask16>((v != '"') & (v != 0)); },
         [](bytes16 v) { return v; });
+    if (n > RCB_MAX_NAME) return n;
     p += n;
-    if (n > RCB_MAX_NAME)
-      return error_token(sc, p, n, LITERAL_TOO_LONG, "Literal string too long.");
   }
 #endif
   while (*p != '\0' && *p != '"') {
     sc.tok_string[n++] = static_cast<char>(*p++);
-    if (n > RCB_MAX_NAME)
-      return error_token(sc, p, n, LITERAL_TOO_LONG, "Literal string too long.");
+    if (n > RCB_MAX_NAME) return n;
   }
+  return n;
+}
+
+// The line feeds it took are lines to an editor, not to veltc's messages.
+void scan_literal(scanner& sc, const unsigned char* p) {
+  p++;  // the opening quote
+  const int n = take_literal(sc, p);
+  count_literal_lines(sc, n);
+  p += n;
+  if (n > RCB_MAX_NAME) return error_token(sc, p, n, LITERAL_TOO_LONG, "Literal string too long.");
   if (*p == '\0') return error_token(sc, p, n, QUOTE_EXPECTED, "\"\"\" expected.");
   make_token(sc, p + 1, n, TOK_NAME);  // behind the closing quote
 }
@@ -168,14 +191,16 @@ void skip_blanks(scanner& sc) {
     for (; CLASSES.of[*p] == C_BLANK; p++) {
       if (*p == '\n') {
         sc.tok_line++;
-        sc.line_start = position(sc.input, p + 1);
+        editor_line_feed(sc, position(sc.input, p));
       }
     }
     // At the end of the bytes in hand the blanks may go on in the next ones.
     ensure_lookahead(sc.input, p);
   } while (CLASSES.of[*p] == C_BLANK);
   sc.inpptr = p;
-  sc.tok_column = position(sc.input, p) - sc.line_start + 1;
+  sc.tok_start = position(sc.input, p);
+  sc.tok_editor_line = sc.editor_line;
+  sc.tok_column = sc.tok_start - sc.line_start + 1;
 }
 
 // Moves p on while the byte at it is not NUL and keep says so, refilling the
@@ -203,7 +228,12 @@ void step_over_failure(scanner& sc) {
       p = skip_while(sc.input, p, [](unsigned char c) { return CLASSES.ident[c]; });
       break;
     case LITERAL_TOO_LONG:
-      p = skip_while(sc.input, p, [](unsigned char c) { return c != '"'; });
+      // Its line feeds are lines to an editor, as those it took are.
+      for (;; p++) {
+        ensure_lookahead(sc.input, p);
+        if (*p == '\0' || *p == '"') break;
+        if (*p == '\n') editor_line_feed(sc, position(sc.input, p));
+      }
       if (*p == '"') p++;
       break;
     default:  // an unclosed literal string has read to the end of the text
@@ -220,8 +250,9 @@ diagnostic diagnostic_at(const scanner& sc, severity level, diagnostic_code code
   d.level = level;
   d.code = code;
   d.line = sc.tok_line;
+  d.editor_line = sc.tok_editor_line;
   d.column = sc.tok_column;
-  d.start = sc.line_start + sc.tok_column - 1;
+  d.start = sc.tok_start;
   d.editor_text = text;
   d.text = std::move(text);
   d.tok = sc.tok;
@@ -229,6 +260,14 @@ diagnostic diagnostic_at(const scanner& sc, severity level, diagnostic_code code
 }
 
 void report(scanner& sc, const diagnostic& d) {
+  // After a failed read the window holds the bytes read before it and no
+  // more: a token that reaches its end may have been cut short, and the end
+  // of input there is none of the file's.
+  if (sc.input.failed && sc.inpptr >= sc.input.limit) {
+    sc.error = 1;
+    sc.recover = false;
+    return;
+  }
   if (d.level == SEVERITY_ERROR) {
     sc.error = 1;
     sc.errors++;
@@ -258,7 +297,10 @@ void start_scanner(scanner& sc, const char* text, diagnostic_sink& sink) {
   sc.consumed = 0;
   sc.tok = TOK_END;
   sc.tok_line = 1;
+  sc.editor_line = 1;
+  sc.tok_editor_line = 1;
   sc.tok_column = 1;
+  sc.tok_start = 0;
   sc.line_start = 0;
   sc.tok_string[0] = '\0';
   sc.tok_length = 0;
@@ -273,10 +315,16 @@ void start_scanner(scanner& sc, const char* text, diagnostic_sink& sink) {
   sc.observer = nullptr;
 }
 
-bool start_scanner(scanner& sc, int fd, size_t piece, diagnostic_sink& sink) {
+bool start_scanner(scanner& sc, int fd, size_t piece, diagnostic_sink& sink, int64_t fail_at) {
   start_scanner(sc, "", sink);
-  sc.inpptr = open_file(sc.input, fd, piece);
+  sc.inpptr = open_file(sc.input, fd, piece, fail_at);
   return sc.inpptr != nullptr;
+}
+
+void skip_refused(scanner& sc, const unsigned char* to) {
+  for (const unsigned char* p = sc.inpptr; p < to; p++)
+    if (*p == '\n') editor_line_feed(sc, position(sc.input, p));
+  sc.inpptr = to;
 }
 
 // The first byte of a token decides its kind; blanks (control bytes, space,

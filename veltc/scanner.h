@@ -26,13 +26,21 @@ struct scanner {
   text_source input;                      // where the bytes come from
   const unsigned char* inpptr = nullptr;  // the next byte to examine
   int32_t tok = TOK_END;                  // code of the current token
-  int64_t tok_line = 1;                   // line the scanner has reached, from 1
-  int64_t tok_column = 1;                 // byte of the current token in its line, from 1
-  int64_t line_start = 0;                 // position in the input of the line's first byte
-  char tok_string[128] = {};              // text of the current token
-  int32_t tok_length = 0;                 // its length
-  int32_t tok_quoted = 0;                 // 1 when the current token is a literal string
-  int32_t consumed = 0;                   // set to 1 by every token but TOK_END
+  // The line the scanner has reached, from 1, as veltc's messages count it:
+  // a line feed inside a literal string is not counted.
+  int64_t tok_line = 1;
+  // The same as an editor counts it, every line feed counted (editor_line),
+  // and for the current token its first byte: the line as an editor counts
+  // it, the byte in that line (from 1) and the position in the input.
+  int64_t editor_line = 1;
+  int64_t tok_editor_line = 1;
+  int64_t tok_column = 1;
+  int64_t tok_start = 0;
+  int64_t line_start = 0;     // position in the input of editor_line's first byte
+  char tok_string[128] = {};  // text of the current token
+  int32_t tok_length = 0;     // its length
+  int32_t tok_quoted = 0;     // 1 when the current token is a literal string
+  int32_t consumed = 0;       // set to 1 by every token but TOK_END
   // 1 once an error has been reported; a parse that goes on after errors
   // (recover) clears it for each new statement and sets it again at its end.
   int32_t error = 0;
@@ -51,18 +59,27 @@ void start_scanner(scanner& sc, const char* text, diagnostic_sink& sink);
 /// Sets sc up to read the file fd from its current offset in reads of at most
 /// piece bytes, diagnostics to sink. A failed read ends the input and sets
 /// sc.input.failed. Returns false when there is no memory for the window.
-bool start_scanner(scanner& sc, int fd, size_t piece, diagnostic_sink& sink);
+/// fail_at is a test's, as text_source::fail_at.
+bool start_scanner(scanner& sc, int fd, size_t piece, diagnostic_sink& sink, int64_t fail_at = -1);
 
-/// Reads the next token into sc: tok, tok_string, tok_length, tok_line and
-/// tok_column. On a lexical error reports it to sc.sink, sets sc.error and
-/// leaves tok and consumed as they were.
+/// Reads the next token into sc: tok, tok_string, tok_length, tok_line,
+/// tok_editor_line, tok_column and tok_start. On a lexical error reports it
+/// to sc.sink, sets sc.error and leaves tok and consumed as they were.
 void advance(scanner& sc);
+
+/// After a lexical error in a text in memory: moves the read position on to
+/// to, over what is left of the refused token; a line feed among those bytes
+/// (a literal string's) counts in editor_line only.
+void skip_refused(scanner& sc, const unsigned char* to);
 
 /// A record of a warning or error at the current token: its line, column and
 /// code, with text as both its texts.
 diagnostic diagnostic_at(const scanner& sc, severity level, diagnostic_code code, std::string text);
 
 /// Reports d to sc.sink; an error also sets sc.error and counts in sc.errors.
+/// After a failed read, a record about the token the failure cut off, or
+/// the end of input it made, is not the file's: it is dropped, and sets
+/// sc.error so that the parse reads no further.
 void report(scanner& sc, const diagnostic& d);
 
 /// Reports a warning or error with text at the current token.

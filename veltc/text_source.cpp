@@ -9,6 +9,23 @@
 
 namespace veltc {
 
+namespace {
+
+// One read of at most want bytes into to, of the input from position at on.
+ssize_t read_piece(const text_source& src, unsigned char* to, size_t want, int64_t at) {
+  if (src.fail_at >= 0) {
+    if (at >= src.fail_at) {
+      errno = EIO;
+      return -1;
+    }
+    if (static_cast<uint64_t>(src.fail_at - at) < want)
+      want = static_cast<size_t>(src.fail_at - at);
+  }
+  return velt::retry_on_eintr([&] { return read(src.fd, to, want); });
+}
+
+}  // namespace
+
 const unsigned char* open_text(text_source& src, const char* text) {
   src.fd = -1;
   src.window = raw_array<unsigned char>();
@@ -17,11 +34,13 @@ const unsigned char* open_text(text_source& src, const char* text) {
   src.offset = 0;
   src.at_end = true;
   src.failed = false;
+  src.fail_at = -1;
   return src.start;
 }
 
-const unsigned char* open_file(text_source& src, int fd, size_t piece) {
+const unsigned char* open_file(text_source& src, int fd, size_t piece, int64_t fail_at) {
   src.fd = fd;
+  src.fail_at = fail_at;
   src.piece = piece ? piece : 1;
   src.window = raw_array<unsigned char>();
   if (!src.window.reserve(src.piece + LOOKAHEAD + 1 + OVERREAD)) return nullptr;
@@ -46,7 +65,7 @@ void refill(text_source& src, const unsigned char*& p) {
   // grow while it is read). That last read is one system call in every run.
   while (!src.at_end && used < static_cast<size_t>(LOOKAHEAD)) {
     size_t want = capacity - used < src.piece ? capacity - used : src.piece;
-    ssize_t n = velt::retry_on_eintr([&] { return read(src.fd, start + used, want); });
+    ssize_t n = read_piece(src, start + used, want, src.offset + static_cast<int64_t>(used));
     if (n <= 0) {
       src.at_end = true;
       src.failed = n < 0;

@@ -33,6 +33,9 @@ struct text_source {
   bool at_end = true;                    // no more bytes will come
   bool failed = false;                   // a read failed
   int error = 0;                         // then its errno
+  // A test's (replace_seams::fail_read_at): the read that would bring the
+  // byte at this position fails (EIO) instead; -1: none does.
+  int64_t fail_at = -1;
 };
 
 /// Makes src the NUL-terminated text, whole in hand; returns its first byte.
@@ -40,8 +43,8 @@ const unsigned char* open_text(text_source& src, const char* text);
 
 /// Makes src read fd in pieces of piece bytes (at least 1) and reads the
 /// first ones; returns the first byte in hand, or nullptr when there is no
-/// memory for the window.
-const unsigned char* open_file(text_source& src, int fd, size_t piece);
+/// memory for the window. fail_at is a test's, as text_source::fail_at.
+const unsigned char* open_file(text_source& src, int fd, size_t piece, int64_t fail_at = -1);
 
 /// Moves the bytes from p on to the window's start and reads behind them
 /// until at least LOOKAHEAD bytes are in hand or the file ends; p follows

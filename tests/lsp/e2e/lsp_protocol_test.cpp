@@ -168,6 +168,13 @@ TEST(LanguageServer, SessionsGiveTheExpectedReplies) {
        "debug : a a\ndebug : all\n",
        {},
        {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":0,"character":10},"end":{"line":0,"character":11}},"severity":2,"code":"duplicate-name","source":"rcl","message":"\"a\" is given to the debug list already, in line 1."},{"range":{"start":{"line":0,"character":8},"end":{"line":0,"character":11}},"severity":2,"code":"discarded-names","source":"rcl","message":"These names are thrown away by \"all\" in line 2."}]}})"}},
+      {"lints and a hover name the line an editor shows: a literal's line feed counts",
+       nullptr,
+       "debug : \"x\ny\" a\ndebug : a\ndebug : all\n",
+       {keep(with_doc(
+           R"({"jsonrpc":"2.0","id":1,"method":"textDocument/hover","params":{DOC,"position":{"line":2,"character":8}}})"))},
+       {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":2,"character":8},"end":{"line":2,"character":9}},"severity":2,"code":"duplicate-name","source":"rcl","message":"\"a\" is given to the debug list already, in line 2."},{"range":{"start":{"line":0,"character":8},"end":{"line":1,"character":4}},"severity":2,"code":"discarded-names","source":"rcl","message":"These names are thrown away by \"all\" in line 4."},{"range":{"start":{"line":2,"character":8},"end":{"line":2,"character":9}},"severity":2,"code":"discarded-names","source":"rcl","message":"These names are thrown away by \"all\" in line 4."}]}})",
+        R"({"jsonrpc":"2.0","id":1,"result":{"contents":{"kind":"markdown","value":"**a**\n\n- debug: all, by the debug statement in line 4"},"range":{"start":{"line":2,"character":8},"end":{"line":2,"character":9}}}})"}},
       {"a name again in a later statement of the list, until the list is set again",
        nullptr,
        "debug : a\ndebug : b a\ndebug : none\ndebug : a\n",
@@ -230,8 +237,7 @@ TEST(LanguageServer, SessionsGiveTheExpectedReplies) {
        "check postcondition: all\n",
        {keep(with_doc(
            R"({"jsonrpc":"2.0","id":1,"method":"textDocument/codeAction","params":{DOC,"range":{"start":{"line":0,"character":6},"end":{"line":0,"character":6}},"context":{"diagnostics":[]}}})"))},
-       {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":0,"character":6},"end":{"line":0,"character":19}},"severity":2,"code":"colon-expected","source":"rcl","message":"\":\" expected after \"check\" - inserted."}]}})",
-        R"({"jsonrpc":"2.0","id":1,"result":[{"title":"Insert \":\" after \"check\"","kind":"quickfix","isPreferred":true,"diagnostics":[{"range":{"start":{"line":0,"character":6},"end":{"line":0,"character":19}},"severity":2,"code":"colon-expected","source":"rcl","message":"\":\" expected after \"check\" - inserted."}],"edit":{"changes":{"file:///w/a.rcl":[{"range":{"start":{"line":0,"character":5},"end":{"line":0,"character":5}},"newText":":"}]}}}]})"}},
+       {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":0,"character":6},"end":{"line":0,"character":19}},"severity":2,"code":"colon-expected","source":"rcl","message":"\":\" expected after \"check\" - inserted."}]}})", R"({"jsonrpc":"2.0","id":1,"result":[{"title":"Insert \":\" after \"check\"","kind":"quickfix","isPreferred":true,"diagnostics":[{"range":{"start":{"line":0,"character":6},"end":{"line":0,"character":19}},"severity":2,"code":"colon-expected","source":"rcl","message":"\":\" expected after \"check\" - inserted."}],"edit":{"changes":{"file:///w/a.rcl":[{"range":{"start":{"line":0,"character":5},"end":{"line":0,"character":5}},"newText":":"}]}}}]})"}},
   };
   expect_sessions(cases, std::size(cases));
 }

@@ -94,6 +94,37 @@ TEST(Analysis, LintsFromTheCompileAreThoseOnTheWalk) {
   expect_as_on_the_walk(std::string(nul, sizeof nul - 1), false);
 }
 
+// The lines a lint quotes are those an editor shows: a line feed inside a
+// literal string counts, from the compile as on the walk, and a diagnostic
+// behind such a literal is placed on its token.
+TEST(Analysis, LintsQuoteTheLinesAnEditorShows) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"debug: \"a\nb\"\ndebug: none\n",
+       "compiled\n"
+       "W discarded-names [7,12) These names are thrown away by \"none\" in line 3.\n"},
+      {"debug: \"a\nb\" x\ndebug: x\ndebug: all\n",
+       "compiled\n"
+       "W duplicate-name [22,23) \"x\" is given to the debug list already, in line 2.\n"
+       "W discarded-names [7,14) These names are thrown away by \"all\" in line 4.\n"
+       "W discarded-names [22,23) These names are thrown away by \"all\" in line 4.\n"},
+      // The value the walk finds behind an error.
+      {"debug: a\ndebug \"b\nc\" $ none\n",
+       "not compiled\n"
+       "W colon-expected [15,20) \":\" expected after \"debug\" - inserted. | Insert \":\" after "
+       "\"debug\" [14,14) :\n"
+       "E unrecognized-symbol [21,22) Unrecognized symbol.\n"},
+      {"debug: \"a\nb\"\ndebug: $ none\n",
+       "not compiled\n"
+       "E unrecognized-symbol [20,21) Unrecognized symbol.\n"
+       "W discarded-names [7,12) These names are thrown away by \"none\" in line 3.\n"},
+  };
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(render(lsp::analyze(text)), expected);
+    EXPECT_EQ(render(lsp::analyze(text, lsp::LINT_FROM_WALK)), expected);
+  }
+}
+
 TEST(Analysis, LintsFromTheCompileAreThoseOnTheWalkOverTheCorpus) {
   const std::string dir = FUZZ_CORPUS;
   DIR* d = opendir(dir.c_str());

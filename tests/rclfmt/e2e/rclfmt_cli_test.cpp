@@ -18,6 +18,7 @@ using testsupport::write_file;
 const char* const MESSY = "DEBUG a  b\n";
 const char* const TIDY = "debug          : a b\n";
 const char* const BROKEN = "threshold : 5\npostcondtion : foo\n";
+const char* const MULTI_LINE = "debug : \"first\nsecond\"\nthreshold : x\n";
 
 struct cli_case {
   const char* name;
@@ -56,6 +57,13 @@ TEST(RclfmtProgram, OptionsFilesAndStatus) {
        "",
        "broken.rcl:2:1: error: Unexpected token \"postcondtion\".\n",
        TIDY},
+      {"an error's line counts the line feeds of a literal",
+       {"multi.rcl"},
+       "",
+       255,
+       "",
+       "multi.rcl:3:13: error: Number expected after \"threshold\".\n",
+       MESSY},
       {"a missing file",
        {"none.rcl"},
        "",
@@ -71,6 +79,7 @@ TEST(RclfmtProgram, OptionsFilesAndStatus) {
     ASSERT_TRUE(write_file(dir.file("messy.rcl"), MESSY));
     ASSERT_TRUE(write_file(dir.file("tidy.rcl"), TIDY));
     ASSERT_TRUE(write_file(dir.file("broken.rcl"), BROKEN));
+    ASSERT_TRUE(write_file(dir.file("multi.rcl"), MULTI_LINE));
     chmod(dir.file("messy.rcl").c_str(), 0640);
     std::vector<std::string> argv{RCLFMT_PATH};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
@@ -88,7 +97,7 @@ TEST(RclfmtProgram, OptionsFilesAndStatus) {
     ASSERT_EQ(stat(dir.file("messy.rcl").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(testsupport::list_dir(dir.path()),
-              (std::vector<std::string>{"broken.rcl", "messy.rcl", "tidy.rcl"}));
+              (std::vector<std::string>{"broken.rcl", "messy.rcl", "multi.rcl", "tidy.rcl"}));
   }
 }
 

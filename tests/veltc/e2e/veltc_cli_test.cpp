@@ -321,6 +321,58 @@ TEST_F(VeltcCli, GnuDiagnosticsOnceOnStandardError) {
   }
 }
 
+// A line feed inside a literal string is no line to the usual messages, which
+// keep their count, and a line to the editors' form, which names the line an
+// editor shows (every line feed counted) and the column in it.
+TEST_F(VeltcCli, EditorsLinesCountTheLineFeedsOfLiterals) {
+  struct lines_case {
+    std::vector<std::string> args;  // after veltc (and --diagnostics=gnu)
+    std::string rcl;
+    std::string out;  // the usual lines, after the banner
+    std::string err;  // the editors' form
+  };
+  const lines_case cases[] = {
+      {{"app"},
+       "debug : \"first\nsecond\"\nthreshold : x\n",
+       "Error in line 2 : Number expected after \"threshold\".\n",
+       "app.rcl:3:13: error: Number expected after \"threshold\".\n"},
+      // The column counts from the line feed in the literal.
+      {{"app"},
+       "debug : \"a\nb\" ?",
+       "Lexical error in line 1 : Unrecognized symbol.\n",
+       "app.rcl:2:4: error: Unrecognized symbol.\n"},
+      {{"app"},
+       "debug : \"a\n\nb\" postcondtion : z",
+       "Error in line 1 : Unexpected token \"\".\n",
+       "app.rcl:3:17: error: Unexpected token \":\".\n"
+       "app.rcl:3:4: note: \"postcondtion\" was read as a name of the debug list; did you mean "
+       "\"postcondition\"?\n"},
+      // The part of an over-long literal that is stepped over counts too.
+      {{"--check", "app"},
+       "trace : \"" + std::string(64, 'x') + "\nyy\n\" threshold : q\ncollect : x\n",
+       "Lexical error in line 1 : Literal string too long.\n"
+       "Error in line 1 : Number expected after \"threshold\".\n"
+       "Error in line 2 : \"on\" or \"off\" expected after \"collect\".\n",
+       "app.rcl:1:9: error: Literal string too long.\n"
+       "app.rcl:3:15: error: Number expected after \"threshold\".\n"
+       "app.rcl:4:11: error: \"on\" or \"off\" expected after \"collect\".\n"},
+  };
+  for (const lines_case& c : cases) {
+    SCOPED_TRACE(c.rcl);
+    plant({{"app.rcl", c.rcl}});
+    auto plain = run(c.args);
+    EXPECT_EQ(plain.out, BANNER + c.out);
+    EXPECT_EQ(plain.err, "");
+    EXPECT_EQ(plain.exit_status, 255);
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "--diagnostics=gnu");
+    auto gnu = run(args);
+    EXPECT_EQ(gnu.out, BANNER);
+    EXPECT_EQ(gnu.err, c.err);
+    EXPECT_EQ(gnu.exit_status, 255);
+  }
+}
+
 // Standard error carries the messages under --diagnostics=gnu: when it
 // cannot take them, no file is replaced, as for standard output without it.
 TEST_F(VeltcCli, GnuDiagnosticsThatCannotBeWrittenChangeNoFile) {

@@ -3,7 +3,8 @@
 // each step's name to PATH, VELTC_SEAM_FAIL_SYNC=1 fails the flush to the
 // disk, VELTC_SEAM_FAIL_CLOSE=1 fails the close of the new file,
 // VELTC_SEAM_NAMED_TEMP=1 takes a named temporary file where an unnamed one
-// could be had.
+// could be had; and, not a replacement's, VELTC_SEAM_FAIL_READ_AT=N fails the
+// read of the RCL file at its byte N.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -32,7 +33,12 @@ class VeltcReplace : public ::testing::Test {
     unlink(trace_path().c_str());
     std::string trace = trace_path();
     return testsupport::run_program(args, dir.path(), input, [seams, trace] {
-      for (const std::string& seam : seams) setenv(seam.c_str(), "1", 1);
+      // "NAME" or "NAME=VALUE"; a NAME alone is set to 1.
+      for (const std::string& seam : seams) {
+        const size_t equals = seam.find('=');
+        setenv(seam.substr(0, equals).c_str(),
+               equals == std::string::npos ? "1" : seam.c_str() + equals + 1, 1);
+      }
       setenv("VELTC_SEAM_TRACE", trace.c_str(), 1);
     });
   }
@@ -119,6 +125,60 @@ TEST_F(VeltcReplace, AFailedSyncOrCloseKeepsTheOldFile) {
       r = run({"--diagnostics=gnu", "app"}, "", seams);
       EXPECT_EQ(r.err, "app.rcb: error: Cannot write RCB file \"app\": Input/output error\n");
     }
+  }
+}
+
+// A read that fails in the middle of the RCL file, in each way veltc reports:
+// the statements read whole before it keep their messages, the one it cut
+// off gets none (nor does the end of input it made), then the failed read.
+TEST_F(VeltcReplace, AReadFailureIsToldAsOneAndNotAsAnEndOfTheText) {
+  struct read_case {
+    std::vector<std::string> args;
+    std::string rcl;
+    size_t fail_at;   // the byte whose read fails
+    std::string out;  // after the banner
+    std::string err;
+  };
+  const std::string cannot_read = "Error : Cannot read RCL file \"app\".\n";
+  const std::string errors = "threshold : x\ndebug : a $ b\ntrace : \"open and closed\"\n";
+  const size_t in_literal = errors.find("open") + 4;
+  const read_case cases[] = {
+      {{"app"}, "threshold : 12\ncollect : on\n", 18, cannot_read, ""},
+      {{"app"}, "debug : a\nthreshold : 12\n", 21, cannot_read, ""},
+      {{"app"},
+       errors,
+       in_literal,
+       "Error in line 1 : Number expected after \"threshold\".\n" + cannot_read,
+       ""},
+      {{"--check", "app"},
+       errors,
+       in_literal,
+       "Error in line 1 : Number expected after \"threshold\".\n"
+       "Lexical error in line 2 : Unrecognized symbol.\n" +
+           cannot_read,
+       ""},
+      {{"--check", "--diagnostics=gnu", "app"},
+       errors,
+       in_literal,
+       "",
+       "app.rcl:1:13: error: Number expected after \"threshold\".\n"
+       "app.rcl:2:11: error: Unrecognized symbol.\n"
+       "app.rcl: error: Cannot read RCL file \"app\": Input/output error\n"},
+      {{"--diagnostics=gnu", "app"},
+       "threshold : 12\ncollect : on\n",
+       18,
+       "",
+       "app.rcl: error: Cannot read RCL file \"app\": Input/output error\n"},
+  };
+  for (const read_case& c : cases) {
+    SCOPED_TRACE(c.rcl.substr(0, c.fail_at) + " with " + c.args[0]);
+    clear();
+    ASSERT_TRUE(write_file(dir.file("app.rcl"), c.rcl));
+    auto r = run(c.args, "", {"VELTC_SEAM_FAIL_READ_AT=" + std::to_string(c.fail_at)});
+    EXPECT_EQ(r.out, BANNER + c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.exit_status, 255);
+    EXPECT_EQ(entries(), std::vector<std::string>{"app.rcl"});
   }
 }
 

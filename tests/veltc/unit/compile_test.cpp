@@ -2,8 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "captured_output.h"
@@ -116,6 +120,86 @@ TEST(CompileFile, AFailedReadIsReturned) {
   EXPECT_EQ(veltc::compile_file(fd, 4096, s, out.file()), veltc::READ_FAILED);
   close(fd);
   EXPECT_EQ(out.text(), "");
+}
+
+// A descriptor whose reads give text and then fail, as a disk that fails in
+// the middle of a file: the test's own memory read through /proc/self/mem,
+// the text ending where a page that is not mapped begins.
+class failing_file {
+ public:
+  explicit failing_file(const std::string& text) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void* two = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (two == MAP_FAILED || text.size() > page) return;
+    pages_ = static_cast<char*>(two);
+    page_ = page;
+    munmap(pages_ + page, page);
+    char* at = pages_ + page - text.size();
+    std::memcpy(at, text.data(), text.size());
+    fd = open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 && lseek(fd, static_cast<off_t>(reinterpret_cast<uintptr_t>(at)), SEEK_SET) < 0) {
+      close(fd);
+      fd = -1;
+    }
+  }
+  ~failing_file() {
+    if (fd >= 0) close(fd);
+    if (pages_) munmap(pages_, page_);
+  }
+  int fd = -1;
+
+ private:
+  char* pages_ = nullptr;
+  size_t page_ = 0;
+};
+
+// A read that fails in the middle of the file is not an end of the text: the
+// statements read whole before it keep their messages, the one it cut off
+// (and the end of input it made) gets none, in each way veltc prints them;
+// the run then says it cannot read the file.
+TEST(CompileFile, AReadFailureIsNoEndOfTheText) {
+  struct failure_case {
+    std::string text;  // the bytes before the failure
+    veltc::error_mode mode;
+    bool gnu;
+    std::string messages;
+  };
+  std::string names = "debug :";
+  for (int i = 0; i < 40; i++) names += " name_" + std::to_string(i);
+  const failure_case cases[] = {
+      {"debug : a\nthreshold", veltc::STOP_AT_FIRST_ERROR, false, ""},
+      {names + "\nthreshold : x\ncollect : on\ntrace : \"a b", veltc::REPORT_EVERY_ERROR, false,
+       "Error in line 2 : Number expected after \"threshold\".\n"},
+      {"debug : a\nthreshold : 1", veltc::STOP_AT_FIRST_ERROR, false, ""},
+      {"debug : a\ncollect : 1\ntrace", veltc::STOP_AT_FIRST_ERROR, false,
+       "Error in line 2 : \"on\" or \"off\" expected after \"collect\".\n"},
+      {"threshold : x\ndebug : a $ b\ntrace : \"open", veltc::REPORT_EVERY_ERROR, false,
+       "Error in line 1 : Number expected after \"threshold\".\n"
+       "Lexical error in line 2 : Unrecognized symbol.\n"},
+      {"collect : maybe\ndebug ", veltc::REPORT_EVERY_ERROR, false,
+       "Error in line 1 : \"on\" or \"off\" expected after \"collect\".\n"},
+      {"threshold : x\ndebug : a $ b\ntrace : \"open", veltc::REPORT_EVERY_ERROR, true,
+       "app.rcl:1:13: error: Number expected after \"threshold\".\n"
+       "app.rcl:2:11: error: Unrecognized symbol.\n"},
+      {"debug : a\nthreshold", veltc::STOP_AT_FIRST_ERROR, true, ""},
+  };
+  for (const failure_case& c : cases) {
+    for (size_t piece : {1, 7, 128, 1 << 16}) {
+      SCOPED_TRACE(c.text + " in reads of " + std::to_string(piece));
+      failing_file file(c.text);
+      if (file.fd < 0) GTEST_SKIP() << "no /proc/self/mem";
+      testsupport::captured_output out, err;
+      const veltc::gnu_sink gnu{err.file(), "app.rcl"};
+      veltc::settings s;
+      int read_error = 0;
+      EXPECT_EQ(veltc::compile_file(file.fd, piece, s, out.file(), c.gnu ? &gnu : nullptr,
+                                    &read_error, c.mode),
+                veltc::READ_FAILED);
+      EXPECT_EQ(read_error, EIO);
+      EXPECT_EQ(out.text(), c.gnu ? "" : c.messages);
+      EXPECT_EQ(err.text(), c.gnu ? c.messages : "");
+    }
+  }
 }
 
 }  // namespace

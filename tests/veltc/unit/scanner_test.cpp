@@ -150,8 +150,9 @@ TEST(Scanner, TokenStreams) {
   }
 }
 
-// The column of a token is its first byte's place in its line, from 1; a line
-// begins behind a line feed that the scanner counts, not inside a literal.
+// The column of a token is its first byte's place in its line, from 1, as an
+// editor shows the line: it begins behind every line feed, one inside a
+// literal too, which veltc's count of lines (rendered here) leaves out.
 TEST(Scanner, TokenColumns) {
   const std::string blanks(300, ' ');
   const lex_case cases[] = {
@@ -159,7 +160,7 @@ TEST(Scanner, TokenColumns) {
       {"debug:a", "[1.1:debug][1.6:TOK_COLON][1.7:TOK_NAME a][1.8:TOK_END]"},
       {"  a\n\tbb ,c\r\n:",
        "[1.3:TOK_NAME a][2.2:TOK_NAME bb][2.6:TOK_NAME c][3.1:TOK_COLON][3.2:TOK_END]"},
-      {"\"x\ny\" z\nw", "[1.1:TOK_NAME x\ny][1.7:TOK_NAME z][2.1:TOK_NAME w][2.2:TOK_END]"},
+      {"\"x\ny\" z\nw", "[1.1:TOK_NAME x\ny][1.4:TOK_NAME z][2.1:TOK_NAME w][2.2:TOK_END]"},
       {"\x80\xff"
        "12 \"q\"",
        "[1.3:TOK_NUMBER 12][1.6:TOK_NAME q][1.9:TOK_END]"},
@@ -183,6 +184,51 @@ TEST(Scanner, TokenColumns) {
   EXPECT_EQ(sc.error, 1);
   EXPECT_EQ(sc.tok_line, 2);
   EXPECT_EQ(sc.tok_column, 4);
+}
+
+// The line an editor shows counts every line feed, those inside a literal
+// string too, also where the recovery after an over-long literal steps over
+// them; each token's line, column and first byte, "L.C@S", then veltc's
+// count of lines at the end.
+std::string editor_places(veltc::scanner& sc) {
+  std::string rendered;
+  for (int guard = 0; guard < 100; guard++) {
+    veltc::advance(sc);
+    rendered += std::to_string(sc.tok_editor_line) + "." + std::to_string(sc.tok_column) + "@" +
+                std::to_string(sc.tok_start) + (sc.error ? "! " : " ");
+    if (sc.error) {
+      veltc::skip_to_statement(sc);
+      rendered += std::to_string(sc.tok_editor_line) + "." + std::to_string(sc.tok_column) + "@" +
+                  std::to_string(sc.tok_start) + " ";
+    }
+    if (sc.tok == veltc::TOK_END) break;
+  }
+  return rendered + "line " + std::to_string(sc.tok_line);
+}
+
+TEST(Scanner, EditorLinesCountEveryLineFeed) {
+  const lex_case cases[] = {
+      {"\"a\nb\nc\" x\n y", "1.1@0 3.4@8 4.2@11 4.3@12 line 2"},
+      {"debug \"" + std::string(64, 'x') + "\n\n\" trace", "1.1@0 1.7@6! 3.3@75 3.8@80 line 1"},
+      {"\"\n\"\"\n\"\n", "1.1@0 2.2@3 4.1@7 line 2"},
+  };
+  for (const lex_case& c : cases) {
+    SCOPED_TRACE(c.text);
+    testsupport::captured_output out;
+    veltc::printing_sink sink(out.file());
+    veltc::scanner sc;
+    veltc::start_scanner(sc, c.text.c_str(), sink);
+    EXPECT_EQ(editor_places(sc), c.tokens);
+    testsupport::temp_dir dir;
+    ASSERT_TRUE(testsupport::write_file(dir.file("t.rcl"), c.text));
+    for (size_t piece : {1, 7, 128}) {
+      int fd = open(dir.file("t.rcl").c_str(), O_RDONLY);
+      ASSERT_GE(fd, 0);
+      veltc::start_scanner(sc, fd, piece, sink);
+      EXPECT_EQ(editor_places(sc), c.tokens) << piece;
+      close(fd);
+    }
+  }
 }
 
 // Lines are counted in 64 bits: past 2^31 and 2^32 lines the whole number is printed.
