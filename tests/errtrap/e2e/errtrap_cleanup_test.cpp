@@ -181,6 +181,9 @@ bool can_hide_proc() {
 // file: it is re-opened through its name, checked to be the same file. With the
 // modes alike nothing is re-opened.
 TEST_F(ErrtrapSameFile, ANameAndALinkToItAreSharedWithoutProc) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' run-time in errtrap reads /proc";
+#endif
   if (!can_hide_proc()) GTEST_SKIP() << "no mount namespace with /proc hidden here";
   const auto no_proc = [] {
     if (!hide_proc()) _exit(99);
