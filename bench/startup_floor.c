@@ -9,7 +9,7 @@
  *   - the bytes written to an unnamed temporary file in that directory, given
  *     the target's permission bits and flushed to the disk (fdatasync), then
  *     linked in under a temporary name and renamed over the target while the
- *     terminating signals are held;
+ *     terminating signals are held, and the directory flushed (fsync);
  *   - the banner and "DONE" on standard output, one write each.
  * veltc's own choices beyond that (stdio and its buffer, C++ start-up) are
  * what it is measured against. bench/veltc_floor.c, the bare floor, does the
@@ -96,6 +96,7 @@ static int startup_write(const struct iovec* iov, int parts, char** argv) {
   ok = close(fd) == 0 && ok;
   ok = ok && renameat(dir, name, dir, target) == 0;
   sigprocmask(SIG_SETMASK, &previous, NULL);
+  ok = ok && (!run.sync || fsync(dir) == 0);
   close(dir);
   return ok && write(1, "DONE\n", 5) == 5 ? 0 : 1;
 }

@@ -83,8 +83,10 @@ int open_flags(const request& r) {
 }
 
 // Why a redirection file was not opened when it is no error number: its mode is
-// not one of ours.
+// not one of ours, or the file that the other stream opened could be re-opened
+// neither through /proc/self/fd (missing: ENOENT) nor through this name.
 constexpr int INVALID_MODE = -1;
+constexpr int NO_PROC_FD = -2;
 
 // A redirection file before it is opened: its name and mode as given, its held
 // directory and last name part, and what its mode asks. dir is -1 when the mode
@@ -153,10 +155,14 @@ target find_target(const char* name, const char* mode) {
 void tell_open_failure(int handle, const target& t, int error) {
   if (error == 0) return;
   bool invalid = error == INVALID_MODE;
-  const char* parts[] = {"errtrap: cannot open \"", t.name,
+  bool no_proc = error == NO_PROC_FD;
+  const char* parts[] = {"errtrap: cannot open \"",
+                         t.name,
                          invalid ? "\": invalid mode \"" : "\": ",
-                         invalid ? t.mode_text : std::strerror(error), invalid ? "\"\n" : "\n"};
-  write_line(handle, parts, 5);
+                         no_proc ? "/proc/self/fd: " : "",
+                         invalid ? t.mode_text : std::strerror(no_proc ? ENOENT : error),
+                         invalid ? "\"\n" : "\n"};
+  write_line(handle, parts, 6);
 }
 
 // True when the two targets are one name: the same last part in the same
@@ -217,13 +223,28 @@ stream reopen(int handle, const target& t, const request& mode, int& error) {
   return result;
 }
 
-// Re-opens the open file of s through /proc/self/fd (the file itself, whatever its
-// names are now) as mode asks, without creating or emptying it, and puts the new
-// open file on s's handle. Returns 0, or the error number; s is then as it was.
-int widen_access(const stream& s, const request& mode) {
+// Re-opens the open file of s as mode asks, without creating or emptying it, and
+// puts the new open file on s's handle: through /proc/self/fd (the file itself,
+// whatever its names are now), or, where there is no /proc, through the name of t,
+// which led to that file a moment ago and must still lead to it (by device and
+// inode). Returns 0, or the error number (NO_PROC_FD when the name leads to
+// another file now); s is then as it was.
+int widen_access(const stream& s, const target& t, const request& mode) {
+  const int flags = (open_flags(mode) & ~(O_CREAT | O_TRUNC)) | O_NOCTTY | O_CLOEXEC;
   char path[32];
   std::snprintf(path, sizeof path, "/proc/self/fd/%d", s.handle);
-  int fd = open(path, (open_flags(mode) & ~(O_CREAT | O_TRUNC)) | O_NOCTTY | O_CLOEXEC);
+  int fd = open(path, flags);
+  // The link of an open handle leads to its file even once the file has no name:
+  // ENOENT means that /proc is not there.
+  if (fd < 0 && errno == ENOENT) {
+    fd = openat(t.dir, t.last, flags);
+    if (fd < 0) return errno;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || st.st_dev != s.dev || st.st_ino != s.ino) {
+      close(fd);
+      return NO_PROC_FD;
+    }
+  }
   if (fd < 0) return errno;
   int error = dup2(fd, s.handle) == s.handle ? 0 : errno;
   close(fd);
@@ -245,7 +266,7 @@ stream share(int handle, const stream& first, const request& first_mode, const t
   if (first.is_open()) {
     error = 0;
     if ((both.read && !first_mode.read) || (both.write && !first_mode.write)) {
-      error = widen_access(first, both);
+      error = widen_access(first, t, both);
     } else if (both.append && !first_mode.append) {
       int flags = fcntl(first.handle, F_GETFL);
       if (flags < 0 || fcntl(first.handle, F_SETFL, flags | O_APPEND) != 0) error = errno;

@@ -39,8 +39,8 @@ std::string base_name_of(const std::string& name);
 int file_exists(const std::string& name, std::string& progname);
 
 /// Writes the default RCL file for base_name, whole or not at all
-/// (replace_file: written, flushed, closed, renamed; a new file gets 0666
-/// less the umask): every check on when
+/// (replace_file: written, flushed, closed, renamed, the directory flushed;
+/// a new file gets 0666 less the umask): every check on when
 /// full is 1, only preconditions when it is 0. Returns 1, or 0 after "Cannot
 /// create RCL-file" when the file cannot be created or written (nothing is
 /// printed when ctx.ready refused).

@@ -25,6 +25,7 @@ veltc::replace_seams seams() {
   s.fail_sync = std::getenv("VELTC_SEAM_FAIL_SYNC") != nullptr;
   s.fail_close = std::getenv("VELTC_SEAM_FAIL_CLOSE") != nullptr;
   if (const char* v = std::getenv("VELTC_SEAM_FAIL_READ_AT")) s.fail_read_at = std::atoll(v);
+  s.fail_dir_sync = std::getenv("VELTC_SEAM_FAIL_DIR_SYNC") != nullptr;
   if (const char* v = std::getenv("VELTC_SEAM_TRACE"))
     s.trace_fd = open(v, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
 #endif

@@ -14,7 +14,7 @@ struct options {
   bool check = false;            // --check: as --batch, and no file is written
   bool quiet = false;            // --quiet: no banner, no DONE
   bool gnu_diagnostics = false;  // --diagnostics=gnu: warnings and errors on stderr instead
-  bool no_sync = false;          // --no-sync: no fdatasync before the rename
+  bool no_sync = false;          // --no-sync: no flush before or after the rename
   bool has_rcl = false;          // --rcl=PATH given
   bool rcl_on_stdin = false;     // and PATH is "-": the RCL text is standard input
   bool has_rcb = false;          // --rcb=PATH given

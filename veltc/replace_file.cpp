@@ -50,6 +50,19 @@ bool sync_file(int fd, const replace_context& ctx) {
   return fdatasync(fd) == 0;
 }
 
+// A rename is a change of the directory, not of the file: it is on the disk
+// only once the directory is flushed too. A file system that has no flush
+// for a directory (EINVAL) has nothing more to give.
+bool sync_dir(int dir_fd, const replace_context& ctx) {
+  if (!ctx.sync) return true;
+  trace(ctx, "fsync-dir");
+  if (ctx.seams.fail_dir_sync) {
+    errno = EIO;
+    return false;
+  }
+  return fsync(dir_fd) == 0 || errno == EINVAL;
+}
+
 // A close can report a late write error (quotas, some file systems): it is
 // checked before the file is put in place.
 bool close_file(int fd, const replace_context& ctx) {
@@ -275,6 +288,7 @@ replace_outcome replace_file(const std::string& path, mode_t new_mode, const fil
     }
     if (ctx.seams.named_temp_only || !replace_unnamed(t, mode, content, ctx, out))
       out = replace_named(t, mode, content, ctx);
+    if (out.result == REPLACED && !sync_dir(t.dir_fd, ctx)) out = {CANNOT_WRITE, errno};
   }
   close(t.dir_fd);
   return out;

@@ -18,8 +18,9 @@ struct replace_seams {
   int signal_before_commit = 0;  // raise it once the content is written, if not 0
   bool fail_sync = false;        // the flush to the disk fails (EIO)
   bool fail_close = false;       // the close of the new file fails (EIO), after closing it
+  bool fail_dir_sync = false;    // the flush of the directory after the rename fails (EIO)
   int trace_fd = -1;  // if not -1: one line per step of a replacement, "write", "fdatasync",
-                      // "link", "close" or "rename", as it is taken
+                      // "link", "close", "rename" or "fsync-dir", as it is taken
   // Not the replacement's but the run's: if not -1, reading the RCL file
   // fails (EIO) at this byte, as a disk that fails in the middle of a file.
   int64_t fail_read_at = -1;
@@ -33,14 +34,17 @@ struct replace_context {
   replace_seams seams;
   /// Flush the new file to the disk before it replaces the old one, so that a
   /// crash of the machine leaves the old file or the new one, never an empty
-  /// or torn one.
+  /// or torn one; and flush the directory after the rename, so that once the
+  /// replacement is reported done a crash leaves the new one.
   bool sync = true;
 };
 
 enum replace_result {
   REPLACED,        // the file is in place
   CANNOT_CREATE,   // the target or a temporary file beside it cannot be created
-  CANNOT_WRITE,    // writing, flushing, closing or renaming the new file failed
+  CANNOT_WRITE,    // writing, flushing, closing or renaming the new file failed, or
+                   // flushing the directory after the rename (the new file is then
+                   // in place, but a crash of the machine may undo the rename)
   NOT_READY,       // ctx.ready refused
   SAME_AS_SOURCE,  // the target is the file that must be kept (see replace_file)
 };
@@ -65,14 +69,15 @@ struct file_content {
 /// new file's owner or group differs from its own; a new one gets new_mode
 /// less the umask. The new file is written, flushed (unless ctx.sync is
 /// false), linked in under a temporary name where an unnamed temporary file
-/// can be had, closed, and only then renamed over the target; a named
+/// can be had, closed, and only then renamed over the target, whose directory
+/// is then flushed (unless ctx.sync is false); a named
 /// temporary file, used where no unnamed one can be had, is removed again by
 /// a termination signal. A character device or a FIFO (also one that a
 /// link such as /proc/self/fd/1 leads to) is not replaced: it is opened and
 /// gets the whole content in one write. A directory, a socket or a block
 /// device is never written. When keep is given and the target is that file,
-/// nothing is written (SAME_AS_SOURCE). On any failure the target is as it
-/// was and no temporary file is left.
+/// nothing is written (SAME_AS_SOURCE). On any failure before the rename the
+/// target is as it was; no temporary file is left in any case.
 replace_outcome replace_file(const std::string& path, mode_t new_mode, const file_content& content,
                              const replace_context& ctx, const struct stat* keep = nullptr);
 

@@ -1,7 +1,10 @@
 // errtrap's clean-up: one file named for both streams, and removing after a success
 // only the regular file that was opened, under the name it still has.
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "errtrap_fixture.h"
@@ -151,6 +154,53 @@ TEST_F(ErrtrapSameFile, ANameAndALinkToItGetWhatBothModesAsk) {
        {{"f", "outerrout2"}, {"l", "-> f"}, {"modes", "2 w append\n1 w append\n"}}},
       {"existing, r and r: read only", sh_run("f", "r", "l", "r", REPORT_MODES), old, 255,
        {{"f", "old\n"}, {"l", "-> f"}, {"modes", "2 r\n1 r\n"}}},
+  });
+  // clang-format on
+}
+
+// Puts the calling process in a mount namespace of its own with an empty tmpfs
+// over /proc, so that /proc/self/fd is missing; false where that is refused (not
+// root, no namespaces, a sandbox).
+bool hide_proc() {
+  return unshare(CLONE_NEWNS) == 0 &&
+         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount("none", "/proc", "tmpfs", 0, "size=4k") == 0;
+}
+
+// True when a child may hide /proc from itself (the test's own /proc is untouched).
+bool can_hide_proc() {
+  pid_t pid = fork();
+  if (pid == 0) _exit(hide_proc() ? 0 : 1);
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+// Without /proc a second mode that asks more than the first open file has (the
+// output writable where the error file was opened for reading) still shares the
+// file: it is re-opened through its name, checked to be the same file. With the
+// modes alike nothing is re-opened.
+TEST_F(ErrtrapSameFile, ANameAndALinkToItAreSharedWithoutProc) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' run-time in errtrap reads /proc";
+#endif
+  if (!can_hide_proc()) GTEST_SKIP() << "no mount namespace with /proc hidden here";
+  const auto no_proc = [] {
+    if (!hide_proc()) _exit(99);
+  };
+  const file_map old{{"f", "old\n"}, {"l", "-> f"}};
+  // clang-format off
+  check({
+      {"r and w: writable for both, emptied", sh_run("f", "r", "l", "w", failing(INTERLEAVED)),
+       old, 255, {{"f", "outerrout2"}, {"l", "-> f"}}, "", "", no_proc},
+      {"r and a: kept and appended", sh_run("f", "r", "l", "a", failing(INTERLEAVED)), old, 255,
+       {{"f", "old\nouterrout2"}, {"l", "-> f"}}, "", "", no_proc},
+      {"the link first, r and w", sh_run("l", "r", "f", "w", failing(INTERLEAVED)), old, 255,
+       {{"f", "outerrout2"}, {"l", "-> f"}}, "", "", no_proc},
+      {"r and w, success: both names go", sh_run("f", "r", "l", "w", INTERLEAVED), old, 0, {},
+       "", "", no_proc},
+      {"w and w: no re-open", sh_run("f", "w", "l", "w", failing(INTERLEAVED)), {{"l", "-> f"}},
+       255, {{"f", "outerrout2"}, {"l", "-> f"}}, "", "", no_proc},
   });
   // clang-format on
 }

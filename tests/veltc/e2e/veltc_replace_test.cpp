@@ -2,6 +2,7 @@
 // by itself, through the test build of veltc: VELTC_SEAM_TRACE=PATH appends
 // each step's name to PATH, VELTC_SEAM_FAIL_SYNC=1 fails the flush to the
 // disk, VELTC_SEAM_FAIL_CLOSE=1 fails the close of the new file,
+// VELTC_SEAM_FAIL_DIR_SYNC=1 fails the flush of the directory after the rename,
 // VELTC_SEAM_NAMED_TEMP=1 takes a named temporary file where an unnamed one
 // could be had; and, not a replacement's, VELTC_SEAM_FAIL_READ_AT=N fails the
 // read of the RCL file at its byte N.
@@ -49,11 +50,13 @@ class VeltcReplace : public ::testing::Test {
 };
 
 // The new file reaches the disk before it is put in place, and its close is
-// checked before that too: write, fdatasync, [link,] close, rename, for the
-// RCB file and the default RCL file alike. --no-sync leaves out the flush.
+// checked before that too: write, fdatasync, [link,] close, rename; the
+// directory is flushed after the rename, so that a crash after DONE keeps the
+// new file. For the RCB file and the default RCL file alike; --no-sync leaves
+// out both flushes.
 TEST_F(VeltcReplace, StepsComeInTheOrderThatSurvivesACrash) {
-  const std::string unnamed = "write\nfdatasync\nlink\nclose\nrename\n";
-  const std::string named = "write\nfdatasync\nclose\nrename\n";
+  const std::string unnamed = "write\nfdatasync\nlink\nclose\nrename\nfsync-dir\n";
+  const std::string named = "write\nfdatasync\nclose\nrename\nfsync-dir\n";
   struct order_case {
     const char* what;
     std::vector<std::string> args;
@@ -76,6 +79,11 @@ TEST_F(VeltcReplace, StepsComeInTheOrderThatSurvivesACrash) {
        "y\n",
        {"VELTC_SEAM_NAMED_TEMP"},
        named + named},
+      {"the default file, then the RCB file, --no-sync",
+       {"--no-sync", "app"},
+       "y\n",
+       {},
+       "write\nlink\nclose\nrename\nwrite\nlink\nclose\nrename\n"},
       {"standard output", {"--rcb=-", "app"}, "", {}, "write\n"},
   };
   for (const order_case& c : cases) {
@@ -179,6 +187,34 @@ TEST_F(VeltcReplace, AReadFailureIsToldAsOneAndNotAsAnEndOfTheText) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.exit_status, 255);
     EXPECT_EQ(entries(), std::vector<std::string>{"app.rcl"});
+  }
+}
+
+// A failed flush of the directory: the rename is done, so the new file is in
+// place, but the run does not say DONE: it fails as a failed write does
+// (status 255, the system's reason in the editors' form), since a crash of
+// the machine may still bring the old file back.
+TEST_F(VeltcReplace, AFailedDirectorySyncIsAFailure) {
+  const std::string cannot_write = BANNER + "Error : Cannot write RCB file \"app\".\n";
+  for (bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named" : "unnamed");
+    std::vector<std::string> seams = {"VELTC_SEAM_FAIL_DIR_SYNC"};
+    if (named) seams.push_back("VELTC_SEAM_NAMED_TEMP");
+    clear();
+    ASSERT_TRUE(write_file(dir.file("app.rcl"), "debug : a\n"));
+    ASSERT_TRUE(write_file(dir.file("app.rcb"), "old content"));
+    auto r = run({"app"}, "", seams);
+    EXPECT_EQ(r.out, cannot_write);
+    EXPECT_EQ(r.exit_status, 255);
+    EXPECT_NE(read_file(dir.file("app.rcb")), "old content");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"app.rcb", "app.rcl"}));
+
+    r = run({"--diagnostics=gnu", "app"}, "", seams);
+    EXPECT_EQ(r.err, "app.rcb: error: Cannot write RCB file \"app\": Input/output error\n");
+
+    // --no-sync flushes nothing, so nothing can fail.
+    r = run({"--no-sync", "app"}, "", seams);
+    EXPECT_EQ(r.exit_status, 0);
   }
 }
 
