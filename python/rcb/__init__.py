@@ -29,7 +29,7 @@ __all__ = [
     "ERROR_ARGUMENT", "MESSAGE_SIZE",
 ]
 
-__version__ = "1.3"
+__version__ = "1.4"
 
 # The values of rcb.h (a test reads them from the header, and the keywords
 # are checked against the library's when this module is imported).
@@ -247,5 +247,5 @@ def load(data, name="-"):
 
 
 def version():
-    """The version of the librcb loaded, such as "1.3"."""
+    """The version of the librcb loaded, such as "1.4"."""
     return _lib.rcb_version().decode()
