@@ -106,6 +106,7 @@ done
 # unpacked header and test vectors, and the example.
 python=/usr/bin/python3
 export PYTHONPATH=$root/usr/lib/python3/dist-packages PYTHONDONTWRITEBYTECODE=1
+[ "$("$python" -c 'import importlib.metadata as m; print(m.version("rcb"))')" = "$version" ]
 [ "$("$python" -c 'import rcb; print(rcb.__file__)')" = "$PYTHONPATH/rcb/__init__.py" ]
 RCB_HEADER=$root/usr/include/rcb.h RCB_VECTORS=$root/usr/share/rcb/vectors \
   "$python" -m pytest -q -p no:cacheprovider "$src/python/tests"
