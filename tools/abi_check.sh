@@ -4,21 +4,20 @@
 # change other than an added function fails, unless the soname changed with
 # it (then the new dump is to be committed with --update). The library must
 # carry debug information (lib/CMakeLists.txt compiles it with -g).
-#   tools/abi_check.sh [--update] LIBRARY HEADER [BASELINE]
-# HEADER is the rcb.h the library was built from. Exit status 0 when the ABI
-# is the baseline's (or the soname changed), 1 when it changed, 2 on a fault.
+#   tools/abi_check.sh [--update] LIBRARY [BASELINE]
+# Exit status 0 when the ABI is the baseline's (or the soname changed), 1
+# when it changed, 2 on a fault.
 set -euo pipefail
 update=no
 if [ "${1:-}" = --update ]; then
   update=yes
   shift
 fi
-[ $# -ge 2 ] || { echo "usage: tools/abi_check.sh [--update] LIBRARY HEADER [BASELINE]" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: tools/abi_check.sh [--update] LIBRARY [BASELINE]" >&2; exit 2; }
 tools=$(cd "$(dirname "$0")" && pwd)
 suppressions=$tools/../lib/abi/public.suppr
 library=$1
-header=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
-baseline=${3:-$tools/../lib/abi/librcb.abi}
+baseline=${2:-$tools/../lib/abi/librcb.abi}
 for tool in abidw abidiff; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool not found (Debian package abigail-tools)"
@@ -28,12 +27,14 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The dump names the sources without the folder they were built in, so that
-# a copy elsewhere compares equal.
-abidw --header-file "$header" --load-all-types --drop-private-types --suppr "$suppressions" \
+# Every type the debug information holds, less those not defined in rcb.h
+# (public.suppr): so rcb.h's enums are in, though no function names them.
+# The dump names the sources without their folders, so that a build
+# elsewhere, or with its paths mapped (-ffile-prefix-map), compares equal.
+abidw --load-all-types --suppr "$suppressions" \
   --no-corpus-path --no-comp-dir-path --no-show-locs "$library" >"$work/dump.abi" ||
   { echo "abidw cannot read $library" >&2; exit 2; }
-sed -i "s|path='$(dirname "$header")/|path='|" "$work/dump.abi"
+sed -i "s|path='[^']*/|path='|" "$work/dump.abi"
 if [ $update = yes ]; then
   cp "$work/dump.abi" "$baseline"
   echo "wrote $baseline"
