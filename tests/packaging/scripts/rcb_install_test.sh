@@ -107,7 +107,7 @@ if command -v "$python" >/dev/null; then
     *) fail "the home's .local: python3 imported $file" ;;
   esac
   for system in /usr/local /usr; do
-    stage=$work/stage$system
+    stage=$work/staged${system//\//-}
     DESTDIR=$stage cmake --install "$build" --prefix "$system" --component python >/dev/null
     DESTDIR=$stage cmake --install "$build" --prefix "$system" --component runtime >/dev/null
     module=$(cd "$stage" && echo .$system/lib/python3*/*-packages/rcb)
@@ -117,7 +117,8 @@ if command -v "$python" >/dev/null; then
     if [ $system = /usr ]; then
       # Under /usr the module loads librcb.so.1 as any program does.
       [ ! -e "$stage$module/_installed.py" ] || fail "/usr: the module names a library path"
-      python_check "$stage$(dirname "$module")" "$system" LD_LIBRARY_PATH="$stage/usr/lib" >/dev/null || exit 1
+      staged_lib=$(dirname "$(find "$stage" -name librcb.so.1)")
+      python_check "$stage$(dirname "$module")" "$system" LD_LIBRARY_PATH="$staged_lib" >/dev/null || exit 1
     else
       python_check "$stage$(dirname "$module")" "$system" >/dev/null || exit 1
     fi
