@@ -32,8 +32,8 @@ extern "C" {
  * comparisons at compile time (#if RCB_VERSION_NUMBER >= 1003); rcb_version()
  * gives the library's own, which a program loaded against a newer librcb.so.1
  * may find higher than the header it was compiled with. */
-#define RCB_VERSION "1.3"
-#define RCB_VERSION_NUMBER 1003
+#define RCB_VERSION "1.4"
+#define RCB_VERSION_NUMBER 1004
 
 /* The nine lists. ORDER: the RCB header's order, which veltc writes. */
 enum rcb_list {
@@ -135,7 +135,7 @@ RCB_EXPORT const char* rcb_list_keyword(enum rcb_list list);
 RCB_EXPORT const char* rcb_number_keyword(enum rcb_number number);
 RCB_EXPORT const char* rcb_switch_keyword(enum rcb_switch which);
 
-/* The version of the library loaded, as RCB_VERSION spells it ("1.3"). */
+/* The version of the library loaded, as RCB_VERSION spells it ("1.4"). */
 RCB_EXPORT const char* rcb_version(void);
 
 #ifdef __cplusplus

@@ -214,7 +214,7 @@ class [[nodiscard]] opened {
   return result;
 }
 
-/// The version of the library loaded ("1.3"); RCB_VERSION is the header's.
+/// The version of the library loaded ("1.4"); RCB_VERSION is the header's.
 [[nodiscard]] inline std::string_view version() noexcept { return rcb_version(); }
 
 }  // namespace rcb

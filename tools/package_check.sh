@@ -3,10 +3,12 @@
 # copy of the tree (the source package too, so that lintian sees debian/;
 # DEB_BUILD_OPTIONS=nocheck: CI has run the suite already). Then checks each
 # binary package against its file list in packaging/, unpacks them all into
-# a throw-away root with dpkg -x, runs the programs, the library's example
-# (through LD_LIBRARY_PATH), pkg-config, a project with no language using
-# velt_add_rcb, the C++ example (C++17 and C++20) and the Python module's
-# tests there, and runs lintian --pedantic: no error, no warning.
+# a throw-away root with dpkg -x, runs the programs there and the consumers
+# of debian/tests (the C example with pkg-config, the C++ example through
+# find_package(rcb), a project with no language using velt_add_rcb, the
+# Python module's tests), with autopkgtest too where it is installed; checks
+# Built-Using, librcb-dev's Recommends and that the build warns of nothing
+# in the control files, and runs lintian --pedantic: no error, no warning.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
@@ -78,40 +80,54 @@ printf 'Content-Length: %d\r\n\r\n%s' \
 grep -q '"positionEncoding":"utf-16"' lsp.out
 errtrap dump.err w dump.out w rcbdump app.rcb
 [ ! -e dump.err ] && [ ! -e dump.out ]
-cc -std=c99 -Wall -Wextra -pedantic -Werror -I"$root/usr/include" \
-  -o rcb_example "$src/examples/rcb_example.c" -L"$libdir" -lrcb
-./rcb_example app.rcb deposit >/dev/null
-# A system install's pkg-config file gives the flags and nothing else:
-# /usr/include and the multiarch library directory are the system's. (pkg-config ends the line with a blank)
-flags=$(PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config --cflags --libs rcb | sed "s/ *$//")
-[ "$flags" = "-lrcb" ] || { echo "pkg-config --cflags --libs rcb printed \"$flags\", not \"-lrcb\""; exit 1; }
-# velt_add_rcb for a project with no language, from the unpacked package.
-mkdir none
-cp "$src/tests/packaging/projects/rcb_consumer_none/CMakeLists.txt" none/
-printf 'debug : alpha\n' >none/app.rcl
-cmake -S none -B none/build -DCMAKE_PREFIX_PATH="$root/usr" >none.log
-cmake --build none/build --verbose >>none.log
-grep -q "$root/usr/bin/veltc --batch" none.log
-[ -s none/build/app.rcb ]
-# C++: rcb.hpp from the unpacked librcb-dev through find_package(rcb), as
-# C++17 and as C++20, answering as the C example does.
-cmake -S "$src/tests/packaging/projects/rcb_consumer_cpp" -B cpp -DCMAKE_PREFIX_PATH="$root/usr" \
-  -DEXAMPLE="$src/examples/rcb_example.cpp" >cpp.log
-cmake --build cpp >>cpp.log
-for program in example_cxx17 example_cxx20; do
-  "cpp/$program" app.rcb deposit Parser parser verbose | diff -u "$src/tests/support/rcb_expected.txt" -
+# Every program static (no interpreter); the language server as static PIE
+# (a DYN file: loaded at a random address), the others at a fixed address.
+for program in veltc errtrap rcbdump rclfmt rcl-language-server; do
+  ! readelf -lW "$root/usr/bin/$program" | grep -q 'Requesting program interpreter' ||
+    { echo "$program is linked dynamically"; exit 1; }
+  type=$(readelf -hW "$root/usr/bin/$program" | sed -n 's/^ *Type: *\([A-Z]*\).*/\1/p')
+  want=EXEC
+  [ "$program" = rcl-language-server ] && want=DYN
+  [ "$type" = "$want" ] || { echo "$program is an ELF $type file, not $want"; exit 1; }
 done
-# Python: the unpacked python3-rcb over the unpacked librcb.so.1 (Debian's
-# python3, whose modules pytest is among): the module's tests with the
-# unpacked header and test vectors, and the example.
-python=/usr/bin/python3
-export PYTHONPATH=$root/usr/lib/python3/dist-packages PYTHONDONTWRITEBYTECODE=1
-[ "$("$python" -c 'import rcb; print(rcb.__file__)')" = "$PYTHONPATH/rcb/__init__.py" ]
-RCB_HEADER=$root/usr/include/rcb.h RCB_VECTORS=$root/usr/share/rcb/vectors \
-  "$python" -m pytest -q -p no:cacheprovider "$src/python/tests"
-"$python" "$src/examples/rcb_example.py" app.rcb deposit Parser parser verbose |
-  diff -u "$src/tests/support/rcb_expected.txt" -
+# The consumers of the packages: debian/tests, on the unpacked root here
+# (and under autopkgtest below, where that is installed).
+tests=$(sed -n 's/^Tests: //p' "$src/debian/tests/control")
+for test in $tests; do
+  (cd "$src" && VELT_TEST_ROOT=$root AUTOPKGTEST_TMP=$(mktemp -d -p "$work") "debian/tests/$test") ||
+    { echo "debian/tests/$test failed on the unpacked packages"; exit 1; }
+done
 echo "unpacked packages run"
+
+# The fields Debian keeps: Built-Using names what the static programs carry,
+# librcb-dev only recommends the tools.
+built_using=$(dpkg-deb -f "$work/velt-tools_${version}_$arch.deb" Built-Using)
+expected_using=$("$src/debian/built-using" "${CXX:-g++}")
+[ "$built_using" = "$expected_using" ] ||
+  { echo "velt-tools: Built-Using is \"$built_using\", not \"$expected_using\""; exit 1; }
+dev=$work/librcb-dev_${version}_$arch.deb
+if dpkg-deb -f "$dev" Depends | grep -q velt-tools; then
+  echo "librcb-dev depends on velt-tools"
+  exit 1
+fi
+dpkg-deb -f "$dev" Recommends | grep -q velt-tools || { echo "librcb-dev does not recommend velt-tools"; exit 1; }
+# No ${shlibs:Depends} or other substitution left undefined or unused.
+if grep -E "(dpkg-gencontrol|dpkg-shlibdeps|dh_[a-z0-9]*): warning" "$work/build.log"; then
+  echo "the package build warns"
+  exit 1
+fi
+
+# autopkgtest, where installed, runs debian/tests on the built packages in
+# the testbed VELT_AUTOPKGTEST names (default null: this machine, into which
+# it installs them; VELT_AUTOPKGTEST=none skips it).
+if command -v autopkgtest >/dev/null && [ "${VELT_AUTOPKGTEST:-null}" != none ]; then
+  # shellcheck disable=SC2086  # the testbed's words, split on purpose
+  autopkgtest -B "$work"/*.deb "$tree" -- ${VELT_AUTOPKGTEST:-null} ||
+    { echo "autopkgtest failed"; exit 1; }
+  echo "autopkgtest: debian/tests pass"
+else
+  echo "autopkgtest is not installed (or VELT_AUTOPKGTEST=none): debian/tests ran on the unpacked packages only"
+fi
 
 lintian --pedantic --display-info --fail-on error,warning "$changes" >lintian.out 2>&1 || status=$?
 cat lintian.out

@@ -1,6 +1,6 @@
 ;;; rcl-mode.el --- Major mode for RCL run-time control files  -*- lexical-binding: t; -*-
 
-;; Version: 1.3
+;; Version: 1.4
 ;; Keywords: languages
 ;; Package-Requires: ((emacs "26.1"))
 ;; SPDX-License-Identifier: MIT

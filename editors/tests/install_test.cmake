@@ -3,7 +3,7 @@
 # With EMACS, also that Emacs, finding the installed package directory as it
 # does at start-up, opens an *.rcl file in rcl-mode with no require.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DDATADIR=share -DEDITORS=/src/editors
-#         -DVERSION=1.3 [-DEMACS=/usr/bin/emacs] -P install_test.cmake
+#         -DVERSION=1.4 [-DEMACS=/usr/bin/emacs] -P install_test.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                         --component tools

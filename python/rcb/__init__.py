@@ -29,7 +29,7 @@ __all__ = [
     "ERROR_ARGUMENT", "MESSAGE_SIZE",
 ]
 
-__version__ = "1.3"
+__version__ = "1.4"
 
 # The values of rcb.h (a test reads them from the header, and the keywords
 # are checked against the library's when this module is imported).
@@ -55,8 +55,19 @@ class _error_record(ctypes.Structure):
                 ("message", ctypes.c_char * MESSAGE_SIZE)]
 
 
+def _library_path():
+    """The librcb.so.1 installed with this module (cmake --install under a
+    prefix of its own writes _installed.py, the path from here), else the one
+    the dynamic loader finds."""
+    try:
+        from . import _installed
+    except ImportError:
+        return "librcb.so.1"
+    return os.path.join(os.path.dirname(os.path.abspath(__file__)), _installed.LIBRARY)
+
+
 def _load_library():
-    lib = ctypes.CDLL("librcb.so.1")
+    lib = ctypes.CDLL(_library_path())
     c_file = ctypes.c_void_p
     signatures = {
         "rcb_open": (ctypes.c_int, [ctypes.c_char_p, ctypes.POINTER(c_file),
@@ -289,5 +300,5 @@ def load(data, name="-"):
 
 
 def version():
-    """The version of the librcb loaded, such as "1.3"."""
+    """The version of the librcb loaded, such as "1.4"."""
     return _lib.rcb_version().decode()

@@ -19,7 +19,8 @@ build=$1
 work=$2
 rm -rf "$work"
 mkdir -p "$work"
-prefix=$work/prefix
+# The README's ~/.local, with $work/home as HOME.
+prefix=$work/home/.local
 
 fail() {
   echo "FAILED: $*" >&2
@@ -73,16 +74,57 @@ for program in example_cxx17 example_cxx20; do
   same "$expected" "$work/$program.txt" "$program"
 done
 
-# Python: the installed module over the installed librcb.so.1.
+# Python, installed as the README says, under each prefix: the module must
+# be where that prefix's python3 looks, give its version to
+# importlib.metadata, and load the librcb.so.1 installed with it (no
+# LD_LIBRARY_PATH) where the prefix is not the system's. ~/.local is the
+# prefix above, with HOME its parent; /usr/local and /usr are staged with
+# DESTDIR, their folder checked against python3's path.
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
-if command -v "$python" >/dev/null; then
-  LD_LIBRARY_PATH=$libdir PYTHONPATH=$prefix/lib/python3/dist-packages PYTHONDONTWRITEBYTECODE=1 \
+python_check() { # python_check PYTHONPATH_OR_EMPTY WHAT [ENV...]
+  local path=$1 what=$2
+  shift 2
+  env -u LD_LIBRARY_PATH -u PYTHONPATH -u PYTHONUSERBASE -u PYTHONNOUSERSITE \
+    ${path:+PYTHONPATH=$path} PYTHONDONTWRITEBYTECODE=1 "$@" \
     "$python" "$root/examples/rcb_example.py" "$rcb" "${names[@]}" >"$work/python.txt" ||
-    fail "the Python example"
-  same "$expected" "$work/python.txt" "the Python example"
+    fail "the Python example, $what"
+  same "$expected" "$work/python.txt" "the Python example, $what"
+  env -u PYTHONPATH ${path:+PYTHONPATH=$path} PYTHONDONTWRITEBYTECODE=1 "$@" "$python" -c \
+    'import importlib.metadata as m, rcb; print(m.version("rcb"), rcb.__version__, rcb.__file__)' \
+    >"$work/python_version.txt" 2>&1 || { cat "$work/python_version.txt" >&2; fail "importlib.metadata, $what"; }
+  read -r dist module file <"$work/python_version.txt"
+  [ "$dist" = "$version" ] && [ "$module" = "$version" ] ||
+    fail "$what: importlib.metadata says $dist, rcb.__version__ $module, not $version"
+  echo "$file"
+}
+if command -v "$python" >/dev/null; then
+  version=$(sed -n 's/^Version: //p' "$build/python/METADATA")
+  home=$(dirname "$prefix")
+  file=$(python_check "" "the home's .local" HOME="$home") || exit 1
+  case $file in
+    "$prefix"/lib/python3.*/site-packages/rcb/__init__.py) ;;
+    *) fail "the home's .local: python3 imported $file" ;;
+  esac
+  for system in /usr/local /usr; do
+    stage=$work/staged${system//\//-}
+    DESTDIR=$stage cmake --install "$build" --prefix "$system" --component python >/dev/null
+    DESTDIR=$stage cmake --install "$build" --prefix "$system" --component runtime >/dev/null
+    module=$(cd "$stage" && echo .$system/lib/python3*/*-packages/rcb)
+    module=${module#.}
+    "$python" -c 'import sys; sys.exit(sys.argv[1] not in sys.path)' "$(dirname "$module")" ||
+      fail "$system: the module went to $module, where python3 does not look"
+    if [ $system = /usr ]; then
+      # Under /usr the module loads librcb.so.1 as any program does.
+      [ ! -e "$stage$module/_installed.py" ] || fail "/usr: the module names a library path"
+      staged_lib=$(dirname "$(find "$stage" -name librcb.so.1)")
+      python_check "$stage$(dirname "$module")" "$system" LD_LIBRARY_PATH="$staged_lib" >/dev/null || exit 1
+    else
+      python_check "$stage$(dirname "$module")" "$system" >/dev/null || exit 1
+    fi
+  done
 else
-  echo "python3 is not installed: the Python example is not run"
+  echo "python3 is not installed: the Python module is not tried"
 fi
 
 # Plain cc with pkg-config. A build configured for /usr writes the system's

@@ -115,8 +115,8 @@ TEST(RcbdumpErrors, WantsExactlyOneFile) {
       {"--explain with two files", {"--explain=a", "a.rcb", "b.rcb"}, 2, "", USAGE},
       {"--help", {"--help"}, 0, HELP, ""},
       {"--help with a file that does not exist", {"missing.rcb", "--help"}, 0, HELP, ""},
-      {"--version", {"--version"}, 0, "rcbdump 1.3\n", ""},
-      {"--version before --help", {"--version", "--help"}, 0, "rcbdump 1.3\n", ""},
+      {"--version", {"--version"}, 0, "rcbdump 1.4\n", ""},
+      {"--version before --help", {"--version", "--help"}, 0, "rcbdump 1.4\n", ""},
   };
   for (const usage_case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -118,9 +118,9 @@ TEST_F(Veltc, LongOptions) {
   const std::map<std::string, std::string> src = {{"src/", ""}, {"src/app.cfg", "debug : a\n"}};
   const option_case cases[] = {
       {{"--help"}, "app\ny\n", {}, USAGE, 0, {}},
-      {{"--version"}, "app\ny\n", {}, "veltc 1.3\n", 0, {}},
+      {{"--version"}, "app\ny\n", {}, "veltc 1.4\n", 0, {}},
       {{"app", "--help", "--version"}, "", app, USAGE, 0, app},
-      {{"--version", "app"}, "", app, "veltc 1.3\n", 0, app},
+      {{"--version", "app"}, "", app, "veltc 1.4\n", 0, app},
       // --batch: no prompt, no default file.
       {{"--batch"}, "app\ny\n", {}, BANNER + "Error : No RCL file named.\n", 255, {}},
       {{"--batch", "sub/"}, "app\ny\n", {}, BANNER + "Error : No RCL file named.\n", 255, {}},
