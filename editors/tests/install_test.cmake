@@ -26,7 +26,8 @@ set(files
   textmate/rcl.tmLanguage.json velt/editors/rcl.tmLanguage.json
   bash/veltc bash-completion/completions/veltc
   bash/rcbdump bash-completion/completions/rcbdump
-  bash/errtrap bash-completion/completions/errtrap)
+  bash/errtrap bash-completion/completions/errtrap
+  bash/rclfmt bash-completion/completions/rclfmt)
 set(faults "")
 while(files)
   list(POP_FRONT files source installed)
