@@ -21,8 +21,8 @@ function(velt_xml_text text out)
 endfunction()
 
 # The reason a skipped test printed: the line after GoogleTest's "Skipped",
-# else the last line that says "skipped", else its last line, else why CTest
-# did not run it.
+# else the last line that says "skipped", else its last line, else how CTest
+# saw the skip.
 function(velt_skip_reason output message out)
   string(REPLACE ";" "\\;" output "${output}")
   string(REPLACE "\n" ";" lines "${output}")
@@ -69,7 +69,9 @@ while(TRUE)
   string(SUBSTRING "${xml}" 0 ${end} case)
   string(SUBSTRING "${xml}" ${end} -1 xml)
   string(SUBSTRING "${xml}" 11 -1 xml)
-  if(NOT case MATCHES "<skipped message=\"([^\"]*)\"")
+  # A test that could not start is not run either, and CTest lists it as
+  # failed: only the skipped ones.
+  if(NOT case MATCHES "<skipped message=\"(SKIP_[^\"]*)\"")
     continue()
   endif()
   set(message "${CMAKE_MATCH_1}")

@@ -1,7 +1,8 @@
 # A run of the test presets prints, after CTest's list of the tests that did
 # not run, each skipped test with its reason: skipped by status 77, by
 # SKIP_REGULAR_EXPRESSION and by GoogleTest's GTEST_SKIP, with XML's special
-# characters in the reason; a later run without a report prints none. The
+# characters in the reason, but not a test that could not start (a failure);
+# a later run without a report prints none. The
 # presets write the report where the build's CTestCustom.cmake reads it.
 #   cmake -DSOURCE_DIR=dir -DBUILD_DIR=dir -DWORK=dir -P skipped_tests_test.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -35,6 +36,7 @@ add_test(NAME by_expression COMMAND sh -c "echo 'skipped: the <Ninja> & \"Make\"
 set_tests_properties(by_expression PROPERTIES SKIP_REGULAR_EXPRESSION "skipped: ")
 add_test(NAME Suite.ByGoogleTest COMMAND sh -c "printf '[ RUN      ] Suite.ByGoogleTest\\nt.cpp:3: Skipped\\nroot may write a read-only file\\n\\n[  SKIPPED ] Suite.ByGoogleTest (0 ms)\\n'")
 set_tests_properties(Suite.ByGoogleTest PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+add_test(NAME cannot_start COMMAND no-such-program-here)
 ]=])
 execute_process(COMMAND "${CMAKE_COMMAND}" -S "${WORK}/src" -B "${WORK}/build" RESULT_VARIABLE status
                 OUTPUT_QUIET)
@@ -47,6 +49,7 @@ configure_file("${SOURCE_DIR}/cmake/CTestCustom.cmake.in" "${WORK}/build/CTestCu
 
 execute_process(COMMAND ctest --test-dir "${WORK}/build" --output-junit Testing/junit.xml
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+# The test that cannot start fails the run, listed with the failed tests.
 set(want "
 Why the 3 skipped tests did not run:
 \tby_status: vim is not installed (Debian package vim)
@@ -54,10 +57,10 @@ Why the 3 skipped tests did not run:
 \tSuite.ByGoogleTest: root may write a read-only file
 ")
 string(FIND "${out}${err}" "${want}" at)
-if(NOT status EQUAL 0 OR at EQUAL -1)
+if(status EQUAL 0 OR at EQUAL -1 OR "${out}${err}" MATCHES "\tcannot_start: ")
   message(FATAL_ERROR "ctest (${status}) did not give the reasons:\n${out}${err}\nwanted:${want}")
 endif()
-execute_process(COMMAND ctest --test-dir "${WORK}/build" RESULT_VARIABLE status
+execute_process(COMMAND ctest --test-dir "${WORK}/build" -E cannot_start RESULT_VARIABLE status
                 OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0 OR "${out}${err}" MATCHES "Why the")
   message(FATAL_ERROR "a run without a report (${status}) printed reasons:\n${out}${err}")
