@@ -98,6 +98,7 @@ echo "as a user: ${lines[2]}"
 step "the second command" in_root --user "${lines[2]}" || true
 if [ $failed = 0 ]; then
   grep -h -E 'tests passed|tests failed' "$work"/*.log || true
+  sed -n '/^Why the .* skipped tests did not run:/,/^$/p' "$work"/*.log
   echo "the README's commands ran on a bare Debian 12"
 fi
 exit $failed
