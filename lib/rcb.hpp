@@ -20,6 +20,11 @@
 #ifndef RCB_HPP
 #define RCB_HPP
 
+// Under an earlier standard, this one message and nothing of the header.
+#if __cplusplus < 201703L
+#error "rcb.hpp needs C++17"
+#else
+
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -219,4 +224,5 @@ class [[nodiscard]] opened {
 
 }  // namespace rcb
 
+#endif  // C++17
 #endif

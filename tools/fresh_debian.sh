@@ -6,10 +6,24 @@
 # plain user (chroot in a mount namespace of its own, so that nothing stays
 # mounted). Prints the time of each step and ends non-zero when one fails.
 # It downloads and builds everything anew, several minutes in all: too slow
-# for .ci/run, so run it by hand, as root, before a release.
+# for .ci/run, so run it by hand, as root, before a release. With
+# --print-lines it prints the three lines it would run and stops (the tools
+# test checks them against .ci/run).
 #   tools/fresh_debian.sh [MIRROR]
+#   tools/fresh_debian.sh --print-lines
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# The README's lines: the install line and the two commands that follow it
+# in "Build and run", as indented there.
+mapfile -t lines < <(sed -n '/^## Build and run/,/^## /s/^    //p' README.md | head -n 3)
+install=${lines[0]-}
+[[ $install == "apt-get update && apt-get install "* && ${#lines[@]} = 3 ]] ||
+  { echo "fresh_debian.sh: README's Build and run has no install line and two commands"; exit 1; }
+if [ "${1-}" = --print-lines ]; then
+  printf '%s\n' "${lines[@]}"
+  exit 0
+fi
 [ "$(id -u)" = 0 ] || { echo "fresh_debian.sh: run it as root (debootstrap and chroot need root)"; exit 1; }
 for tool in debootstrap unshare chroot; do
   command -v $tool >/dev/null || { echo "fresh_debian.sh: $tool is missing (apt-get install debootstrap)"; exit 1; }
@@ -17,13 +31,6 @@ done
 mirror=${1:-$({ cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources \
   2>/dev/null || true; } | awk '$1 ~ /^(URIs:|deb)$/ && $2 ~ /^https?:\/\/.*\/debian\/?$/ { print $2; exit }')}
 [ -n "$mirror" ] || { echo "fresh_debian.sh: no Debian mirror in /etc/apt; name one"; exit 1; }
-
-# The README's lines: the install line and the two commands that follow it
-# in "Build and run", as indented there.
-mapfile -t lines < <(sed -n '/^## Build and run/,/^## /s/^    //p' README.md | head -n 3)
-install=${lines[0]-}
-[[ $install == "apt-get install "* && ${#lines[@]} = 3 ]] ||
-  { echo "fresh_debian.sh: README's Build and run has no install line and two commands"; exit 1; }
 
 failed=0
 work=$(mktemp -d /var/tmp/fresh_debian.XXXXXX)
@@ -81,14 +88,17 @@ git ls-files -z --cached --others --exclude-standard |
   done | tar --null -T - -cf - | tar -xf - -C "$root/home/dev" --transform 's|^|velt/|'
 in_root "chown -R dev:dev /home/dev/velt"
 
-echo "as root: apt-get update && $install"
-step "the install line" in_root "apt-get update -qq && DEBIAN_FRONTEND=noninteractive $install" || exit 1
+# The line as written; only the environment says that no one answers
+# debconf's questions.
+echo "as root: $install"
+step "the install line" in_root "export DEBIAN_FRONTEND=noninteractive; $install" || exit 1
 echo "as a user: ${lines[1]}"
 step "the first command" in_root --user "${lines[1]}" || true
 echo "as a user: ${lines[2]}"
 step "the second command" in_root --user "${lines[2]}" || true
 if [ $failed = 0 ]; then
   grep -h -E 'tests passed|tests failed' "$work"/*.log || true
+  sed -n '/^Why the .* skipped tests did not run:/,/^$/p' "$work"/*.log
   echo "the README's commands ran on a bare Debian 12"
 fi
 exit $failed

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Checks the bash completion of veltc, rcbdump and errtrap: each is registered
-# and completes, for a command line, exactly the expected words; on its own,
-# and again with bash-completion loaded where it is installed.
+# Checks the bash completion of veltc, rcbdump, errtrap and rclfmt: each is
+# registered and completes, for a command line, exactly the expected words; on
+# its own, and again with bash-completion loaded where it is installed. The
+# file helper that each file carries is the same in all.
 #   editors/tests/completion_test.sh editors/bash
 # Exits 0 when every row holds, else prints the faulty rows and exits 1.
 set -u
@@ -19,12 +20,18 @@ PATH=$work/bin:$PATH
 export LC_ALL=C
 
 faults=0
-for tool in veltc rcbdump errtrap; do
+helper=''
+for tool in veltc rcbdump errtrap rclfmt; do
   # shellcheck source=/dev/null
   source "$bash_dir/$tool"
   registered=$(complete -p "$tool")
   if [[ $registered != "complete -F _$tool $tool" ]]; then
     echo "$tool: registered as: $registered"
+    faults=1
+  fi
+  [[ -z $helper ]] && helper=$(declare -f _velt_filedir)
+  if [[ $(declare -f _velt_filedir) != "$helper" ]]; then
+    echo "$tool: its _velt_filedir differs from veltc's"
     faults=1
   fi
 done
@@ -89,10 +96,19 @@ rows() {
   check 'notes.txt' errtrap e.txt w n
   check 'velt_probe_cmd' errtrap e.txt w o.txt - velt_probe
   check 'c.rcb' errtrap e.txt - o.txt - velt_probe_cmd c
+  check 'a.rcl|b.rcl|sub|with space.rcl' rclfmt ''
+  check 'b.rcl' rclfmt a.rcl b
+  check 'a.rcl' rclfmt --write a
+  check '-|--check|--help|--version|--write' rclfmt -
+  check '--check|--help|--version|--write' rclfmt --
+  check '-|--write' rclfmt --check -
+  check '--check' rclfmt --write a.rcl --c
+  check '-' rclfmt --check --write -
   # A name with a newline is one reply.
   check $'sub/new\nline.rcl' veltc sub/
   check $'--rcl=sub/new\nline.rcl' veltc --rcl=sub/
   check $'sub/new\nline.rcl' errtrap sub/
+  check $'sub/new\nline.rcl' rclfmt sub/
 }
 rows
 bash_completion=/usr/share/bash-completion/bash_completion

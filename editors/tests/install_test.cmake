@@ -1,9 +1,10 @@
 # Installs the tools component into a fresh prefix and checks that every
 # editor file and completion lands where its editor or bash-completion looks.
 # With EMACS, also that Emacs, finding the installed package directory as it
-# does at start-up, opens an *.rcl file in rcl-mode with no require.
+# does at start-up, opens an *.rcl file in rcl-mode with no require; with
+# NVIM, that Neovim's ":compiler veltc" finds the installed compiler file.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DDATADIR=share -DEDITORS=/src/editors
-#         -DVERSION=1.4 [-DEMACS=/usr/bin/emacs] -P install_test.cmake
+#         -DVERSION=1.4 [-DEMACS=/usr/bin/emacs] [-DNVIM=/usr/bin/nvim] -P install_test.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                         --component tools
@@ -19,6 +20,7 @@ set(files
   vim/ale_linters/rcl/rcl_language_server.vim vim/vimfiles/ale_linters/rcl/rcl_language_server.vim
   vim/ftdetect/rcl.vim nvim/site/ftdetect/rcl.vim
   vim/syntax/rcl.vim nvim/site/syntax/rcl.vim
+  vim/compiler/veltc.vim nvim/site/compiler/veltc.vim
   nvim/ftplugin/rcl.lua nvim/site/ftplugin/rcl.lua
   nvim/lua/rcl/lsp.lua nvim/site/lua/rcl/lsp.lua
   emacs/rcl-mode.el emacs/site-lisp/elpa/rcl-mode-${VERSION}/rcl-mode.el
@@ -26,7 +28,8 @@ set(files
   textmate/rcl.tmLanguage.json velt/editors/rcl.tmLanguage.json
   bash/veltc bash-completion/completions/veltc
   bash/rcbdump bash-completion/completions/rcbdump
-  bash/errtrap bash-completion/completions/errtrap)
+  bash/errtrap bash-completion/completions/errtrap
+  bash/rclfmt bash-completion/completions/rclfmt)
 set(faults "")
 while(files)
   list(POP_FRONT files source installed)
@@ -48,6 +51,19 @@ if(EMACS)
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT out STREQUAL "rcl-mode ${elpa}/rcl-mode-${VERSION}/rcl-mode.el")
     string(APPEND faults "emacs opens an installed *.rcl file as: ${out} (status ${status})\n${err}")
+  endif()
+endif()
+if(NVIM)
+  # Neovim finds share/nvim/site under each of XDG_DATA_DIRS: ":compiler
+  # veltc" there sets veltc's make program and error format.
+  file(MAKE_DIRECTORY ${PREFIX}/home)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env XDG_DATA_DIRS=${PREFIX}/${DATADIR}
+                          XDG_DATA_HOME=${PREFIX}/home XDG_CONFIG_HOME=${PREFIX}/home
+                          ${NVIM} --headless -u NONE -i NONE -n "+compiler veltc"
+                          "+lua io.stdout:write(vim.bo.makeprg, '\\n', vim.bo.errorformat, '\\n')" +qa!
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0 OR NOT out MATCHES "^veltc --check --quiet --diagnostics=gnu --rcl=%:S\n%f:%l:%c: %trror: %m,")
+    string(APPEND faults "nvim's :compiler veltc (status ${status}) set:\n${out}${err}\n")
   endif()
 endif()
 file(REMOVE_RECURSE ${PREFIX})

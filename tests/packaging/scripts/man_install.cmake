@@ -1,8 +1,10 @@
 # Installs the build into a fresh prefix and checks that every program and
-# manual page lands where it belongs, and rcbdump's JSON Schema in DATADIR/velt.
+# manual page lands where it belongs, that man finds rcb(3) under the name of
+# each function of rcb.h, and rcbdump's JSON Schema in DATADIR/velt.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DBINDIR=bin -DMANDIR=share/man -DDATADIR=share
 #         "-DPROGRAMS=veltc;rcbdump" "-DPAGES=/src/man/veltc.1;..."
-#         -DSCHEMA=/src/man/rcbdump.schema.json -P man_install.cmake
+#         -DSCHEMA=/src/man/rcbdump.schema.json -DHEADER=/src/lib/rcb.h -DMAN=man
+#         -P man_install.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -28,4 +30,25 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SCHEMA}
 if(NOT differ EQUAL 0)
   message(FATAL_ERROR "rcbdump.schema.json is not installed in ${PREFIX}/${DATADIR}/velt")
 endif()
+# Every function that rcb.h exports finds rcb(3): "man 3 rcb_open".
+if(NOT MAN)
+  message(FATAL_ERROR "man is not installed (Debian package man-db)")
+endif()
+file(STRINGS ${HEADER} exports REGEX "^RCB_EXPORT ")
+set(functions "")
+foreach(line IN LISTS exports)
+  string(REGEX MATCH "([a-z_0-9]+)\\(" match "${line}")
+  list(APPEND functions ${CMAKE_MATCH_1})
+endforeach()
+if(NOT functions)
+  message(FATAL_ERROR "no function found in ${HEADER}")
+endif()
+foreach(function IN LISTS functions)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env MANWIDTH=80 MAN_KEEP_FORMATTING=
+                          ${MAN} -M ${PREFIX}/${MANDIR} -P cat 3 ${function}
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0 OR NOT out MATCHES "^RCB\\(3\\)" OR NOT out MATCHES "${function}")
+    message(FATAL_ERROR "man 3 ${function} (${status}) does not show rcb(3):\n${out}${err}")
+  endif()
+endforeach()
 file(REMOVE_RECURSE ${PREFIX})

@@ -51,3 +51,26 @@ function(velt_test_age dir)
     endif()
   endforeach()
 endfunction()
+
+# Stops the script unless the README shows the project file as written: its
+# lines, each indented by four blanks, as one block.
+function(velt_test_readme_shows readme file)
+  file(READ "${readme}" text)
+  file(STRINGS "${file}" lines)
+  list(TRANSFORM lines PREPEND "    ")
+  list(JOIN lines "\n" block)
+  string(FIND "${text}" "\n${block}\n" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the README does not show ${file} as written:\n${block}")
+  endif()
+endfunction()
+
+# The hex bytes of the RCB file veltc writes for the RCL text.
+function(velt_test_compile veltc work text result)
+  file(WRITE "${work}/expected.rcl" "${text}")
+  velt_test_run("compiling ${text}" "${veltc}" --batch --quiet "--rcl=${work}/expected.rcl"
+                "--rcb=${work}/expected.rcb")
+  file(READ "${work}/expected.rcb" bytes HEX)
+  file(REMOVE "${work}/expected.rcl" "${work}/expected.rcb")
+  set(${result} "${bytes}" PARENT_SCOPE)
+endfunction()
