@@ -66,10 +66,11 @@ json document_highlights(const open_document& d, size_t offset, position_encodin
   json highlights = json::array();
   const rclfmt::token* at = word_at(walk, offset);
   if (!at) return highlights;
+  position_cursor cursor;
   for (const rclfmt::token& t : walk.tokens)
     if (t.tok == at->tok && (t.tok != veltc::TOK_NAME || t.text == at->text))
       highlights.push_back(
-          {{"range", range_json(d.doc, t.start, t.end, e)}, {"kind", HIGHLIGHT_TEXT}});
+          {{"range", range_json(d.doc, t.start, t.end, e, cursor)}, {"kind", HIGHLIGHT_TEXT}});
   return highlights;
 }
 
@@ -79,8 +80,10 @@ json references(const server& s, const open_document& d, size_t offset) {
   const std::string name = at->text;
   json locations = json::array();
   for_each_text(s, [&](const document& doc, const rclfmt::token_walk& walk) {
+    position_cursor cursor;
     add_places(doc, walk, name, [&](const document& in, const rclfmt::token& t) {
-      locations.push_back({{"uri", in.uri}, {"range", range_json(in, t.start, t.end, s.encoding)}});
+      locations.push_back(
+          {{"uri", in.uri}, {"range", range_json(in, t.start, t.end, s.encoding, cursor)}});
     });
   });
   return locations;
@@ -111,9 +114,10 @@ bool rename(const server& s, const open_document& d, size_t offset, std::string 
   const std::string text = written_name(new_name);
   json changes = json::object();
   for_each_text(s, [&](const document& doc, const rclfmt::token_walk& walk) {
+    position_cursor cursor;
     add_places(doc, walk, name, [&](const document& in, const rclfmt::token& t) {
       changes[in.uri].push_back(
-          {{"range", range_json(in, t.start, t.end, s.encoding)}, {"newText", text}});
+          {{"range", range_json(in, t.start, t.end, s.encoding, cursor)}, {"newText", text}});
     });
   });
   edit = {{"changes", changes}};
@@ -125,6 +129,7 @@ json workspace_symbols(const server& s, const std::string& query) {
   for (char& c : wanted) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   json symbols = json::array();
   for_each_text(s, [&](const document& doc, const rclfmt::token_walk& walk) {
+    position_cursor cursor;
     for (const rclfmt::statement& st : walk.statements) {
       for (size_t i = st.value_first; i < st.value_end; i++) {
         const rclfmt::token& t = walk.tokens[i];
@@ -137,7 +142,7 @@ json workspace_symbols(const server& s, const std::string& query) {
              {"kind", SYMBOL_VARIABLE},
              {"containerName", walk.tokens[st.keyword].text},
              {"location",
-              {{"uri", doc.uri}, {"range", range_json(doc, t.start, t.end, s.encoding)}}}});
+              {{"uri", doc.uri}, {"range", range_json(doc, t.start, t.end, s.encoding, cursor)}}}});
       }
     }
   });

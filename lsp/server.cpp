@@ -83,8 +83,7 @@ void publish(server& s, open_document& d, std::vector<std::string>& out) {
          {"message", "The document is larger than " + std::to_string(MAX_DOCUMENT >> 20) +
                          " MiB and is not checked; run veltc --check on the file."}});
   } else {
-    for (const finding& f : d.result.findings)
-      diagnostics.push_back(diagnostic_json(d, f, s.encoding));
+    diagnostics = diagnostics_json(d.doc, d.result.findings, s.encoding);
   }
   send(out, message);
 }
