@@ -5,6 +5,7 @@
 #include "answers.h"
 #include "names.h"
 #include "outline.h"
+#include "request_id.h"
 #include "tokens.h"
 #include "velt_version.h"
 #include "workspace.h"
@@ -346,6 +347,10 @@ int exit_status(const server& s) { return s.shut_down ? 0 : 1; }
 
 void handle_message(server& s, std::string body, std::vector<std::string>& out) {
   json message = json::parse(body, nullptr, false);
+  // An id no 64-bit integer holds goes back as the client wrote it.
+  std::string id_text;
+  if (message.is_object() && message.contains("id") && message["id"].is_number_float())
+    id_text = member_text(body, "id");
   // The message's text is in message now: its bytes go before it is compiled.
   std::string().swap(body);
   if (message.is_discarded()) return send(out, error(nullptr, PARSE_ERROR, "not JSON"));
@@ -357,9 +362,11 @@ void handle_message(server& s, std::string body, std::vector<std::string>& out) 
   const std::string method = message["method"].get<std::string>();
   json params = message.contains("params") ? std::move(message["params"]) : json::object();
   const bool request = message.contains("id");
-  if (request && !message["id"].is_number_integer() && !message["id"].is_string())
+  if (request && !message["id"].is_number() && !message["id"].is_string())
     return send(out, error(nullptr, INVALID_REQUEST, "the id is neither a number nor a string"));
-  const json id = request ? message["id"] : json();
+  // Such an id is answered as a string of its text, then put back as written.
+  const json id = !id_text.empty() ? json(id_text) : request ? message["id"] : json();
+  const size_t first_reply = out.size();
   try {
     if (request)
       handle_request(s, id, method, params, out);
@@ -369,6 +376,8 @@ void handle_message(server& s, std::string body, std::vector<std::string>& out) 
     // Parameters of the wrong shape: a request is answered, a notification dropped.
     if (request) send(out, error(id, INVALID_PARAMS, std::string("invalid params: ") + e.what()));
   }
+  if (!id_text.empty())
+    for (size_t i = first_reply; i < out.size(); i++) put_id_text(out[i], id_text);
 }
 
 }  // namespace lsp
