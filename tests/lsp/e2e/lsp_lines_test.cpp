@@ -93,28 +93,29 @@ std::string range_text(int64_t from, int64_t to) {
                             .dump();
 }
 
-// A line of half a mebibyte with a finding every two bytes: placed one by
-// one from the start of the line, the findings took minutes of CPU time
-// (hours for the refused symbols, each cut again to the end of the line);
-// placed in one pass, about a second. The server runs under a CPU-time
-// limit well above the second and far below the minutes.
+// One line of 4 MiB of blanks and then 32,768 findings: each placed by
+// counting from the start of the line, they took minutes of CPU time (far
+// longer for the refused symbols, each of which looked through the whole
+// text again); placed in one pass, a fifth of a second (two under the
+// address sanitizer). The server runs under a CPU-time limit well above
+// that and far below the minutes.
 TEST(LanguageServerLines, OneLongLineOfManyFindingsIsPlacedInLinearTime) {
   if (testsupport::programs_wrapped()) GTEST_SKIP() << "a wrapper's own time counts in the limit";
   struct long_line_case {
     const char* name;
-    const char* item;   // repeated behind "debug :"
+    const char* item;   // repeated behind "debug :" and the blanks
     const char* code;   // of the finding at every item but the first, or at every item
     size_t findings;    // the item count less this
     size_t highlights;  // of the first item, as the item count less this
   };
-  const size_t items = 262140;  // the text is 524,287 bytes, on one line
+  const size_t blanks = 4u << 20, items = 32768;
   const long_line_case cases[] = {
       {"one name given again and again: a duplicate at each", " a", "duplicate-name", 1, 0},
       {"a refused symbol at each: the compile's records", " $", "unrecognized-symbol", 0, items},
   };
   for (const long_line_case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string text = "debug :";
+    std::string text = "debug :" + std::string(blanks, ' ');
     for (size_t i = 0; i < items; i++) text += c.item;
     const json doc = {{"uri", "file:///w/a.rcl"}};
     std::string input = frame(initialize(nullptr)) + frame(open(text));
@@ -122,12 +123,13 @@ TEST(LanguageServerLines, OneLongLineOfManyFindingsIsPlacedInLinearTime) {
         frame({{"jsonrpc", "2.0"},
                {"id", 1},
                {"method", "textDocument/documentHighlight"},
-               {"params", {{"textDocument", doc}, {"position", {{"line", 0}, {"character", 8}}}}}});
+               {"params",
+                {{"textDocument", doc}, {"position", {{"line", 0}, {"character", 8 + blanks}}}}}});
     input += frame({{"jsonrpc", "2.0"}, {"id", 9}, {"method", "shutdown"}}) +
              frame({{"jsonrpc", "2.0"}, {"method", "exit"}});
     testsupport::temp_dir dir;
     testsupport::run_result r = testsupport::run_program({LSP_PATH}, dir.path(), input, [] {
-      struct rlimit limit = {20, 25};
+      struct rlimit limit = {10, 15};
       if (setrlimit(RLIMIT_CPU, &limit) != 0) _exit(126);
     });
     ASSERT_EQ(r.term_signal, 0) << "SIGXCPU, the limit's signal, is " << SIGXCPU;
@@ -135,7 +137,7 @@ TEST(LanguageServerLines, OneLongLineOfManyFindingsIsPlacedInLinearTime) {
     EXPECT_EQ(count(r.out, std::string("\"code\":\"") + c.code + "\""), items - c.findings);
     EXPECT_EQ(count(r.out, "\"kind\":1"), items - c.highlights);
     // The last item's finding (and highlight), placed on the one line.
-    const int64_t last = static_cast<int64_t>(8 + 2 * (items - 1));
+    const int64_t last = static_cast<int64_t>(8 + blanks + 2 * (items - 1));
     EXPECT_EQ(count(r.out, range_text(last, last + 1)), c.highlights ? 1u : 2u);
   }
 }
