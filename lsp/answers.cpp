@@ -105,19 +105,60 @@ std::string list_keyword(int list) { return veltc::LISTS[list].keyword; }
 
 }  // namespace
 
-json range_json(const document& doc, size_t start, size_t end, position_encoding e) {
-  position a = position_of(doc, start, e);
-  position b = position_of(doc, end, e);
+json range_json(position a, position b) {
   return {{"start", {{"line", a.line}, {"character", a.character}}},
           {"end", {{"line", b.line}, {"character", b.character}}}};
 }
 
-json diagnostic_json(const open_document& d, const finding& f, position_encoding e) {
-  return {{"range", range_json(d.doc, f.start, f.end, e)},
+json range_json(const document& doc, size_t start, size_t end, position_encoding e,
+                position_cursor& cursor) {
+  position a = position_of(doc, start, e, cursor);
+  return range_json(a, position_of(doc, end, e, cursor));
+}
+
+json range_json(const document& doc, size_t start, size_t end, position_encoding e) {
+  position_cursor cursor;
+  return range_json(doc, start, end, e, cursor);
+}
+
+namespace {
+
+// The ranges of the byte pairs [bounds[2k], bounds[2k + 1]), found in one
+// pass over the text however the pairs are ordered.
+std::vector<json> ranges_json(const document& doc, const std::vector<size_t>& bounds,
+                              position_encoding e) {
+  const std::vector<position> at = positions_of(doc, bounds, e);
+  std::vector<json> ranges;
+  ranges.reserve(at.size() / 2);
+  for (size_t k = 0; k + 1 < at.size(); k += 2) ranges.push_back(range_json(at[k], at[k + 1]));
+  return ranges;
+}
+
+json diagnostic_json(const finding& f, json range) {
+  return {{"range", std::move(range)},
           {"severity", f.level == LEVEL_ERROR ? SEVERITY_ERROR : SEVERITY_WARNING},
           {"code", f.code},
           {"source", "rcl"},
           {"message", f.message}};
+}
+
+}  // namespace
+
+json diagnostics_json(const document& doc, const std::vector<finding>& findings,
+                      position_encoding e) {
+  // The compile's records come in the order of the text, the lints behind
+  // them: the places are found for all at once.
+  std::vector<size_t> bounds;
+  bounds.reserve(2 * findings.size());
+  for (const finding& f : findings) {
+    bounds.push_back(f.start);
+    bounds.push_back(f.end);
+  }
+  std::vector<json> ranges = ranges_json(doc, bounds, e);
+  json diagnostics = json::array();
+  for (size_t i = 0; i < findings.size(); i++)
+    diagnostics.push_back(diagnostic_json(findings[i], std::move(ranges[i])));
+  return diagnostics;
 }
 
 json completion(const open_document& d, size_t offset, const std::set<std::string>& names) {
@@ -197,6 +238,7 @@ json hover(const open_document& d, size_t offset, position_encoding e) {
 json document_symbols(const open_document& d, position_encoding e) {
   const rclfmt::token_walk& walk = d.result.walk;
   json symbols = json::array();
+  position_cursor cursor;
   for (const rclfmt::statement& st : walk.statements) {
     const rclfmt::token& k = walk.tokens[st.keyword];
     std::string detail;
@@ -206,11 +248,14 @@ json document_symbols(const open_document& d, position_encoding e) {
     int kind = rclfmt::list_of(k.tok) >= 0 ? SYMBOL_ARRAY
                : is_number_keyword(k.tok)  ? SYMBOL_NUMBER
                                            : SYMBOL_BOOLEAN;
-    size_t end = walk.tokens[st.end - 1].end;
+    // In the order of the text, for the cursor.
+    const position first = position_of(d.doc, k.start, e, cursor);
+    const position keyword_end = position_of(d.doc, k.end, e, cursor);
+    const position last = position_of(d.doc, walk.tokens[st.end - 1].end, e, cursor);
     json symbol = {{"name", k.text},
                    {"kind", kind},
-                   {"range", range_json(d.doc, k.start, end, e)},
-                   {"selectionRange", range_json(d.doc, k.start, k.end, e)}};
+                   {"range", range_json(first, last)},
+                   {"selectionRange", range_json(first, keyword_end)}};
     if (!detail.empty()) symbol["detail"] = detail;
     symbols.push_back(symbol);
   }
@@ -218,14 +263,22 @@ json document_symbols(const open_document& d, position_encoding e) {
 }
 
 json code_actions(const open_document& d, size_t start, size_t end, position_encoding e) {
-  json actions = json::array();
+  std::vector<const finding*> fixed;
+  std::vector<size_t> bounds;
   for (const finding& f : d.result.findings) {
     if (!f.has_fix || f.end < start || f.start > end) continue;
-    json edit = {{"range", range_json(d.doc, f.fix_start, f.fix_end, e)}, {"newText", f.fix_text}};
+    fixed.push_back(&f);
+    for (size_t b : {f.start, f.end, f.fix_start, f.fix_end}) bounds.push_back(b);
+  }
+  std::vector<json> ranges = ranges_json(d.doc, bounds, e);
+  json actions = json::array();
+  for (size_t i = 0; i < fixed.size(); i++) {
+    const finding& f = *fixed[i];
+    json edit = {{"range", std::move(ranges[2 * i + 1])}, {"newText", f.fix_text}};
     actions.push_back({{"title", f.fix_title},
                        {"kind", "quickfix"},
                        {"isPreferred", true},
-                       {"diagnostics", json::array({diagnostic_json(d, f, e)})},
+                       {"diagnostics", json::array({diagnostic_json(f, std::move(ranges[2 * i]))})},
                        {"edit", {{"changes", {{d.doc.uri, json::array({edit})}}}}}});
   }
   return actions;
@@ -260,14 +313,13 @@ json range_formatting(const open_document& d, size_t start, size_t end, position
   // Whole lines, and every statement that shares one of them: the
   // formatter lays statements out a line each.
   const std::string& text = d.doc.text;
+  const std::vector<size_t>& lines = d.doc.line_starts;
   size_t from = 0, to = text.size();
   for (bool grown = true; grown;) {
     grown = false;
-    const size_t keyword = first_byte(sts[a]);
-    const size_t line = keyword == 0 ? std::string::npos : text.rfind('\n', keyword - 1);
-    from = line == std::string::npos ? 0 : line + 1;
-    size_t next = text.find('\n', last_byte(sts[b]));
-    to = next == std::string::npos ? text.size() : next + 1;
+    from = lines[line_of(d.doc, first_byte(sts[a]))];
+    const size_t next = line_of(d.doc, last_byte(sts[b])) + 1;
+    to = next < lines.size() ? lines[next] : text.size();
     if (a > 0 && last_byte(sts[a - 1]) > from) {
       a--;
       grown = true;

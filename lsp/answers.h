@@ -5,13 +5,16 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "server.h"
 
 namespace lsp {
 
-/// A finding as an LSP diagnostic.
-nlohmann::json diagnostic_json(const open_document& d, const finding& f, position_encoding e);
+/// The findings as LSP diagnostics, in their order, placed in one pass over
+/// the text: any number of them on one line costs the line once.
+nlohmann::json diagnostics_json(const document& doc, const std::vector<finding>& findings,
+                                position_encoding e);
 
 /// The completion items at offset; names offers the workspace's names.
 nlohmann::json completion(const open_document& d, size_t offset,
@@ -40,7 +43,15 @@ nlohmann::json range_formatting(const open_document& d, size_t start, size_t end
 /// be, else between double quotes.
 std::string written_name(const std::string& name);
 
+/// The range from a to b.
+nlohmann::json range_json(position a, position b);
+
 /// The range of bytes [start, end).
 nlohmann::json range_json(const document& doc, size_t start, size_t end, position_encoding e);
+
+/// The range of bytes [start, end), counted from cursor (see position_of):
+/// ranges in the order of the text cost each line once.
+nlohmann::json range_json(const document& doc, size_t start, size_t end, position_encoding e,
+                          position_cursor& cursor);
 
 }  // namespace lsp

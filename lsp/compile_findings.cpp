@@ -19,16 +19,17 @@ class token_places {
       : text_(text), end_(std::min(text.find('\0'), text.size())) {}
 
   // The bytes of the token that the core names at offset at: a token, a
-  // token the scanner refused, or the end of the text.
+  // token the scanner refused, or the end of the text. Only that token is
+  // cut: a line of many refused tokens is cut once, not once a record.
   void place(int64_t offset, size_t& start, size_t& end) {
     start = end = end_;
     if (offset < 0 || static_cast<size_t>(offset) >= end_) return;
     const size_t at = static_cast<size_t>(offset);
-    rclfmt::token_walk w = rclfmt::walk_tokens(text_, at, 1);
+    rclfmt::token_walk w = rclfmt::walk_first(text_, at);
     if (!w.lexical_errors.empty() && w.lexical_errors[0].start == at) {
       start = at;
       end = w.lexical_errors[0].end;
-    } else if (w.tokens[0].start == at) {
+    } else if (!w.tokens.empty() && w.tokens[0].start == at) {
       start = at;
       end = w.tokens[0].end;
     }
@@ -38,9 +39,8 @@ class token_places {
   // refuses the one there.
   bool token_at(size_t offset, rclfmt::token& t) {
     if (offset > end_) return false;
-    rclfmt::token_walk w = rclfmt::walk_tokens(text_, offset, 1);
-    if (!w.lexical_errors.empty() && w.lexical_errors[0].start == offset) return false;
-    if (w.tokens[0].start != offset) return false;
+    rclfmt::token_walk w = rclfmt::walk_first(text_, offset);
+    if (w.tokens.empty() || w.tokens[0].start != offset) return false;
     t = std::move(w.tokens[0]);
     return true;
   }

@@ -21,6 +21,21 @@ bool starts_with_field(const std::string& line, const char* field) {
   return true;
 }
 
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The value of a Content-Length field: decimal digits, with blanks before
+// and behind them, as some clients write the field.
+bool read_length(const char* value, unsigned long long& length) {
+  while (is_blank(*value)) value++;
+  if (*value < '0' || *value > '9') return false;
+  char* end = nullptr;
+  errno = 0;
+  length = std::strtoull(value, &end, 10);
+  if (errno != 0) return false;
+  while (is_blank(*end)) end++;
+  return *end == '\0';
+}
+
 }  // namespace
 
 bool message_reader::fill() {
@@ -67,12 +82,7 @@ read_status message_reader::next(std::string& body) {
     }
     any = true;
     if (starts_with_field(line, "content-length:")) {
-      const char* digits = line.c_str() + std::strlen("content-length:");
-      while (*digits == ' ' || *digits == '\t') digits++;
-      char* end = nullptr;
-      errno = 0;
-      length = std::strtoull(digits, &end, 10);
-      have_length = end != digits && *end == '\0' && errno == 0 && *digits != '-';
+      have_length = read_length(line.c_str() + std::strlen("content-length:"), length);
       if (!have_length) usable = false;
     } else if (line.size() > MAX_HEADER_LINE || line.find(':') == std::string::npos) {
       usable = false;

@@ -75,10 +75,11 @@ json document_highlights(const open_document& d, size_t offset, position_encodin
   json highlights = json::array();
   const rclfmt::token* at = word_at(walk, offset);
   if (!at) return highlights;
+  position_cursor cursor;
   for (const rclfmt::token& t : walk.tokens)
     if (t.tok == at->tok && (t.tok != veltc::TOK_NAME || t.text == at->text))
       highlights.push_back(
-          {{"range", range_json(d.doc, t.start, t.end, e)}, {"kind", HIGHLIGHT_TEXT}});
+          {{"range", range_json(d.doc, t.start, t.end, e, cursor)}, {"kind", HIGHLIGHT_TEXT}});
   return highlights;
 }
 
@@ -89,9 +90,11 @@ json references(const server& s, const open_document& d, size_t offset, bool& cu
   const std::string name = at->text;
   json locations = json::array();
   for_each_text(s, [&](const document& doc, const rclfmt::token_walk& walk) {
+    position_cursor cursor;
     return add_places(doc, walk, name, [&](const document& in, const rclfmt::token& t) {
       if (locations.size() == MAX_PLACES) return !(cut = true);
-      locations.push_back({{"uri", in.uri}, {"range", range_json(in, t.start, t.end, s.encoding)}});
+      locations.push_back(
+          {{"uri", in.uri}, {"range", range_json(in, t.start, t.end, s.encoding, cursor)}});
       return true;
     });
   });
@@ -125,10 +128,12 @@ rename_result rename(const server& s, const open_document& d, size_t offset, std
   size_t places = 0;
   bool whole = true;
   for_each_text(s, [&](const document& doc, const rclfmt::token_walk& walk) {
+    position_cursor cursor;
     return whole = add_places(doc, walk, name, [&](const document& in, const rclfmt::token& t) {
              if (places++ == MAX_PLACES) return false;
              changes[in.uri].push_back(
-                 {{"range", range_json(in, t.start, t.end, s.encoding)}, {"newText", text}});
+                 {{"range", range_json(in, t.start, t.end, s.encoding, cursor)},
+                  {"newText", text}});
              return true;
            });
   });
@@ -147,6 +152,7 @@ json workspace_symbols(const server& s, const std::string& query) {
   json symbols = json::array();
   for_each_text(s, [&](const document& doc, const rclfmt::token_walk& walk) {
     if (symbols.size() >= MAX_WORKSPACE_SYMBOLS) return false;
+    position_cursor cursor;
     for (const rclfmt::statement& st : walk.statements) {
       for (size_t i = st.value_first; i < st.value_end; i++) {
         const rclfmt::token& t = walk.tokens[i];
@@ -159,7 +165,7 @@ json workspace_symbols(const server& s, const std::string& query) {
              {"kind", SYMBOL_VARIABLE},
              {"containerName", walk.tokens[st.keyword].text},
              {"location",
-              {{"uri", doc.uri}, {"range", range_json(doc, t.start, t.end, s.encoding)}}}});
+              {{"uri", doc.uri}, {"range", range_json(doc, t.start, t.end, s.encoding, cursor)}}}});
       }
     }
     return true;

@@ -51,8 +51,8 @@ json folding_ranges(const open_document& d) {
   json ranges = json::array();
   for (const rclfmt::statement& st : walk.statements) {
     span whole = statement_span(walk, st);
-    int64_t first = position_of(d.doc, whole.start, UTF8).line;
-    int64_t last = position_of(d.doc, whole.end, UTF8).line;
+    size_t first = line_of(d.doc, whole.start);
+    size_t last = line_of(d.doc, whole.end);
     if (last > first) ranges.push_back({{"startLine", first}, {"endLine", last}});
   }
   return ranges;

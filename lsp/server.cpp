@@ -6,6 +6,7 @@
 #include "answers.h"
 #include "names.h"
 #include "outline.h"
+#include "request_id.h"
 #include "tokens.h"
 #include "velt_version.h"
 #include "workspace.h"
@@ -98,8 +99,7 @@ void publish(server& s, open_document& d, std::vector<std::string>& out) {
          {"message", "The document is larger than " + std::to_string(MAX_DOCUMENT >> 20) +
                          " MiB and is not checked; run veltc --check on the file."}});
   } else {
-    for (const finding& f : d.result.findings)
-      diagnostics.push_back(diagnostic_json(d, f, s.encoding));
+    diagnostics = diagnostics_json(d.doc, d.result.findings, s.encoding);
   }
   send(out, message);
 }
@@ -382,6 +382,10 @@ void handle_message(server& s, std::string body, std::vector<std::string>& out) 
     // Its id is not known: the error goes with a null one.
     return send_out_of_memory(out, nullptr);
   }
+  // An id no 64-bit integer holds goes back as the client wrote it.
+  std::string id_text;
+  if (message.is_object() && message.contains("id") && message["id"].is_number_float())
+    id_text = member_text(body, "id");
   // The message's text is in message now: its bytes go before it is compiled.
   std::string().swap(body);
   if (message.is_discarded()) return send(out, error(nullptr, PARSE_ERROR, "not JSON"));
@@ -393,9 +397,11 @@ void handle_message(server& s, std::string body, std::vector<std::string>& out) 
   const std::string method = message["method"].get<std::string>();
   json params = message.contains("params") ? std::move(message["params"]) : json::object();
   const bool request = message.contains("id");
-  if (request && !message["id"].is_number_integer() && !message["id"].is_string())
+  if (request && !message["id"].is_number() && !message["id"].is_string())
     return send(out, error(nullptr, INVALID_REQUEST, "the id is neither a number nor a string"));
-  const json id = request ? message["id"] : json();
+  // Such an id is answered as a string of its text, then put back as written.
+  const json id = !id_text.empty() ? json(id_text) : request ? message["id"] : json();
+  const size_t first_reply = out.size();
   try {
     if (request)
       handle_request(s, id, method, params, out);
@@ -412,6 +418,8 @@ void handle_message(server& s, std::string body, std::vector<std::string>& out) 
       send_out_of_memory(out, id);
     }
   }
+  if (!id_text.empty())
+    for (size_t i = first_reply; i < out.size(); i++) put_id_text(out[i], id_text);
 }
 
 }  // namespace lsp

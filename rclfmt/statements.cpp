@@ -21,20 +21,23 @@ bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
 bool continues_identifier(char c) { return is_letter(c) || is_digit(c) || c == '_'; }
 
 // Where the walk goes on after a token the scanner refused at start: behind
-// the symbol, behind the rest of the number, identifier or literal.
+// the symbol, behind the rest of the number, identifier or literal. The
+// scanner reads up to the first NUL byte, which c_str() puts behind the text
+// if the text holds none: each token's bytes are looked at, never the rest
+// of the text, or a line of many refused tokens would cost its square.
 size_t behind_failed_token(const std::string& text, size_t start, size_t reached) {
-  const size_t length = text.find('\0') == std::string::npos ? text.size() : text.find('\0');
-  if (start >= length) return length;
-  char first = text[start];
-  size_t p = reached > start ? reached : start + 1;
+  const char* bytes = text.c_str();
+  if (start >= text.size() || bytes[start] == '\0') return start;
+  char first = bytes[start];
+  size_t p = std::min(reached > start ? reached : start + 1, text.size());
   if (first == '"') {
-    while (p < length && text[p] != '"') p++;
-    return p < length ? p + 1 : length;
+    while (bytes[p] != '\0' && bytes[p] != '"') p++;
+    return bytes[p] == '"' ? p + 1 : p;
   }
   if (is_digit(first)) {
-    while (p < length && is_digit(text[p])) p++;
+    while (is_digit(bytes[p])) p++;
   } else if (is_letter(first)) {
-    while (p < length && continues_identifier(text[p])) p++;
+    while (continues_identifier(bytes[p])) p++;
   } else {
     p = start + 1;
   }
@@ -92,7 +95,12 @@ int list_of(int32_t tok) {
 
 token_walk walk_tokens(const std::string& text) { return walk_tokens(text, 0, SIZE_MAX); }
 
-token_walk walk_tokens(const std::string& text, size_t from, size_t most_tokens) {
+namespace {
+
+// The walk from from up to its most_tokens-th token, or its first refused
+// token when stop_at_refused says so.
+token_walk walk_from(const std::string& text, size_t from, size_t most_tokens,
+                     bool stop_at_refused) {
   token_walk walk;
   // A token and its separator take about ten bytes of a large text.
   if (most_tokens == SIZE_MAX) walk.tokens.reserve(text.size() / 10 + 1);
@@ -112,6 +120,7 @@ token_walk walk_tokens(const std::string& text, size_t from, size_t most_tokens)
       sc.error = 0;
       sc.lexical_failed = false;
       veltc::skip_refused(sc, base + next);
+      if (stop_at_refused) break;
       continue;
     }
     token t;
@@ -127,6 +136,16 @@ token_walk walk_tokens(const std::string& text, size_t from, size_t most_tokens)
   }
   group_statements(walk);
   return walk;
+}
+
+}  // namespace
+
+token_walk walk_tokens(const std::string& text, size_t from, size_t most_tokens) {
+  return walk_from(text, from, most_tokens, false);
+}
+
+token_walk walk_first(const std::string& text, size_t from) {
+  return walk_from(text, from, 1, true);
 }
 
 }  // namespace rclfmt

@@ -59,6 +59,11 @@ token_walk walk_tokens(const std::string& text);
 /// columns on that first line from from.
 token_walk walk_tokens(const std::string& text, size_t from, size_t most_tokens);
 
+/// Walks text from from as walk_tokens does, up to the first token or the
+/// first token the scanner refuses, whichever comes first: one of the two
+/// lists holds one entry, the other none. Reads only the bytes up to it.
+token_walk walk_first(const std::string& text, size_t from);
+
 /// Whether tok begins a statement.
 bool is_statement_keyword(int32_t tok);
 

@@ -9,113 +9,24 @@
 #include <string>
 #include <vector>
 
+#include "lsp_client.h"
 #include "run_program.h"
 
 namespace {
 
 using nlohmann::json;
 
-std::string frame_text(const std::string& body) {
-  return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-}
+using lsp_client::drive;
+using lsp_client::frame;
+using lsp_client::frame_text;
+using lsp_client::initialize;
+using lsp_client::open;
+using lsp_client::replies;
+using lsp_client::run;
 
-std::string frame(const json& message) { return frame_text(message.dump()); }
-
-// The bodies of the framed messages in out; a fault in the framing fails.
-std::vector<json> replies(const std::string& out) {
-  std::vector<json> messages;
-  size_t at = 0;
-  while (at < out.size()) {
-    const std::string head = "Content-Length: ";
-    EXPECT_EQ(out.compare(at, head.size(), head), 0) << out.substr(at);
-    size_t end = out.find("\r\n\r\n", at);
-    if (end == std::string::npos) break;
-    size_t length = std::stoul(out.substr(at + head.size(), end - at - head.size()));
-    messages.push_back(json::parse(out.substr(end + 4, length)));
-    at = end + 4 + length;
-  }
-  return messages;
-}
-
-json initialize(const char* encodings) {
-  json params = {{"capabilities", json::object()}};
-  if (encodings) params["capabilities"]["general"]["positionEncodings"] = json::parse(encodings);
-  return {{"jsonrpc", "2.0"}, {"id", 0}, {"method", "initialize"}, {"params", params}};
-}
-
-json open(const std::string& text) {
-  return {
-      {"jsonrpc", "2.0"},
-      {"method", "textDocument/didOpen"},
-      {"params",
-       {{"textDocument",
-         {{"uri", "file:///w/a.rcl"}, {"languageId", "rcl"}, {"version", 1}, {"text", text}}}}}};
-}
-
-struct run {
-  int status = -1;
-  std::vector<json> messages;
-};
-
-run drive(const std::string& input) {
-  testsupport::temp_dir dir;
-  testsupport::run_result r = testsupport::run_program({LSP_PATH}, dir.path(), input);
-  return {r.exit_status, replies(r.out)};
-}
-
-// A session: initialize (with the encodings offered), the messages, then
-// shutdown and exit. expected: the replies after initialize's, before shutdown's.
-struct session_case {
-  const char* name;
-  const char* encodings;  // the client's positionEncodings, or nullptr
-  std::string text;       // opened as file:///w/a.rcl first, unless empty
-  std::vector<const char*> send;
-  std::vector<const char*> expected;
-};
-
-std::string script(const session_case& c) {
-  std::string input = frame(initialize(c.encodings));
-  input += frame({{"jsonrpc", "2.0"}, {"method", "initialized"}, {"params", json::object()}});
-  if (!c.text.empty()) input += frame(open(c.text));
-  for (const char* m : c.send) input += frame_text(m);  // as written: some are not JSON
-  input += frame({{"jsonrpc", "2.0"}, {"id", 99}, {"method", "shutdown"}});
-  input += frame({{"jsonrpc", "2.0"}, {"method", "exit"}});
-  return input;
-}
-
-const char* const DOC = R"("textDocument":{"uri":"file:///w/a.rcl"})";
-
-std::string with_doc(const char* format) {
-  std::string s = format;
-  size_t at = s.find("DOC");
-  return s.replace(at, 3, DOC);
-}
-
-// Runs each case's session and compares the replies.
-void expect_sessions(const session_case* cases, size_t count) {
-  for (size_t k = 0; k < count; k++) {
-    const session_case& c = cases[k];
-    SCOPED_TRACE(c.name);
-    run r = drive(script(c));
-    EXPECT_EQ(r.status, 0);
-    // initialize's reply first, shutdown's last.
-    ASSERT_GE(r.messages.size(), 2u);
-    EXPECT_EQ(r.messages.front()["id"], 0);
-    EXPECT_EQ(r.messages.back(), json::parse(R"({"jsonrpc":"2.0","id":99,"result":null})"));
-    std::vector<json> middle(r.messages.begin() + 1, r.messages.end() - 1);
-    ASSERT_EQ(middle.size(), c.expected.size()) << json(middle).dump(1);
-    for (size_t i = 0; i < middle.size(); i++) {
-      const char* want = c.expected[i];
-      if (!want) continue;  // a diagnostic this case is not about
-      if (std::string(want).rfind("INVALID_PARAMS ", 0) == 0) {
-        EXPECT_EQ(middle[i]["id"], std::stoi(want + 15));
-        EXPECT_EQ(middle[i]["error"]["code"], -32602);
-        continue;
-      }
-      EXPECT_EQ(middle[i], json::parse(want)) << middle[i].dump();
-    }
-  }
-}
+using lsp_client::expect_sessions;
+using lsp_client::session_case;
+using lsp_client::with_doc;
 
 TEST(LanguageServer, SessionsGiveTheExpectedReplies) {
   // The diagnostic of postcondtion after a number statement, its quick fix.

@@ -1,0 +1,145 @@
+// Lines as the editor counts them: "\n", "\r\n" and a lone "\r" each end
+// one, in every range the server sends and every position it is sent; and
+// one long line of many findings placed in time linear in its length.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "lsp_client.h"
+#include "run_program.h"
+
+namespace {
+
+using lsp_client::expect_sessions;
+using lsp_client::frame;
+using lsp_client::initialize;
+using lsp_client::open;
+using lsp_client::session_case;
+using lsp_client::with_doc;
+using nlohmann::json;
+
+TEST(LanguageServerLines, ALoneCarriageReturnEndsALine) {
+  std::vector<std::string> own;  // keeps the texts built below alive
+  auto keep = [&own](std::string s) { return own.emplace_back(std::move(s)).c_str(); };
+  own.reserve(16);
+  const session_case
+      cases
+          [] =
+              {
+                  {"formatting: the edit ends on the line behind the last \\r, where the client's "
+                   "text ends",
+                   nullptr,
+                   "debug : a\rcheck : b\r",
+                   {keep(with_doc(
+                       R"({"jsonrpc":"2.0","id":1,"method":"textDocument/formatting","params":{DOC,"options":{"tabSize":2,"insertSpaces":true}}})"))},
+                   {nullptr,
+                    R"({"jsonrpc":"2.0","id":1,"result":[{"range":{"start":{"line":0,"character":0},"end":{"line":2,"character":0}},"newText":"debug          : a\ncheck          : b\n"}]})"}},
+                  {"range formatting: the whole lines, each ended by a \\r",
+                   nullptr,
+                   "debug : a\rthreshold   :  5\rcheck : b\r",
+                   {keep(with_doc(
+                       R"({"jsonrpc":"2.0","id":1,"method":"textDocument/rangeFormatting","params":{DOC,"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":3}},"options":{"tabSize":2,"insertSpaces":true}}})"))},
+                   {nullptr,
+                    R"({"jsonrpc":"2.0","id":1,"result":[{"range":{"start":{"line":1,"character":0},"end":{"line":2,"character":0}},"newText":"threshold      : 5\n"}]})"}},
+                  {"rename in a file of lone \\r: each place on its own line",
+                   nullptr,
+                   "debug : a\rtrace : b a\r",
+                   {keep(with_doc(
+                       R"({"jsonrpc":"2.0","id":1,"method":"textDocument/rename","params":{DOC,"position":{"line":1,"character":10},"newName":"z"}})"))},
+                   {nullptr,
+                    R"({"jsonrpc":"2.0","id":1,"result":{"changes":{"file:///w/a.rcl":[{"range":{"start":{"line":0,"character":8},"end":{"line":0,"character":9}},"newText":"z"},{"range":{"start":{"line":1,"character":10},"end":{"line":1,"character":11}},"newText":"z"}]}}})"}},
+                  {"a diagnostic on a line behind a \\r",
+                   nullptr,
+                   "debug : a\rthreshold : x\r",
+                   {},
+                   {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":1,"character":12},"end":{"line":1,"character":13}},"severity":1,"code":"number-expected","source":"rcl","message":"Number expected after \"threshold\"."}]}})"}},
+                  {"\\r\\n ends one line, \\r one, \\n one: highlights",
+                   nullptr,
+                   "debug : a\r\ntrace : a\rcheck : on\ncollect : a\r\r\n",
+                   {keep(with_doc(
+                        R"({"jsonrpc":"2.0","id":1,"method":"textDocument/documentHighlight","params":{DOC,"position":{"line":1,"character":8}}})")),
+                    keep(with_doc(
+                        R"({"jsonrpc":"2.0","id":2,"method":"textDocument/foldingRange","params":{DOC}})"))},
+                   {nullptr,
+                    R"({"jsonrpc":"2.0","id":1,"result":[{"range":{"start":{"line":0,"character":8},"end":{"line":0,"character":9}},"kind":1},{"range":{"start":{"line":1,"character":8},"end":{"line":1,"character":9}},"kind":1},{"range":{"start":{"line":3,"character":10},"end":{"line":3,"character":11}},"kind":1}]})", R"({"jsonrpc":"2.0","id":2,"result":[]})"}},
+                  {"a change's range counts lone \\r: the name replaced is the one on line 1",
+                   nullptr,
+                   "debug : a\rdebug : b\r",
+                   {R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":"file:///w/a.rcl","version":2},"contentChanges":[{"range":{"start":{"line":1,"character":8},"end":{"line":1,"character":9}},"text":"a"}]}})"},
+                   {nullptr,
+                    R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":2,"diagnostics":[{"range":{"start":{"line":1,"character":8},"end":{"line":1,"character":9}},"severity":2,"code":"duplicate-name","source":"rcl","message":"\"a\" is given to the debug list already, in line 1."}]}})"}},
+              };
+  expect_sessions(cases, std::size(cases));
+}
+
+// How often needle occurs in haystack.
+size_t count(const std::string& haystack, const std::string& needle) {
+  size_t n = 0;
+  for (size_t at = haystack.find(needle); at != std::string::npos;
+       at = haystack.find(needle, at + needle.size()))
+    n++;
+  return n;
+}
+
+std::string range_text(int64_t from, int64_t to) {
+  return "\"range\":" + json{{"start", {{"line", 0}, {"character", from}}},
+                             {"end", {{"line", 0}, {"character", to}}}}
+                            .dump();
+}
+
+// One line of 4 MiB of blanks and then 32,768 findings: each placed by
+// counting from the start of the line, they took minutes of CPU time (far
+// longer for the refused symbols, each of which looked through the whole
+// text again); placed in one pass, a fifth of a second (two under the
+// address sanitizer). The server runs under a CPU-time limit well above
+// that and far below the minutes.
+TEST(LanguageServerLines, OneLongLineOfManyFindingsIsPlacedInLinearTime) {
+  if (testsupport::programs_wrapped()) GTEST_SKIP() << "a wrapper's own time counts in the limit";
+  struct long_line_case {
+    const char* name;
+    const char* item;   // repeated behind "debug :" and the blanks
+    const char* code;   // of the finding at every item but the first, or at every item
+    size_t findings;    // the item count less this
+    size_t highlights;  // of the first item, as the item count less this
+  };
+  const size_t blanks = 4u << 20, items = 32768;
+  const long_line_case cases[] = {
+      {"one name given again and again: a duplicate at each", " a", "duplicate-name", 1, 0},
+      {"a refused symbol at each: the compile's records", " $", "unrecognized-symbol", 0, items},
+  };
+  for (const long_line_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = "debug :" + std::string(blanks, ' ');
+    for (size_t i = 0; i < items; i++) text += c.item;
+    const json doc = {{"uri", "file:///w/a.rcl"}};
+    std::string input = frame(initialize(nullptr)) + frame(open(text));
+    input +=
+        frame({{"jsonrpc", "2.0"},
+               {"id", 1},
+               {"method", "textDocument/documentHighlight"},
+               {"params",
+                {{"textDocument", doc}, {"position", {{"line", 0}, {"character", 8 + blanks}}}}}});
+    input += frame({{"jsonrpc", "2.0"}, {"id", 9}, {"method", "shutdown"}}) +
+             frame({{"jsonrpc", "2.0"}, {"method", "exit"}});
+    testsupport::temp_dir dir;
+    testsupport::run_result r = testsupport::run_program({LSP_PATH}, dir.path(), input, [] {
+      struct rlimit limit = {10, 15};
+      if (setrlimit(RLIMIT_CPU, &limit) != 0) _exit(126);
+    });
+    ASSERT_EQ(r.term_signal, 0) << "SIGXCPU, the limit's signal, is " << SIGXCPU;
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(count(r.out, std::string("\"code\":\"") + c.code + "\""), items - c.findings);
+    EXPECT_EQ(count(r.out, "\"kind\":1"), items - c.highlights);
+    // The last item's finding (and highlight), placed on the one line.
+    const int64_t last = static_cast<int64_t>(8 + blanks + 2 * (items - 1));
+    EXPECT_EQ(count(r.out, range_text(last, last + 1)), c.highlights ? 1u : 2u);
+  }
+}
+
+}  // namespace
