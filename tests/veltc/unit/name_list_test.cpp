@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "crafted_names.h"
-#include "crafted_names.h"
 #include "name_hash.h"
 #include "settings.h"
 
