@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "crafted_names.h"
-#include "name_list.h"
+#include "rcl/name_list.h"
 
 namespace {
 
@@ -58,21 +58,21 @@ struct name_set {
 // Enters the names into a fresh list; returns the seconds it took and whether
 // the list ended on the keyed hash.
 double enter(const name_set& set, uint64_t text_bytes, bool& keyed) {
-  veltc::index_seam seam;
+  rcl::index_seam seam;
   seam.fast_hash = set.fast_hash;
-  veltc::name_list list;
+  rcl::name_list list;
   list.index.seam = &seam;
-  veltc::expect_text(list.index, veltc::text_progress{text_bytes});
+  rcl::expect_text(list.index, rcl::text_progress{text_bytes});
   list.index.keyed = set.keyed;
   auto start = std::chrono::steady_clock::now();
-  veltc::name_batch batch;
-  veltc::start_batch(batch, list, nullptr);
-  char row[veltc::name_batch::ROW] = {};
+  rcl::name_batch batch;
+  rcl::start_batch(batch, list, nullptr);
+  char row[rcl::name_batch::ROW] = {};
   for (const std::string& name : set.names) {
     std::memcpy(row, name.data(), name.size());
-    if (!veltc::offer(batch, row, static_cast<int32_t>(name.size()))) std::exit(1);
+    if (!rcl::offer(batch, row, static_cast<int32_t>(name.size()))) std::exit(1);
   }
-  if (!veltc::finish_batch(batch)) std::exit(1);
+  if (!rcl::finish_batch(batch)) std::exit(1);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (list.count != static_cast<int32_t>(set.names.size())) std::exit(1);
   keyed = list.index.keyed;

@@ -278,10 +278,10 @@ echo "<= 3x the file; at start-up veltc/replica <= 1.03 on tmpfs and with --no-s
 echo "default on a disk, whose flush swamps 3%, for information)"
 
 # Names chosen to collide beside plain ones, in the index alone.
-if [ -x "$build/veltc/name_flood_bench" ]; then
+if [ -x "$build/rcl/name_flood_bench" ]; then
   echo
   # shellcheck disable=SC2086  # the sizes, split on purpose
-  taskset -c "$cpu" "$build/veltc/name_flood_bench" "$rounds" $sizes
+  taskset -c "$cpu" "$build/rcl/name_flood_bench" "$rounds" $sizes
 fi
 
 [ "$only" = veltc ] && exit 0

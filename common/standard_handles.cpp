@@ -1,10 +1,10 @@
-#include "standard_handles.h"
+#include "common/standard_handles.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
-#include "retry.h"
+#include "common/retry.h"
 
 namespace velt {
 

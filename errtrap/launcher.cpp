@@ -12,8 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "retry.h"
-#include "standard_handles.h"
+#include "common/retry.h"
+#include "common/standard_handles.h"
 #include "start.h"
 
 extern char** environ;

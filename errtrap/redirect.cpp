@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/standard_handles.h"
 #include "launcher.h"
-#include "standard_handles.h"
 
 namespace errtrap {
 

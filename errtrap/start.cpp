@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "retry.h"
+#include "common/retry.h"
 
 // The child's code: not instrumented, so that a sanitizer keeps no record of its
 // frames, which live on the child's own stack.

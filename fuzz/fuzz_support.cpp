@@ -7,9 +7,9 @@
 #include "rcb.h"
 #include "rcb_format.h"
 #include "rcb_settings.h"
-#include "rcb_writer.h"
-#include "rcl_writer.h"
-#include "run.h"
+#include "rcbdump/rcl_writer.h"
+#include "rcl/rcb_writer.h"
+#include "veltc/run.h"
 
 namespace fuzz {
 
@@ -24,16 +24,16 @@ void compile_in_memory(const std::string& text, compiled& c) {
   testsupport::captured_output out;
   c.result = veltc::compile_text(text, c.s, out.file());
   c.messages = out.text();
-  c.image = veltc::rcb_image(c.s);
+  c.image = rcl::rcb_image(c.s);
 }
 
-void check_settings(const veltc::settings& s) {
+void check_settings(const rcl::settings& s) {
   for (int i = 0; i < RCB_LIST_COUNT; i++) {
-    const veltc::name_list& list = s.lists[i];
-    std::string which = veltc::LISTS[i].keyword;
+    const rcl::name_list& list = s.lists[i];
+    std::string which = rcl::LISTS[i].keyword;
     check(list.all == 0 || list.all == 1, "an all-flag is 0 or 1", which);
     check(list.count >= 0, "a count is not negative", which);
-    std::vector<std::string_view> names = veltc::names_of(list);
+    std::vector<std::string_view> names = rcl::names_of(list);
     check(names.size() == static_cast<size_t>(list.count),
           "a list holds as many names as its count", which);
     check(list.all == 0 || list.count == 0, "a list set to all holds no names", which);
@@ -47,29 +47,29 @@ void check_settings(const veltc::settings& s) {
             which + ": " + quoted(std::string(name)));
       bytes += name.size() + 1;
     }
-    check(bytes == static_cast<size_t>(veltc::compute(list)),
+    check(bytes == static_cast<size_t>(rcl::compute(list)),
           "a byte size is the names' lengths plus one each", which);
-    check(veltc::block(list).size() == bytes, "a name block is as long as its byte size", which);
+    check(rcl::block(list).size() == bytes, "a name block is as long as its byte size", which);
   }
   for (int32_t number : {s.threshold, s.handles, s.cache})
     check(number >= -1, "a number is at least -1");
   for (int32_t on : {s.collect, s.sysval}) check(on == 0 || on == 1, "a switch is 0 or 1");
 }
 
-void check_image(const veltc::settings& s, const std::vector<uint8_t>& image) {
+void check_image(const rcl::settings& s, const std::vector<uint8_t>& image) {
   size_t size = RCB_HEADER_BYTES;
-  for (const veltc::name_list& list : s.lists) size += static_cast<size_t>(veltc::compute(list));
+  for (const rcl::name_list& list : s.lists) size += static_cast<size_t>(rcl::compute(list));
   check(image.size() == size, "the RCB image is 132 bytes plus the byte sizes of the lists");
   auto word = [&image](int w) { return static_cast<int32_t>(rcb_get_word(image.data() + 4 * w)); };
   check(word(0) == RCB_MAGIC, "the image begins with the magic number");
   std::string blocks;
   for (int i = 0; i < RCB_LIST_COUNT; i++) {
-    const veltc::name_list& list = s.lists[i];
+    const rcl::name_list& list = s.lists[i];
     check(word(rcb_word_all(i)) == list.all && word(rcb_word_count(i)) == list.count &&
-              word(rcb_word_bytes(i)) == veltc::compute(list),
+              word(rcb_word_bytes(i)) == rcl::compute(list),
           "the header words of a list are its all-flag, count and byte size",
-          veltc::LISTS[i].keyword);
-    blocks += veltc::block(list);
+          rcl::LISTS[i].keyword);
+    blocks += rcl::block(list);
   }
   check(word(RCB_WORD_THRESHOLD) == s.threshold && word(RCB_WORD_MAX_HANDLES) == s.handles &&
             word(RCB_WORD_CACHE_SIZE) == s.cache && word(RCB_WORD_COLLECT) == s.collect &&
@@ -84,7 +84,7 @@ void check_round_trip(const std::vector<uint8_t>& image) {
   rcb_error err{};
   check(rcb_load(image.data(), image.size(), "image", &file, &err) == RCB_OK,
         "the library takes an image veltc wrote", err.message);
-  check(veltc::rcb_image(testsupport::settings_of(file)) == image,
+  check(rcl::rcb_image(testsupport::settings_of(file)) == image,
         "what the library read gives the image back");
   std::string text = rcbdump::rcl_text(file);
   rcb_close(file);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "captured_output.h"
-#include "settings.h"
+#include "rcl/settings.h"
 
 namespace fuzz {
 
@@ -26,7 +26,7 @@ inline void check(bool ok, const char* what, const std::string& detail = "") {
 struct compiled {
   int result = 0;
   std::string messages;
-  veltc::settings s;
+  rcl::settings s;
   std::vector<uint8_t> image;
 };
 
@@ -38,11 +38,11 @@ void compile_in_memory(const std::string& text, compiled& c);
 /// each list's count, names and byte size agree; no list holds a name twice;
 /// every name is at most 63 bytes and holds no double quote; the numbers are at
 /// least -1 and the switches 0 or 1.
-void check_settings(const veltc::settings& s);
+void check_settings(const rcl::settings& s);
 
 /// Checks that image is the RCB file for s: 132 bytes plus the byte sizes of
 /// the lists, the header words as s says, then each list's names in order.
-void check_image(const veltc::settings& s, const std::vector<uint8_t>& image);
+void check_image(const rcl::settings& s, const std::vector<uint8_t>& image);
 
 /// Checks that image, which veltc wrote, is read back by librcb and
 /// that the RCL text written for it compiles, without a message, to image.

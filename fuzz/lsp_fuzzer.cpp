@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "framing.h"
 #include "fuzz_support.h"
-#include "server.h"
+#include "lsp/framing.h"
+#include "lsp/server.h"
 
 namespace {
 

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   fuzz::check(err.code == RCB_OK && err.message[0] == '\0', "an accepted file leaves no reason",
               err.message);
-  veltc::settings s = testsupport::settings_of(file);
+  rcl::settings s = testsupport::settings_of(file);
   for (int i = 0; i < RCB_LIST_COUNT; i++) {
     rcb_list list = static_cast<rcb_list>(i);
     for (size_t n = 0; n < rcb_count(file, list); n++) {

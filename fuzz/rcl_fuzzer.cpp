@@ -14,8 +14,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "rcb_writer.h"
-#include "run.h"
+#include "rcl/rcb_writer.h"
+#include "veltc/run.h"
 
 namespace {
 
@@ -189,10 +189,10 @@ long usual_line(const std::string& text, long line, long column) {
 void check_editors_form(const std::string& text, const fuzz::compiled& plain) {
   testsupport::captured_output out, err;
   const veltc::gnu_sink gnu{err.file(), "app.rcl"};
-  veltc::settings s;
-  int result = veltc::compile_text(text, s, out.file(), &gnu) == veltc::COMPILED ? 0 : -1;
+  rcl::settings s;
+  int result = veltc::compile_text(text, s, out.file(), &gnu) == rcl::COMPILED ? 0 : -1;
   check(result == plain.result, "the editors' form compiles alike: result");
-  check(veltc::rcb_image(s) == plain.image, "the editors' form compiles alike: settings");
+  check(rcl::rcb_image(s) == plain.image, "the editors' form compiles alike: settings");
   check(out.text().empty(), "the editors' form prints nothing on the usual output",
         quoted(out.text()));
   const std::string lines = err.text();
@@ -244,16 +244,16 @@ void check_editors_form(const std::string& text, const fuzz::compiled& plain) {
 void check_recovery(const std::string& text, const fuzz::compiled& plain) {
   testsupport::captured_output out;
   veltc::printing_sink sink(out.file());
-  veltc::settings s;
-  veltc::compile_result result = veltc::compile_text(text, s, sink, veltc::REPORT_EVERY_ERROR);
-  check((result == veltc::COMPILED ? 0 : -1) == plain.result,
+  rcl::settings s;
+  rcl::compile_result result = rcl::compile_text(text, s, sink, rcl::REPORT_EVERY_ERROR);
+  check((result == rcl::COMPILED ? 0 : -1) == plain.result,
         "going on after errors fails exactly when stopping does");
   check(out.text().compare(0, plain.messages.size(), plain.messages) == 0,
         "going on after errors begins with the messages of the run that stops",
         quoted(out.text()) + "\n" + quoted(plain.messages));
   fuzz::check_settings(s);
   if (plain.result == 0)
-    check(veltc::rcb_image(s) == plain.image, "without an error, going on changes nothing");
+    check(rcl::rcb_image(s) == plain.image, "without an error, going on changes nothing");
 }
 
 // Compiles text read from a file in reads of piece bytes.
@@ -268,11 +268,11 @@ void compile_from_file(const std::string& text, size_t piece, fuzz::compiled& c)
   }
   check(lseek(fd, 0, SEEK_SET) == 0, "lseek");
   testsupport::captured_output out;
-  veltc::compile_result result = veltc::compile_file(fd, piece, c.s, out.file());
-  check(result != veltc::READ_FAILED, "a memory file reads");
-  c.result = result == veltc::COMPILED ? 0 : -1;
+  rcl::compile_result result = veltc::compile_file(fd, piece, c.s, out.file());
+  check(result != rcl::READ_FAILED, "a memory file reads");
+  c.result = result == rcl::COMPILED ? 0 : -1;
   c.messages = out.text();
-  c.image = veltc::rcb_image(c.s);
+  c.image = rcl::rcb_image(c.s);
 }
 
 // Piece sizes around the scanner's look-ahead (128 bytes) and far below and above it.

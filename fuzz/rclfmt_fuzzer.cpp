@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "format.h"
 #include "fuzz_support.h"
+#include "rclfmt/format.h"
 
 namespace {
 

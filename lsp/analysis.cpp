@@ -1,30 +1,29 @@
-#include "analysis.h"
+#include "lsp/analysis.h"
 
 #include <algorithm>
 #include <string_view>
 #include <utility>
 
-#include "compile.h"
-#include "compile_findings.h"
-#include "diagnostic.h"
-#include "tokens.h"
+#include "lsp/compile_findings.h"
+#include "rcl/compile.h"
+#include "rcl/diagnostic.h"
+#include "rcl/tokens.h"
 
 namespace lsp {
 
 namespace {
 
 // Keeps every record of a compilation, with the details a quick fix needs.
-class collecting_sink : public veltc::diagnostic_sink {
+class collecting_sink : public rcl::diagnostic_sink {
  public:
   collecting_sink() { details = true; }
-  std::vector<veltc::diagnostic> records;
-  void report(const veltc::diagnostic& d) override { records.push_back(d); }
+  std::vector<rcl::diagnostic> records;
+  void report(const rcl::diagnostic& d) override { records.push_back(d); }
 };
 
 // The bytes of the token veltc names by line and column: a token, a token
 // the scanner refused, or the end of the text.
-void place(const rclfmt::token_walk& walk, int64_t line, int64_t column, size_t& start,
-           size_t& end) {
+void place(const rcl::token_walk& walk, int64_t line, int64_t column, size_t& start, size_t& end) {
   // Both are in the order of the text, which is the order of (line, column).
   auto before = [](const auto& x, std::pair<int64_t, int64_t> at) {
     return std::make_pair(x.line, x.column) < at;
@@ -47,26 +46,25 @@ void place(const rclfmt::token_walk& walk, int64_t line, int64_t column, size_t&
 
 // The statement the byte at offset belongs to: the last one whose keyword
 // begins before it.
-const rclfmt::statement* statement_at(const rclfmt::token_walk& walk, size_t offset) {
-  auto after = std::partition_point(walk.statements.begin(), walk.statements.end(),
-                                    [&walk, offset](const rclfmt::statement& st) {
-                                      return walk.tokens[st.keyword].start < offset;
-                                    });
+const rcl::statement* statement_at(const rcl::token_walk& walk, size_t offset) {
+  auto after = std::partition_point(
+      walk.statements.begin(), walk.statements.end(),
+      [&walk, offset](const rcl::statement& st) { return walk.tokens[st.keyword].start < offset; });
   return after == walk.statements.begin() ? nullptr : &*(after - 1);
 }
 
-const rclfmt::token* token_starting(const rclfmt::token_walk& walk, size_t start) {
+const rcl::token* token_starting(const rcl::token_walk& walk, size_t start) {
   auto t = std::partition_point(walk.tokens.begin(), walk.tokens.end(),
-                                [start](const rclfmt::token& x) { return x.start < start; });
+                                [start](const rcl::token& x) { return x.start < start; });
   return t != walk.tokens.end() && t->start == start ? &*t : nullptr;
 }
 
-void add_fixes(const rclfmt::token_walk& walk, finding& f, const veltc::diagnostic& d) {
-  if (d.code == veltc::COLON_EXPECTED) {
+void add_fixes(const rcl::token_walk& walk, finding& f, const rcl::diagnostic& d) {
+  if (d.code == rcl::COLON_EXPECTED) {
     // The statement before the token it is reported at, which may begin a
     // statement of its own.
-    if (const rclfmt::statement* st = statement_at(walk, f.start)) {
-      const rclfmt::token& keyword = walk.tokens[st->keyword];
+    if (const rcl::statement* st = statement_at(walk, f.start)) {
+      const rcl::token& keyword = walk.tokens[st->keyword];
       f.has_fix = true;
       f.fix_title = "Insert \":\" after \"" + keyword.text + "\"";
       f.fix_start = f.fix_end = keyword.end;
@@ -78,7 +76,7 @@ void add_fixes(const rclfmt::token_walk& walk, finding& f, const veltc::diagnost
   size_t start = f.start, end = f.end;
   // The misspelt keyword may be the name a list took before a colon.
   if (!d.before.text.empty()) place(walk, d.before.line, d.before.column, start, end);
-  const rclfmt::token* t = token_starting(walk, start);
+  const rcl::token* t = token_starting(walk, start);
   if (!t) return;
   f.has_fix = true;
   f.fix_title = "Change \"" + t->text + "\" to \"" + d.suggestion + "\"";
@@ -89,12 +87,12 @@ void add_fixes(const rclfmt::token_walk& walk, finding& f, const veltc::diagnost
 
 // Every error of the text, as the core steps over each, and its warnings,
 // placed on the walk's tokens.
-void collect_findings(const std::vector<veltc::diagnostic>& records, analysis& a) {
-  for (const veltc::diagnostic& d : records) {
+void collect_findings(const std::vector<rcl::diagnostic>& records, analysis& a) {
+  for (const rcl::diagnostic& d : records) {
     finding f;
-    f.level = d.level == veltc::SEVERITY_WARNING ? LEVEL_WARNING : LEVEL_ERROR;
+    f.level = d.level == rcl::SEVERITY_WARNING ? LEVEL_WARNING : LEVEL_ERROR;
     f.message = d.editor_text;
-    f.code = veltc::code_name(d.code);
+    f.code = rcl::code_name(d.code);
     place(a.walk, d.editor_line, d.column, f.start, f.end);
     add_fixes(a.walk, f, d);
     if (f.level == LEVEL_ERROR && a.error_at == SIZE_MAX) a.error_at = f.start;
@@ -104,10 +102,10 @@ void collect_findings(const std::vector<veltc::diagnostic>& records, analysis& a
 
 // The lints: what the statements say that the compiler takes without a word.
 // The keyword of the statement that token index belongs to.
-std::string keyword_of_statement(const rclfmt::token_walk& walk, size_t index) {
+std::string keyword_of_statement(const rcl::token_walk& walk, size_t index) {
   auto after =
       std::partition_point(walk.statements.begin(), walk.statements.end(),
-                           [index](const rclfmt::statement& st) { return st.keyword < index; });
+                           [index](const rcl::statement& st) { return st.keyword < index; });
   return walk.tokens[(after - 1)->keyword].text;
 }
 
@@ -122,7 +120,7 @@ struct list_state {
 
 // The names given twice since the list was last set, each after its first.
 void report_duplicates(const analysis& a, list_state& state, std::vector<finding>& out) {
-  const rclfmt::token_walk& walk = a.walk;
+  const rcl::token_walk& walk = a.walk;
   std::vector<std::pair<size_t, size_t>>& given = state.given;
   std::sort(given.begin(), given.end());
   std::vector<finding> found;
@@ -132,9 +130,9 @@ void report_duplicates(const analysis& a, list_state& state, std::vector<finding
     // Within a run of one hash, in the order of the text: each name against
     // the earlier ones.
     for (size_t i = run + 1; i < end; i++) {
-      const rclfmt::token& t = walk.tokens[given[i].second];
+      const rcl::token& t = walk.tokens[given[i].second];
       for (size_t j = run; j < i; j++) {
-        const rclfmt::token& first = walk.tokens[given[j].second];
+        const rcl::token& first = walk.tokens[given[j].second];
         if (first.text != t.text) continue;
         bool first_of_its_text = true;
         for (size_t k = run; k < j && first_of_its_text; k++)
@@ -163,11 +161,11 @@ void report_duplicates(const analysis& a, list_state& state, std::vector<finding
 // by, every statement that gave them is told they are thrown away.
 void set_again(const analysis& a, list_state& state, const size_t* by, std::vector<finding>& out) {
   report_duplicates(a, state, out);
-  const rclfmt::token_walk& walk = a.walk;
+  const rcl::token_walk& walk = a.walk;
   if (by) {
-    const rclfmt::token& setter = walk.tokens[walk.statements[*by].value_first];
+    const rcl::token& setter = walk.tokens[walk.statements[*by].value_first];
     for (size_t index : state.with_names) {
-      const rclfmt::statement& st = walk.statements[index];
+      const rcl::statement& st = walk.statements[index];
       finding f;
       f.level = LEVEL_WARNING;
       f.code = "discarded-names";
@@ -182,28 +180,28 @@ void set_again(const analysis& a, list_state& state, const size_t* by, std::vect
 }
 
 void lint(analysis& a) {
-  const rclfmt::token_walk& walk = a.walk;
+  const rcl::token_walk& walk = a.walk;
   std::vector<finding> lints;
   list_state lists[RCB_LIST_COUNT];
   const int pre = RCB_PRECONDITION, post = RCB_POSTCONDITION;
   const std::hash<std::string_view> hash;
   for (size_t index = 0; index < walk.statements.size(); index++) {
-    const rclfmt::statement& st = walk.statements[index];
-    const int list = rclfmt::list_of(walk.tokens[st.keyword].tok);
+    const rcl::statement& st = walk.statements[index];
+    const int list = rcl::list_of(walk.tokens[st.keyword].tok);
     if (walk.tokens[st.keyword].start >= a.error_at) break;
     if (list < 0) continue;
     const int32_t value =
-        st.value_first < st.value_end ? walk.tokens[st.value_first].tok : veltc::TOK_END;
-    if (value == veltc::TOK_ALL || value == veltc::TOK_NONE) {
+        st.value_first < st.value_end ? walk.tokens[st.value_first].tok : rcl::TOK_END;
+    if (value == rcl::TOK_ALL || value == rcl::TOK_NONE) {
       set_again(a, lists[list], &index, lints);
-      lists[list].all = value == veltc::TOK_ALL;
-      if (list == post && value == veltc::TOK_ALL) {
+      lists[list].all = value == rcl::TOK_ALL;
+      if (list == post && value == rcl::TOK_ALL) {
         set_again(a, lists[pre], &index, lints);
         lists[pre].all = true;
       }
       continue;
     }
-    if (value != veltc::TOK_NAME) {
+    if (value != rcl::TOK_NAME) {
       set_again(a, lists[list], nullptr, lints);
       continue;
     }
@@ -220,15 +218,15 @@ void lint(analysis& a) {
 // The lists' indexes go once the text is compiled: the settings are only read
 // from then on, and a large text's indexes are half of what they hold (10 MB:
 // 20 of 50 MB held between changes).
-void drop_indexes(veltc::settings& s) {
-  for (veltc::name_list& list : s.lists) veltc::drop_index(list.index);
+void drop_indexes(rcl::settings& s) {
+  for (rcl::name_list& list : s.lists) rcl::drop_index(list.index);
 }
 
 }  // namespace
 
 analysis analyze(const std::string& text, lint_source source) {
   analysis a;
-  std::vector<veltc::diagnostic> records;
+  std::vector<rcl::diagnostic> records;
   if (source == LINT_FROM_COMPILE) {
     const bool found = findings_from_compile(text, a, records);
     drop_indexes(a.settings);
@@ -236,9 +234,8 @@ analysis analyze(const std::string& text, lint_source source) {
     a.findings.clear();
   } else {
     collecting_sink sink;
-    veltc::compile_result result =
-        veltc::compile_text(text, a.settings, sink, veltc::REPORT_EVERY_ERROR);
-    a.compiled = result == veltc::COMPILED;
+    rcl::compile_result result = rcl::compile_text(text, a.settings, sink, rcl::REPORT_EVERY_ERROR);
+    a.compiled = result == rcl::COMPILED;
     records = std::move(sink.records);
     drop_indexes(a.settings);
   }
@@ -250,7 +247,7 @@ analysis analyze(const std::string& text, lint_source source) {
 
 void ensure_walk(analysis& a, const std::string& text) {
   if (a.has_walk) return;
-  a.walk = rclfmt::walk_tokens(text);
+  a.walk = rcl::walk_tokens(text);
   a.has_walk = true;
 }
 

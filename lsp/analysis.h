@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "settings.h"
-#include "statements.h"
+#include "rcl/settings.h"
+#include "rcl/token_walk.h"
 
 namespace lsp {
 
@@ -36,11 +36,11 @@ struct analysis {
   std::vector<finding> findings;  // in the order of the text
   // What the statements without an error said, to be read only: the
   // lists' indexes are dropped once the text is compiled.
-  veltc::settings settings;
+  rcl::settings settings;
   // The tokens and statements as written, once has_walk says so: a text
   // without a name given twice is analysed without them, and the requests
   // that need them make them (ensure_walk).
-  rclfmt::token_walk walk;
+  rcl::token_walk walk;
   bool has_walk = false;
   size_t error_at = SIZE_MAX;  // offset of the first error, where veltc would stop
 };

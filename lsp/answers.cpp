@@ -1,13 +1,13 @@
-#include "answers.h"
+#include "lsp/answers.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "decide.h"
-#include "format.h"
-#include "keyword_help.h"
-#include "scanner.h"
-#include "tokens.h"
+#include "lsp/keyword_help.h"
+#include "rcl/decide.h"
+#include "rcl/scanner.h"
+#include "rcl/tokens.h"
+#include "rclfmt/format.h"
 
 namespace lsp {
 
@@ -21,11 +21,10 @@ constexpr int COMPLETION_VARIABLE = 6, COMPLETION_KEYWORD = 14, COMPLETION_VALUE
 constexpr int SYMBOL_NUMBER = 16, SYMBOL_BOOLEAN = 17, SYMBOL_ARRAY = 18;
 
 bool is_number_keyword(int32_t tok) {
-  return tok == veltc::TOK_THRESHOLD || tok == veltc::TOK_MAX_HANDLES ||
-         tok == veltc::TOK_CACHE_SIZE;
+  return tok == rcl::TOK_THRESHOLD || tok == rcl::TOK_MAX_HANDLES || tok == rcl::TOK_CACHE_SIZE;
 }
 bool is_switch_keyword(int32_t tok) {
-  return tok == veltc::TOK_COLLECT || tok == veltc::TOK_SYS_VAL_CHK;
+  return tok == rcl::TOK_COLLECT || tok == rcl::TOK_SYS_VAL_CHK;
 }
 
 }  // namespace
@@ -35,23 +34,23 @@ std::string written_name(const std::string& name) {
               name[0] <= 'z';
   for (char c : name)
     if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) bare = false;
-  if (bare && veltc::keyword_token(name.data(), name.size()) != veltc::TOK_NAME) bare = false;
+  if (bare && rcl::keyword_token(name.data(), name.size()) != rcl::TOK_NAME) bare = false;
   return bare ? name : "\"" + name + "\"";
 }
 
 namespace {
 
 // The records of a compilation that only the settings are wanted of.
-class quiet_sink : public veltc::diagnostic_sink {
+class quiet_sink : public rcl::diagnostic_sink {
  public:
-  void report(const veltc::diagnostic&) override {}
+  void report(const rcl::diagnostic&) override {}
 };
 
 // The token the core names by line and column, or nullptr.
-const rclfmt::token* token_at(const rclfmt::token_walk& walk, int64_t line, int64_t column) {
+const rcl::token* token_at(const rcl::token_walk& walk, int64_t line, int64_t column) {
   const std::pair<int64_t, int64_t> at{line, column};
   auto t = std::lower_bound(walk.tokens.begin(), walk.tokens.end(), at,
-                            [](const rclfmt::token& x, std::pair<int64_t, int64_t> p) {
+                            [](const rcl::token& x, std::pair<int64_t, int64_t> p) {
                               return std::make_pair(x.line, x.column) < p;
                             });
   return t != walk.tokens.end() && t->line == line && t->column == column ? &*t : nullptr;
@@ -67,7 +66,7 @@ void add_keywords(json& items, bool statements) {
   int count = 0;
   const keyword_help* help = all_help(count);
   for (int i = 0; i < count; i++)
-    if (rclfmt::is_statement_keyword(help[i].tok) == statements)
+    if (rcl::is_statement_keyword(help[i].tok) == statements)
       items.push_back(keyword_item(help[i]));
 }
 
@@ -85,7 +84,7 @@ void add_names(json& items, const std::set<std::string>& names) {
 }
 
 // The index of the last token that begins before offset, or -1.
-long token_before(const rclfmt::token_walk& walk, size_t offset) {
+long token_before(const rcl::token_walk& walk, size_t offset) {
   long found = -1;
   for (size_t i = 0; i + 1 < walk.tokens.size(); i++) {
     if (walk.tokens[i].start >= offset) break;
@@ -95,13 +94,13 @@ long token_before(const rclfmt::token_walk& walk, size_t offset) {
 }
 
 // The statement the token at index belongs to, or nullptr.
-const rclfmt::statement* statement_of(const rclfmt::token_walk& walk, size_t index) {
-  for (const rclfmt::statement& st : walk.statements)
+const rcl::statement* statement_of(const rcl::token_walk& walk, size_t index) {
+  for (const rcl::statement& st : walk.statements)
     if (st.keyword <= index && index < st.end) return &st;
   return nullptr;
 }
 
-std::string list_keyword(int list) { return veltc::LISTS[list].keyword; }
+std::string list_keyword(int list) { return rcl::LISTS[list].keyword; }
 
 }  // namespace
 
@@ -162,13 +161,13 @@ json diagnostics_json(const document& doc, const std::vector<finding>& findings,
 }
 
 json completion(const open_document& d, size_t offset, const std::set<std::string>& names) {
-  const rclfmt::token_walk& walk = d.result.walk;
+  const rcl::token_walk& walk = d.result.walk;
   json items = json::array();
   long c = token_before(walk, offset);
   // A word being typed at the cursor is not the context but what is completed.
   if (c >= 0) {
-    const rclfmt::token& t = walk.tokens[static_cast<size_t>(c)];
-    bool word = !t.quoted && t.tok != veltc::TOK_COLON && t.tok != veltc::TOK_NUMBER;
+    const rcl::token& t = walk.tokens[static_cast<size_t>(c)];
+    bool word = !t.quoted && t.tok != rcl::TOK_COLON && t.tok != rcl::TOK_NUMBER;
     if (word && t.end >= offset) c--;
   }
   if (c < 0) {
@@ -176,17 +175,17 @@ json completion(const open_document& d, size_t offset, const std::set<std::strin
     return items;
   }
   const size_t index = static_cast<size_t>(c);
-  const rclfmt::statement* st = statement_of(walk, index);
+  const rcl::statement* st = statement_of(walk, index);
   int32_t keyword = st ? walk.tokens[st->keyword].tok : 0;
   bool at_value = st && (index == st->keyword || (st->colon && index == st->keyword + 1));
-  if (at_value && rclfmt::list_of(keyword) >= 0) {
-    add_values(items, {veltc::TOK_ALL, veltc::TOK_NONE});
+  if (at_value && rcl::list_of(keyword) >= 0) {
+    add_values(items, {rcl::TOK_ALL, rcl::TOK_NONE});
     add_names(items, names);
   } else if (at_value && is_switch_keyword(keyword)) {
-    add_values(items, {veltc::TOK_ON, veltc::TOK_OFF});
+    add_values(items, {rcl::TOK_ON, rcl::TOK_OFF});
   } else if (at_value && is_number_keyword(keyword)) {
     // A number: nothing to offer.
-  } else if (st && rclfmt::list_of(keyword) >= 0 && walk.tokens[index].tok == veltc::TOK_NAME) {
+  } else if (st && rcl::list_of(keyword) >= 0 && walk.tokens[index].tok == rcl::TOK_NAME) {
     add_names(items, names);
     add_keywords(items, true);
   } else {
@@ -196,15 +195,15 @@ json completion(const open_document& d, size_t offset, const std::set<std::strin
 }
 
 json hover(const open_document& d, size_t offset, position_encoding e) {
-  const rclfmt::token_walk& walk = d.result.walk;
-  const rclfmt::token* t = nullptr;
+  const rcl::token_walk& walk = d.result.walk;
+  const rcl::token* t = nullptr;
   for (size_t i = 0; i + 1 < walk.tokens.size(); i++) {
-    const rclfmt::token& x = walk.tokens[i];
+    const rcl::token& x = walk.tokens[i];
     if (x.start <= offset && offset < x.end) t = &x;
   }
-  if (!t || t->tok == veltc::TOK_COLON || t->tok == veltc::TOK_NUMBER) return nullptr;
+  if (!t || t->tok == rcl::TOK_COLON || t->tok == rcl::TOK_NUMBER) return nullptr;
   std::string text;
-  if (t->tok != veltc::TOK_NAME) {
+  if (t->tok != rcl::TOK_NAME) {
     const keyword_help* h = help_for(t->tok);
     if (!h) return nullptr;
     text = std::string("**") + h->keyword + "**: " + h->text;
@@ -216,16 +215,16 @@ json hover(const open_document& d, size_t offset, position_encoding e) {
           "the statements without an error say)";
     text += "\n";
     bool any = false;
-    veltc::settings s;
-    veltc::decision decided[RCB_LIST_COUNT];
+    rcl::settings s;
+    rcl::decision decided[RCB_LIST_COUNT];
     quiet_sink quiet;
-    veltc::decide_name(d.doc.text, t->text, s, decided, quiet, veltc::REPORT_EVERY_ERROR);
+    rcl::decide_name(d.doc.text, t->text, s, decided, quiet, rcl::REPORT_EVERY_ERROR);
     for (int list = 0; list < RCB_LIST_COUNT; list++) {
-      const veltc::decision& dec = decided[list];
+      const rcl::decision& dec = decided[list];
       if (!dec.enabled) continue;
       any = true;
       text += "\n- " + list_keyword(list) + (dec.by_all ? ": all" : ": enabled");
-      if (const rclfmt::token* k = token_at(walk, dec.line, dec.column))
+      if (const rcl::token* k = token_at(walk, dec.line, dec.column))
         text += std::string(", by the ") + dec.keyword + " statement in line " +
                 std::to_string(position_of(d.doc, k->start, e).line + 1);
     }
@@ -236,18 +235,18 @@ json hover(const open_document& d, size_t offset, position_encoding e) {
 }
 
 json document_symbols(const open_document& d, position_encoding e) {
-  const rclfmt::token_walk& walk = d.result.walk;
+  const rcl::token_walk& walk = d.result.walk;
   json symbols = json::array();
   position_cursor cursor;
-  for (const rclfmt::statement& st : walk.statements) {
-    const rclfmt::token& k = walk.tokens[st.keyword];
+  for (const rcl::statement& st : walk.statements) {
+    const rcl::token& k = walk.tokens[st.keyword];
     std::string detail;
     for (size_t i = st.value_first; i < st.value_end && detail.size() < 60; i++)
       detail += (detail.empty() ? "" : " ") +
                 (walk.tokens[i].quoted ? "\"" + walk.tokens[i].text + "\"" : walk.tokens[i].text);
-    int kind = rclfmt::list_of(k.tok) >= 0 ? SYMBOL_ARRAY
-               : is_number_keyword(k.tok)  ? SYMBOL_NUMBER
-                                           : SYMBOL_BOOLEAN;
+    int kind = rcl::list_of(k.tok) >= 0   ? SYMBOL_ARRAY
+               : is_number_keyword(k.tok) ? SYMBOL_NUMBER
+                                          : SYMBOL_BOOLEAN;
     // In the order of the text, for the cursor.
     const position first = position_of(d.doc, k.start, e, cursor);
     const position keyword_end = position_of(d.doc, k.end, e, cursor);
@@ -297,10 +296,10 @@ json range_formatting(const open_document& d, size_t start, size_t end, position
   json edits = json::array();
   // The formatter leaves a text with an error alone, and so does a range of it.
   if (d.too_large || !d.result.compiled) return edits;
-  const rclfmt::token_walk& walk = d.result.walk;
-  const std::vector<rclfmt::statement>& sts = walk.statements;
-  auto first_byte = [&walk](const rclfmt::statement& st) { return walk.tokens[st.keyword].start; };
-  auto last_byte = [&walk](const rclfmt::statement& st) { return walk.tokens[st.end - 1].end; };
+  const rcl::token_walk& walk = d.result.walk;
+  const std::vector<rcl::statement>& sts = walk.statements;
+  auto first_byte = [&walk](const rcl::statement& st) { return walk.tokens[st.keyword].start; };
+  auto last_byte = [&walk](const rcl::statement& st) { return walk.tokens[st.end - 1].end; };
   size_t a = 0;
   while (a < sts.size() && last_byte(sts[a]) < start) a++;
   if (a == sts.size() || first_byte(sts[a]) > end) return edits;

@@ -1,11 +1,11 @@
-#include "compile_findings.h"
+#include "lsp/compile_findings.h"
 
 #include <cstdint>
 #include <utility>
 
-#include "compile.h"
-#include "list_observer.h"
-#include "tokens.h"
+#include "rcl/compile.h"
+#include "rcl/list_observer.h"
+#include "rcl/tokens.h"
 
 namespace lsp {
 
@@ -25,7 +25,7 @@ class token_places {
     start = end = end_;
     if (offset < 0 || static_cast<size_t>(offset) >= end_) return;
     const size_t at = static_cast<size_t>(offset);
-    rclfmt::token_walk w = rclfmt::walk_first(text_, at);
+    rcl::token_walk w = rcl::walk_first(text_, at);
     if (!w.lexical_errors.empty() && w.lexical_errors[0].start == at) {
       start = at;
       end = w.lexical_errors[0].end;
@@ -37,9 +37,9 @@ class token_places {
 
   // The token that begins at offset, unless none does or the scanner
   // refuses the one there.
-  bool token_at(size_t offset, rclfmt::token& t) {
+  bool token_at(size_t offset, rcl::token& t) {
     if (offset > end_) return false;
-    rclfmt::token_walk w = rclfmt::walk_first(text_, offset);
+    rcl::token_walk w = rcl::walk_first(text_, offset);
     if (w.tokens.empty() || w.tokens[0].start != offset) return false;
     t = std::move(w.tokens[0]);
     return true;
@@ -47,9 +47,9 @@ class token_places {
 
   // The first statement at offset, cut as the walk cuts it, with its lines
   // counted from line: its keyword, colon and the first token of its value.
-  rclfmt::token_walk statement_at(size_t offset, int64_t line) {
-    rclfmt::token_walk w = rclfmt::walk_tokens(text_, offset, 3);
-    for (rclfmt::token& t : w.tokens) t.line += line - 1;
+  rcl::token_walk statement_at(size_t offset, int64_t line) {
+    rcl::token_walk w = rcl::walk_tokens(text_, offset, 3);
+    for (rcl::token& t : w.tokens) t.line += line - 1;
     return w;
   }
 
@@ -69,9 +69,9 @@ struct list_lint {
 // long as no list was given a name it held (first_repeat): only the walk
 // tells which names those were and whether a postcondition's copy put them
 // there.
-class compile_watch : public veltc::diagnostic_sink, public veltc::list_observer {
+class compile_watch : public rcl::diagnostic_sink, public rcl::list_observer {
  public:
-  compile_watch(const std::string& text, std::vector<veltc::diagnostic>& records)
+  compile_watch(const std::string& text, std::vector<rcl::diagnostic>& records)
       : places_(text), records_(records) {
     details = true;
   }
@@ -83,12 +83,12 @@ class compile_watch : public veltc::diagnostic_sink, public veltc::list_observer
   // begins; SIZE_MAX: none did before the first error.
   size_t first_repeat = SIZE_MAX;
 
-  void report(const veltc::diagnostic& d) override {
+  void report(const rcl::diagnostic& d) override {
     records_.push_back(d);
     finding f;
-    f.level = d.level == veltc::SEVERITY_WARNING ? LEVEL_WARNING : LEVEL_ERROR;
+    f.level = d.level == rcl::SEVERITY_WARNING ? LEVEL_WARNING : LEVEL_ERROR;
     f.message = d.editor_text;
-    f.code = veltc::code_name(d.code);
+    f.code = rcl::code_name(d.code);
     places_.place(d.start, f.start, f.end);
     add_fix(f, d);
     if (f.level == LEVEL_ERROR && error_at == SIZE_MAX) error_at = f.start;
@@ -97,18 +97,18 @@ class compile_watch : public veltc::diagnostic_sink, public veltc::list_observer
 
   void statement_begins(size_t offset) override { statement_ = offset; }
 
-  void list_statement(const veltc::list_statement_seen& seen) override {
+  void list_statement(const rcl::list_statement_seen& seen) override {
     if (seen.keyword_start >= error_at) return;
     int32_t value = seen.value;
     int64_t value_line = seen.value_line;
     // A statement before the first error told after it: the error is in
     // it, and the walk reads on behind the error, where it may find a value
     // the parser did not.
-    if (error_at != SIZE_MAX && value == veltc::TOK_END)
+    if (error_at != SIZE_MAX && value == rcl::TOK_END)
       find_value_behind_error(seen, value, value_line);
     list_lint& state = lists_[seen.list];
-    if (value == veltc::TOK_ALL || value == veltc::TOK_NONE) {
-      const bool all = value == veltc::TOK_ALL;
+    if (value == rcl::TOK_ALL || value == rcl::TOK_NONE) {
+      const bool all = value == rcl::TOK_ALL;
       set_again(state, value, value_line);
       state.all = all;
       if (seen.list == RCB_POSTCONDITION && all) {
@@ -117,7 +117,7 @@ class compile_watch : public veltc::diagnostic_sink, public veltc::list_observer
       }
       return;
     }
-    if (value != veltc::TOK_NAME) {
+    if (value != rcl::TOK_NAME) {
       state = list_lint{};
       return;
     }
@@ -127,9 +127,9 @@ class compile_watch : public veltc::diagnostic_sink, public veltc::list_observer
   }
 
  private:
-  void add_fix(finding& f, const veltc::diagnostic& d) {
-    rclfmt::token t;
-    if (d.code == veltc::COLON_EXPECTED) {
+  void add_fix(finding& f, const rcl::diagnostic& d) {
+    rcl::token t;
+    if (d.code == rcl::COLON_EXPECTED) {
       // Reported while the statement's keyword is the last one read, also
       // where the token it is reported at begins a statement of its own.
       if (!places_.token_at(statement_, t)) return;
@@ -153,14 +153,14 @@ class compile_watch : public veltc::diagnostic_sink, public veltc::list_observer
 
   // The value of the statement the walk finds, where the parser found none
   // for an error behind the keyword or colon.
-  void find_value_behind_error(const veltc::list_statement_seen& seen, int32_t& value,
+  void find_value_behind_error(const rcl::list_statement_seen& seen, int32_t& value,
                                int64_t& line) {
-    rclfmt::token_walk w = places_.statement_at(seen.keyword_start, seen.keyword_line);
+    rcl::token_walk w = places_.statement_at(seen.keyword_start, seen.keyword_line);
     if (w.statements.empty()) return;
-    const rclfmt::statement& st = w.statements[0];
+    const rcl::statement& st = w.statements[0];
     if (st.value_first >= st.value_end) return;
-    const rclfmt::token& v = w.tokens[st.value_first];
-    if (v.tok != veltc::TOK_ALL && v.tok != veltc::TOK_NONE) return;
+    const rcl::token& v = w.tokens[st.value_first];
+    if (v.tok != rcl::TOK_ALL && v.tok != rcl::TOK_NONE) return;
     value = v.tok;
     line = v.line;
   }
@@ -169,7 +169,7 @@ class compile_watch : public veltc::diagnostic_sink, public veltc::list_observer
   // are told they are thrown away.
   void set_again(list_lint& state, int32_t value, int64_t line) {
     const std::string message = std::string("These names are thrown away by \"") +
-                                (value == veltc::TOK_ALL ? "all" : "none") + "\" in line " +
+                                (value == rcl::TOK_ALL ? "all" : "none") + "\" in line " +
                                 std::to_string(line) + ".";
     for (const auto& [start, end] : state.with_names) {
       finding f;
@@ -184,7 +184,7 @@ class compile_watch : public veltc::diagnostic_sink, public veltc::list_observer
   }
 
   token_places places_;
-  std::vector<veltc::diagnostic>& records_;
+  std::vector<rcl::diagnostic>& records_;
   size_t statement_ = 0;  // where the statement being read begins
   list_lint lists_[RCB_LIST_COUNT];
 };
@@ -192,14 +192,14 @@ class compile_watch : public veltc::diagnostic_sink, public veltc::list_observer
 }  // namespace
 
 bool findings_from_compile(const std::string& text, analysis& a,
-                           std::vector<veltc::diagnostic>& records) {
+                           std::vector<rcl::diagnostic>& records) {
   compile_watch watch(text, records);
-  veltc::compile_result result =
-      veltc::compile_text(text, a.settings, watch, veltc::REPORT_EVERY_ERROR, nullptr, &watch);
-  a.compiled = result == veltc::COMPILED;
+  rcl::compile_result result =
+      rcl::compile_text(text, a.settings, watch, rcl::REPORT_EVERY_ERROR, nullptr, &watch);
+  a.compiled = result == rcl::COMPILED;
   // A compile that stopped (a list that could take no more) read only part
   // of the statements.
-  const bool read_all = result == veltc::COMPILED || result == veltc::NOT_COMPILED;
+  const bool read_all = result == rcl::COMPILED || result == rcl::NOT_COMPILED;
   if (!read_all || watch.first_repeat != SIZE_MAX) return false;
   a.findings = std::move(watch.findings);
   for (finding& f : watch.lints) a.findings.push_back(std::move(f));

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis.h"
-#include "diagnostic.h"
+#include "lsp/analysis.h"
+#include "rcl/diagnostic.h"
 
 namespace lsp {
 
@@ -18,6 +18,6 @@ namespace lsp {
 /// before the end of the text); records then holds the compile's
 /// diagnostics, and a's findings are to be found anew.
 bool findings_from_compile(const std::string& text, analysis& a,
-                           std::vector<veltc::diagnostic>& records);
+                           std::vector<rcl::diagnostic>& records);
 
 }  // namespace lsp

@@ -1,4 +1,4 @@
-#include "framing.h"
+#include "lsp/framing.h"
 
 #include <cctype>
 #include <cerrno>

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "framing.h"
-#include "server.h"
+#include "lsp/framing.h"
+#include "lsp/server.h"
 #include "velt_version.h"
 
 namespace {

@@ -1,13 +1,13 @@
-#include "names.h"
+#include "lsp/names.h"
 
 #include <cctype>
 #include <functional>
 #include <set>
 
-#include "answers.h"
+#include "lsp/answers.h"
+#include "lsp/workspace.h"
 #include "rcb_format.h"
-#include "tokens.h"
-#include "workspace.h"
+#include "rcl/tokens.h"
 
 namespace lsp {
 
@@ -22,20 +22,20 @@ constexpr int SYMBOL_VARIABLE = 13;
 
 // The token at offset, or the one offset stands just behind; nullptr when
 // there is none or it is a colon or a number.
-const rclfmt::token* word_at(const rclfmt::token_walk& walk, size_t offset) {
-  const rclfmt::token* found = nullptr;
+const rcl::token* word_at(const rcl::token_walk& walk, size_t offset) {
+  const rcl::token* found = nullptr;
   for (size_t i = 0; i + 1 < walk.tokens.size(); i++) {
-    const rclfmt::token& t = walk.tokens[i];
+    const rcl::token& t = walk.tokens[i];
     if (t.start > offset) break;
     if (offset < t.end || (offset == t.end && !found)) found = &t;
   }
-  if (found && (found->tok == veltc::TOK_COLON || found->tok == veltc::TOK_NUMBER)) return nullptr;
+  if (found && (found->tok == rcl::TOK_COLON || found->tok == rcl::TOK_NUMBER)) return nullptr;
   return found;
 }
 
-const rclfmt::token* name_at(const rclfmt::token_walk& walk, size_t offset) {
-  const rclfmt::token* t = word_at(walk, offset);
-  return t && t->tok == veltc::TOK_NAME ? t : nullptr;
+const rcl::token* name_at(const rcl::token_walk& walk, size_t offset) {
+  const rcl::token* t = word_at(walk, offset);
+  return t && t->tok == rcl::TOK_NAME ? t : nullptr;
 }
 
 // Calls each(doc, walk) for every open document, then for every RCL file
@@ -43,7 +43,7 @@ const rclfmt::token* name_at(const rclfmt::token_walk& walk, size_t offset) {
 // known by its device and inode (an open document's text wins over the
 // disk's), until each returns false.
 void for_each_text(const server& s,
-                   const std::function<bool(const document&, const rclfmt::token_walk&)>& each) {
+                   const std::function<bool(const document&, const rcl::token_walk&)>& each) {
   std::set<file_id> seen;
   for (const auto& [uri, d] : s.documents) {
     // An open document that is no file on disk (not yet saved) is itself.
@@ -55,29 +55,29 @@ void for_each_text(const server& s,
     document doc;
     doc.uri = uri_of(path);
     set_text(doc, std::move(text));
-    return each(doc, rclfmt::walk_tokens(doc.text));
+    return each(doc, rcl::walk_tokens(doc.text));
   });
 }
 
 // Calls add for each place of name in walk while it returns true; returns
 // false once it has not.
-bool add_places(const document& doc, const rclfmt::token_walk& walk, const std::string& name,
-                const std::function<bool(const document&, const rclfmt::token&)>& add) {
-  for (const rclfmt::token& t : walk.tokens)
-    if (t.tok == veltc::TOK_NAME && t.text == name && !add(doc, t)) return false;
+bool add_places(const document& doc, const rcl::token_walk& walk, const std::string& name,
+                const std::function<bool(const document&, const rcl::token&)>& add) {
+  for (const rcl::token& t : walk.tokens)
+    if (t.tok == rcl::TOK_NAME && t.text == name && !add(doc, t)) return false;
   return true;
 }
 
 }  // namespace
 
 json document_highlights(const open_document& d, size_t offset, position_encoding e) {
-  const rclfmt::token_walk& walk = d.result.walk;
+  const rcl::token_walk& walk = d.result.walk;
   json highlights = json::array();
-  const rclfmt::token* at = word_at(walk, offset);
+  const rcl::token* at = word_at(walk, offset);
   if (!at) return highlights;
   position_cursor cursor;
-  for (const rclfmt::token& t : walk.tokens)
-    if (t.tok == at->tok && (t.tok != veltc::TOK_NAME || t.text == at->text))
+  for (const rcl::token& t : walk.tokens)
+    if (t.tok == at->tok && (t.tok != rcl::TOK_NAME || t.text == at->text))
       highlights.push_back(
           {{"range", range_json(d.doc, t.start, t.end, e, cursor)}, {"kind", HIGHLIGHT_TEXT}});
   return highlights;
@@ -85,13 +85,13 @@ json document_highlights(const open_document& d, size_t offset, position_encodin
 
 json references(const server& s, const open_document& d, size_t offset, bool& cut) {
   cut = false;
-  const rclfmt::token* at = name_at(d.result.walk, offset);
+  const rcl::token* at = name_at(d.result.walk, offset);
   if (!at) return nullptr;
   const std::string name = at->text;
   json locations = json::array();
-  for_each_text(s, [&](const document& doc, const rclfmt::token_walk& walk) {
+  for_each_text(s, [&](const document& doc, const rcl::token_walk& walk) {
     position_cursor cursor;
-    return add_places(doc, walk, name, [&](const document& in, const rclfmt::token& t) {
+    return add_places(doc, walk, name, [&](const document& in, const rcl::token& t) {
       if (locations.size() == MAX_PLACES) return !(cut = true);
       locations.push_back(
           {{"uri", in.uri}, {"range", range_json(in, t.start, t.end, s.encoding, cursor)}});
@@ -102,7 +102,7 @@ json references(const server& s, const open_document& d, size_t offset, bool& cu
 }
 
 json prepare_rename(const open_document& d, size_t offset, position_encoding e) {
-  const rclfmt::token* at = name_at(d.result.walk, offset);
+  const rcl::token* at = name_at(d.result.walk, offset);
   if (!at) return nullptr;
   return range_json(d.doc, at->start, at->end, e);
 }
@@ -110,7 +110,7 @@ json prepare_rename(const open_document& d, size_t offset, position_encoding e) 
 rename_result rename(const server& s, const open_document& d, size_t offset, std::string new_name,
                      json& edit, std::string& error) {
   edit = nullptr;
-  const rclfmt::token* at = name_at(d.result.walk, offset);
+  const rcl::token* at = name_at(d.result.walk, offset);
   if (!at) return RENAMED;
   if (new_name.size() >= 2 && new_name.front() == '"' && new_name.back() == '"')
     new_name = new_name.substr(1, new_name.size() - 2);
@@ -127,9 +127,9 @@ rename_result rename(const server& s, const open_document& d, size_t offset, std
   json changes = json::object();
   size_t places = 0;
   bool whole = true;
-  for_each_text(s, [&](const document& doc, const rclfmt::token_walk& walk) {
+  for_each_text(s, [&](const document& doc, const rcl::token_walk& walk) {
     position_cursor cursor;
-    return whole = add_places(doc, walk, name, [&](const document& in, const rclfmt::token& t) {
+    return whole = add_places(doc, walk, name, [&](const document& in, const rcl::token& t) {
              if (places++ == MAX_PLACES) return false;
              changes[in.uri].push_back(
                  {{"range", range_json(in, t.start, t.end, s.encoding, cursor)},
@@ -150,13 +150,13 @@ json workspace_symbols(const server& s, const std::string& query) {
   std::string wanted = query;
   for (char& c : wanted) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   json symbols = json::array();
-  for_each_text(s, [&](const document& doc, const rclfmt::token_walk& walk) {
+  for_each_text(s, [&](const document& doc, const rcl::token_walk& walk) {
     if (symbols.size() >= MAX_WORKSPACE_SYMBOLS) return false;
     position_cursor cursor;
-    for (const rclfmt::statement& st : walk.statements) {
+    for (const rcl::statement& st : walk.statements) {
       for (size_t i = st.value_first; i < st.value_end; i++) {
-        const rclfmt::token& t = walk.tokens[i];
-        if (t.tok != veltc::TOK_NAME || symbols.size() >= MAX_WORKSPACE_SYMBOLS) continue;
+        const rcl::token& t = walk.tokens[i];
+        if (t.tok != rcl::TOK_NAME || symbols.size() >= MAX_WORKSPACE_SYMBOLS) continue;
         std::string folded = t.text;
         for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (folded.find(wanted) == std::string::npos) continue;

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "server.h"
+#include "lsp/server.h"
 
 namespace lsp {
 

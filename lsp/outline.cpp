@@ -1,6 +1,6 @@
-#include "outline.h"
+#include "lsp/outline.h"
 
-#include "answers.h"
+#include "lsp/answers.h"
 
 namespace lsp {
 
@@ -14,15 +14,15 @@ struct span {
 };
 
 // The statement's bytes: its keyword to the end of its last token.
-span statement_span(const rclfmt::token_walk& walk, const rclfmt::statement& st) {
+span statement_span(const rcl::token_walk& walk, const rcl::statement& st) {
   return {walk.tokens[st.keyword].start, walk.tokens[st.end - 1].end};
 }
 
 // The spans around offset, outermost first.
 std::vector<span> spans_around(const open_document& d, size_t offset) {
-  const rclfmt::token_walk& walk = d.result.walk;
+  const rcl::token_walk& walk = d.result.walk;
   std::vector<span> spans{{0, d.doc.text.size()}};
-  for (const rclfmt::statement& st : walk.statements) {
+  for (const rcl::statement& st : walk.statements) {
     span whole = statement_span(walk, st);
     if (offset < whole.start || offset > whole.end) continue;
     spans.push_back(whole);
@@ -34,7 +34,7 @@ std::vector<span> spans_around(const open_document& d, size_t offset) {
   }
   // The token under the cursor, or the one the cursor stands just behind.
   for (size_t i = 0; i + 1 < walk.tokens.size(); i++) {
-    const rclfmt::token& t = walk.tokens[i];
+    const rcl::token& t = walk.tokens[i];
     if (t.start > offset) break;
     if (offset <= t.end) {
       spans.push_back({t.start, t.end});
@@ -47,9 +47,9 @@ std::vector<span> spans_around(const open_document& d, size_t offset) {
 }  // namespace
 
 json folding_ranges(const open_document& d) {
-  const rclfmt::token_walk& walk = d.result.walk;
+  const rcl::token_walk& walk = d.result.walk;
   json ranges = json::array();
-  for (const rclfmt::statement& st : walk.statements) {
+  for (const rcl::statement& st : walk.statements) {
     span whole = statement_span(walk, st);
     size_t first = line_of(d.doc, whole.start);
     size_t last = line_of(d.doc, whole.end);

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "server.h"
+#include "lsp/server.h"
 
 namespace lsp {
 

@@ -1,4 +1,4 @@
-#include "request_id.h"
+#include "lsp/request_id.h"
 
 namespace lsp {
 

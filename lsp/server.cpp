@@ -1,15 +1,15 @@
-#include "server.h"
+#include "lsp/server.h"
 
 #include <new>
 #include <nlohmann/json.hpp>
 
-#include "answers.h"
-#include "names.h"
-#include "outline.h"
-#include "request_id.h"
-#include "tokens.h"
+#include "lsp/answers.h"
+#include "lsp/names.h"
+#include "lsp/outline.h"
+#include "lsp/request_id.h"
+#include "lsp/workspace.h"
+#include "rcl/tokens.h"
 #include "velt_version.h"
-#include "workspace.h"
 
 namespace lsp {
 
@@ -61,8 +61,8 @@ void read_workspace(server& s) {
   s.workspace_read = true;
   std::set<file_id> seen;
   walk_workspace(s.roots, seen, [&s](const std::string&, const std::string& text) {
-    for (const rclfmt::token& t : rclfmt::walk_tokens(text).tokens)
-      if (t.tok == veltc::TOK_NAME) s.workspace_names.insert(t.text);
+    for (const rcl::token& t : rcl::walk_tokens(text).tokens)
+      if (t.tok == rcl::TOK_NAME) s.workspace_names.insert(t.text);
     return true;
   });
 }
@@ -77,8 +77,8 @@ std::set<std::string> names_for_completion(server& s) {
   std::set<std::string> names = s.workspace_names;
   ensure_walks(s);
   for (auto& [uri, d] : s.documents) {
-    for (const rclfmt::token& t : d.result.walk.tokens)
-      if (t.tok == veltc::TOK_NAME) names.insert(t.text);
+    for (const rcl::token& t : d.result.walk.tokens)
+      if (t.tok == rcl::TOK_NAME) names.insert(t.text);
   }
   return names;
 }
@@ -208,7 +208,7 @@ void did_change(server& s, json& params, std::vector<std::string>& out) {
   // The old settings go before the text changes: a change that makes the
   // text grow copies it, and the settings beside both copies would be the
   // peak of the session.
-  d->result.settings = veltc::settings{};
+  d->result.settings = rcl::settings{};
   try {
     apply_changes(s, *d, params);
   } catch (...) {

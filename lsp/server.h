@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis.h"
-#include "document.h"
+#include "lsp/analysis.h"
+#include "lsp/document.h"
 
 namespace lsp {
 

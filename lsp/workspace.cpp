@@ -1,4 +1,4 @@
-#include "workspace.h"
+#include "lsp/workspace.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
-#include "explain.h"
+#include "rcbdump/explain.h"
 
-#include "rcl_name.h"
+#include "common/rcl_name.h"
 
 namespace rcbdump {
 

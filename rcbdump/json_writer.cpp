@@ -1,4 +1,4 @@
-#include "json_writer.h"
+#include "rcbdump/json_writer.h"
 
 #include <cstdint>
 

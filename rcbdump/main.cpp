@@ -12,10 +12,10 @@
 #include <new>
 #include <string>
 
-#include "explain.h"
-#include "json_writer.h"
 #include "rcb.h"
-#include "rcl_writer.h"
+#include "rcbdump/explain.h"
+#include "rcbdump/json_writer.h"
+#include "rcbdump/rcl_writer.h"
 #include "velt_version.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "rcl_writer.h"
+#include "rcbdump/rcl_writer.h"
 
 #include <cstdio>
 

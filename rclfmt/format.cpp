@@ -1,21 +1,21 @@
-#include "format.h"
+#include "rclfmt/format.h"
 
 #include <cstdio>
 
-#include "compile.h"
-#include "statements.h"
+#include "rcl/compile.h"
+#include "rcl/token_walk.h"
 
 namespace rclfmt {
 
 namespace {
 
 // Keeps the first error of a compilation; the rest are not needed.
-class first_error_sink : public veltc::diagnostic_sink {
+class first_error_sink : public rcl::diagnostic_sink {
  public:
   bool failed = false;
-  veltc::diagnostic first;
-  void report(const veltc::diagnostic& d) override {
-    if (d.level != veltc::SEVERITY_ERROR || failed) return;
+  rcl::diagnostic first;
+  void report(const rcl::diagnostic& d) override {
+    if (d.level != rcl::SEVERITY_ERROR || failed) return;
     failed = true;
     first = d;
   }
@@ -24,22 +24,22 @@ class first_error_sink : public veltc::diagnostic_sink {
 // Compiles text; on an error returns its first one as veltc stops at it.
 bool first_error(const std::string& text, format_result& result) {
   first_error_sink sink;
-  veltc::settings s;
-  veltc::compile_result compiled = veltc::compile_text(text, s, sink);
-  if (compiled == veltc::COMPILED) return false;
+  rcl::settings s;
+  rcl::compile_result compiled = rcl::compile_text(text, s, sink);
+  if (compiled == rcl::COMPILED) return false;
   if (sink.failed) {
     result.error_record = sink.first;
   } else {
     result.error_record.text = result.error_record.editor_text =
-        compiled == veltc::OUT_OF_MEMORY ? "Out of memory." : "Too many names.";
+        compiled == rcl::OUT_OF_MEMORY ? "Out of memory." : "Too many names.";
   }
-  const veltc::diagnostic& d = result.error_record;
+  const rcl::diagnostic& d = result.error_record;
   result.error =
       std::to_string(d.editor_line) + ":" + std::to_string(d.column) + ": error: " + d.editor_text;
   return true;
 }
 
-void append_token(std::string& out, const token& t) {
+void append_token(std::string& out, const rcl::token& t) {
   if (!t.quoted) {
     out += t.text;
     return;
@@ -49,13 +49,13 @@ void append_token(std::string& out, const token& t) {
   out += '"';
 }
 
-void append_statement(std::string& out, const token_walk& walk, const statement& st) {
+void append_statement(std::string& out, const rcl::token_walk& walk, const rcl::statement& st) {
   char head[32];
   std::snprintf(head, sizeof head, "%-15s:", walk.tokens[st.keyword].text.c_str());
   out += head;
   size_t line_start = out.size() - (VALUE_COLUMN - 1);
   for (size_t i = st.value_first; i < st.value_end; i++) {
-    const token& t = walk.tokens[i];
+    const rcl::token& t = walk.tokens[i];
     size_t width = t.text.size() + (t.quoted ? 2 : 0);
     if (i > st.value_first && out.size() - line_start + 1 + width > LINE_WIDTH) {
       out += '\n';
@@ -76,8 +76,8 @@ format_result format_rcl(const std::string& text) {
   if (first_error(text, result)) return result;
   // A text that compiles has no lexical error and no token outside a
   // statement's keyword, colon and value.
-  token_walk walk = walk_tokens(text);
-  for (const statement& st : walk.statements) append_statement(result.text, walk, st);
+  rcl::token_walk walk = rcl::walk_tokens(text);
+  for (const rcl::statement& st : walk.statements) append_statement(result.text, walk, st);
   result.formatted = true;
   return result;
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "diagnostic.h"
+#include "rcl/diagnostic.h"
 
 namespace rclfmt {
 
@@ -20,7 +20,7 @@ struct format_result {
   // Otherwise veltc's first error, "LINE:COLUMN: error: TEXT" (LINE and TEXT
   // as an editor shows them: every line feed counted), and its record.
   std::string error;
-  veltc::diagnostic error_record;
+  rcl::diagnostic error_record;
 };
 
 /// Lays text out one statement a line in the order written: the keyword in

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "format.h"
-#include "replace.h"
-#include "report.h"
+#include "rclfmt/format.h"
+#include "rclfmt/replace.h"
 #include "velt_version.h"
+#include "veltc/report.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ int format_one(const options& opt, const std::string& path) {
   const rclfmt::format_result result = rclfmt::format_rcl(text);
   if (!result.formatted) {
     // The error as veltc prints it for editors, path and text escaped alike.
-    const veltc::diagnostic& d = result.error_record;
+    const rcl::diagnostic& d = result.error_record;
     const veltc::gnu_sink gnu{stderr, path};
     veltc::report(nullptr, &gnu, veltc::STATEMENT_ERROR, d.editor_line, d.column, "%s",
                   d.editor_text.c_str());

@@ -1,4 +1,4 @@
-#include "replace.h"
+#include "rclfmt/replace.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

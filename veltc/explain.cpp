@@ -1,12 +1,12 @@
-#include "explain.h"
+#include "veltc/explain.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <new>
 
-#include "rcl_name.h"
-#include "retry.h"
+#include "common/rcl_name.h"
+#include "common/retry.h"
 
 namespace veltc {
 
@@ -14,7 +14,7 @@ namespace {
 
 // The statement that decided, as "PATH:LINE: KEYWORD : VALUE"; a statement
 // without a value ends at its colon.
-std::string statement_text(const decision& d, const std::string& rcl_path) {
+std::string statement_text(const rcl::decision& d, const std::string& rcl_path) {
   std::string text = rcl_path + ":" + std::to_string(d.line) + ": " + d.keyword + " :";
   if (!d.value.empty()) text += " " + escaped_for_editors(d.value);
   return text;
@@ -22,13 +22,14 @@ std::string statement_text(const decision& d, const std::string& rcl_path) {
 
 }  // namespace
 
-std::string explanation(const decision (&decided)[RCB_LIST_COUNT], const std::string& rcl_path) {
+std::string explanation(const rcl::decision (&decided)[RCB_LIST_COUNT],
+                        const std::string& rcl_path) {
   // The lines are read as the editors' lines are: escaped alike.
   const std::string path = escaped_for_editors(rcl_path);
   std::string text;
   for (int list = 0; list < RCB_LIST_COUNT; list++) {
-    const decision& d = decided[list];
-    text += LISTS[list].keyword;
+    const rcl::decision& d = decided[list];
+    text += rcl::LISTS[list].keyword;
     text += d.enabled ? ": on" : ": not on";
     // A list that never met the name, nor a statement that set it, has no
     // statement to show.
@@ -38,9 +39,9 @@ std::string explanation(const decision (&decided)[RCB_LIST_COUNT], const std::st
   return text;
 }
 
-compile_result explain_file(int fd, size_t piece, const std::string& name,
-                            const std::string& rcl_path, settings& s, FILE* out,
-                            const gnu_sink* gnu, int* read_error) {
+rcl::compile_result explain_file(int fd, size_t piece, const std::string& name,
+                                 const std::string& rcl_path, rcl::settings& s, FILE* out,
+                                 const gnu_sink* gnu, int* read_error) {
   // The name's statements are watched over the text in memory: an
   // explanation is asked of files that people write, not of generated ones
   // of millions of names.
@@ -52,19 +53,19 @@ compile_result explain_file(int fd, size_t piece, const std::string& name,
       ssize_t n = velt::retry_on_eintr([&] { return read(fd, &text[used], piece); });
       if (n < 0) {
         *read_error = errno;
-        return READ_FAILED;
+        return rcl::READ_FAILED;
       }
       text.resize(used + static_cast<size_t>(n));
       if (n == 0) break;
     }
   } catch (const std::bad_alloc&) {
-    return OUT_OF_MEMORY;
+    return rcl::OUT_OF_MEMORY;
   }
   printing_sink sink(out, gnu);
-  decision decided[RCB_LIST_COUNT];
-  compile_result result =
-      decide_name(text, velt::rcl_name_of(name), s, decided, sink, REPORT_EVERY_ERROR);
-  if (result == COMPILED) std::fputs(explanation(decided, rcl_path).c_str(), out);
+  rcl::decision decided[RCB_LIST_COUNT];
+  rcl::compile_result result =
+      decide_name(text, velt::rcl_name_of(name), s, decided, sink, rcl::REPORT_EVERY_ERROR);
+  if (result == rcl::COMPILED) std::fputs(explanation(decided, rcl_path).c_str(), out);
   return result;
 }
 

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <string>
 
-#include "compile.h"
-#include "decide.h"
-#include "report.h"
-#include "settings.h"
+#include "rcl/compile.h"
+#include "rcl/decide.h"
+#include "rcl/settings.h"
+#include "veltc/report.h"
 
 namespace veltc {
 
@@ -18,15 +18,16 @@ namespace veltc {
 /// PATH:LINE: KEYWORD : none" (or "KEYWORD :" for a statement without a
 /// value) when a statement cleared the list; PATH is rcl_path. PATH and VALUE
 /// are escaped_for_editors, as the editors' lines are.
-std::string explanation(const decision (&decided)[RCB_LIST_COUNT], const std::string& rcl_path);
+std::string explanation(const rcl::decision (&decided)[RCB_LIST_COUNT],
+                        const std::string& rcl_path);
 
 /// Reads the RCL text from fd whole (in reads of at most piece bytes),
 /// compiles it reporting every error as compile_file does, and when it
 /// compiled prints explanation for name to out: name as a command line gives
 /// it, an identifier or a literal string in its quotes (rcl_name_of). A failed
 /// read is returned, not reported; its errno goes to read_error.
-compile_result explain_file(int fd, size_t piece, const std::string& name,
-                            const std::string& rcl_path, settings& s, FILE* out,
-                            const gnu_sink* gnu, int* read_error);
+rcl::compile_result explain_file(int fd, size_t piece, const std::string& name,
+                                 const std::string& rcl_path, rcl::settings& s, FILE* out,
+                                 const gnu_sink* gnu, int* read_error);
 
 }  // namespace veltc

@@ -1,4 +1,4 @@
-#include "front_end.h"
+#include "veltc/front_end.h"
 
 #include <sys/stat.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "report.h"
+#include "veltc/report.h"
 
 namespace veltc {
 

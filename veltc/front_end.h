@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "options.h"
-#include "replace_file.h"
+#include "veltc/options.h"
+#include "veltc/replace_file.h"
 
 namespace veltc {
 

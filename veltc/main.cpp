@@ -7,12 +7,12 @@
 #include <new>
 #include <string>
 
-#include "front_end.h"
-#include "options.h"
-#include "process_start.h"
-#include "report.h"
-#include "run.h"
-#include "target_path.h"
+#include "veltc/front_end.h"
+#include "veltc/options.h"
+#include "veltc/process_start.h"
+#include "veltc/report.h"
+#include "veltc/run.h"
+#include "veltc/target_path.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "options.h"
+#include "veltc/options.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "suggest.h"
+#include "rcl/suggest.h"
 #include "velt_version.h"
 
 namespace veltc {
@@ -63,8 +63,8 @@ std::string unknown_option(const char* arg) {
   int best_distance = 0;
   for (const option_row& row : OPTION_ROWS) {
     std::string_view candidate = name_of(row.text);
-    int d = edit_distance(name.data(), name.size(), candidate.data(), candidate.size());
-    if (close_enough(name.size(), d) && (!best || d < best_distance)) {
+    int d = rcl::edit_distance(name.data(), name.size(), candidate.data(), candidate.size());
+    if (rcl::close_enough(name.size(), d) && (!best || d < best_distance)) {
       best = &row;
       best_distance = d;
     }

@@ -1,8 +1,8 @@
-#include "process_start.h"
+#include "veltc/process_start.h"
 
 #include <csignal>
 
-#include "standard_handles.h"
+#include "common/standard_handles.h"
 
 namespace veltc {
 

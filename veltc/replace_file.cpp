@@ -1,4 +1,4 @@
-#include "replace_file.h"
+#include "veltc/replace_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,9 +13,9 @@
 #include <cstring>
 #include <vector>
 
-#include "retry.h"
-#include "target_path.h"
-#include "temp_guard.h"
+#include "common/retry.h"
+#include "veltc/target_path.h"
+#include "veltc/temp_guard.h"
 
 namespace veltc {
 

@@ -1,4 +1,4 @@
-#include "report.h"
+#include "veltc/report.h"
 
 #include <cinttypes>
 #include <cstdarg>
@@ -99,13 +99,13 @@ void report(FILE* out, const gnu_sink* gnu, report_kind kind, int64_t line, int6
 printing_sink::printing_sink(FILE* out, const gnu_sink* gnu)
     : out_(out), gnu_(gnu && gnu->err ? gnu : nullptr) {
   // Only the editors' form shows the name before a colon.
-  details = gnu_ != nullptr;
+  rcl::diagnostic_sink::details = gnu_ != nullptr;
 }
 
-void printing_sink::report(const diagnostic& d) {
-  const report_kind kind = d.level == SEVERITY_WARNING ? WARNING
-                           : is_lexical(d.code)        ? LEXICAL_ERROR
-                                                       : STATEMENT_ERROR;
+void printing_sink::report(const rcl::diagnostic& d) {
+  const report_kind kind = d.level == rcl::SEVERITY_WARNING ? WARNING
+                           : rcl::is_lexical(d.code)        ? LEXICAL_ERROR
+                                                            : STATEMENT_ERROR;
   veltc::report(out_, gnu_, kind, gnu_ ? d.editor_line : d.line, d.column, "%s",
                 gnu_ ? d.editor_text.c_str() : d.text.c_str());
   if (!gnu_ || !d.suggestion) return;

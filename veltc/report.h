@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "diagnostic.h"
+#include "rcl/diagnostic.h"
 
 namespace veltc {
 
@@ -40,10 +40,10 @@ void report(FILE* out, const gnu_sink* gnu, report_kind kind, int64_t line, int6
 /// out or, with gnu, instead its editors' line on gnu->err, followed by a
 /// note with the keyword the record suggests ("did you mean ..."), at the
 /// name before a colon when the record names one.
-class printing_sink : public diagnostic_sink {
+class printing_sink : public rcl::diagnostic_sink {
  public:
   explicit printing_sink(FILE* out, const gnu_sink* gnu = nullptr);
-  void report(const diagnostic& d) override;
+  void report(const rcl::diagnostic& d) override;
 
  private:
   FILE* out_;

@@ -1,4 +1,4 @@
-#include "run.h"
+#include "veltc/run.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,28 +6,30 @@
 
 #include <cerrno>
 
-#include "explain.h"
-#include "rcb_writer.h"
+#include "rcl/rcb_writer.h"
+#include "veltc/explain.h"
 
 namespace veltc {
 
-compile_result compile_text(const std::string& text, settings& s, FILE* out, const gnu_sink* gnu) {
+rcl::compile_result compile_text(const std::string& text, rcl::settings& s, FILE* out,
+                                 const gnu_sink* gnu) {
   printing_sink sink(out, gnu);
-  return compile_text(text, s, sink);
+  return rcl::compile_text(text, s, sink);
 }
 
-compile_result compile_file(int fd, size_t piece, settings& s, FILE* out, const gnu_sink* gnu,
-                            int* read_error, error_mode mode, int64_t fail_read_at) {
+rcl::compile_result compile_file(int fd, size_t piece, rcl::settings& s, FILE* out,
+                                 const gnu_sink* gnu, int* read_error, rcl::error_mode mode,
+                                 int64_t fail_read_at) {
   printing_sink sink(out, gnu);
   return compile_file(fd, piece, s, sink, mode, read_error, fail_read_at);
 }
 
-int write_rcb_file(const run_files& files, const settings& s, FILE* out, const replace_context& ctx,
-                   const struct stat* rcl) {
+int write_rcb_file(const run_files& files, const rcl::settings& s, FILE* out,
+                   const replace_context& ctx, const struct stat* rcl) {
   // One write for the whole file: a small one is written with one system
   // call rather than up to ten.
-  rcb_pieces pieces;
-  gather_rcb(s, pieces);
+  rcl::rcb_pieces pieces;
+  rcl::gather_rcb(s, pieces);
   const file_content content{pieces.piece, pieces.count};
   replace_outcome outcome = files.rcb_on_stdout
                                 ? write_whole(1, content, ctx, rcl)
@@ -98,31 +100,31 @@ int veltc(const run_files& files, FILE* out, const replace_context& ctx) {
   // (a link, a hard link, the same path).
   struct stat rcl;
   const bool rcl_known = fstat(fd, &rcl) == 0;
-  settings s;
+  rcl::settings s;
   int read_error = 0;
   // A check reports every error at once, as the language server does; a run
   // that would write the RCB file stops at the first.
-  compile_result result =
+  rcl::compile_result result =
       files.explain
           ? explain_file(fd, 1 << 16, files.explain_name, files.rcl_path, s, out, gnu, &read_error)
           : compile_file(fd, 1 << 16, s, out, gnu, &read_error,
-                         files.check ? REPORT_EVERY_ERROR : STOP_AT_FIRST_ERROR,
+                         files.check ? rcl::REPORT_EVERY_ERROR : rcl::STOP_AT_FIRST_ERROR,
                          ctx.seams.fail_read_at);
   if (!files.rcl_on_stdin) close(fd);
   switch (result) {
-    case COMPILED:
+    case rcl::COMPILED:
       if (files.check) return 0;
       return write_rcb_file(files, s, out, ctx, rcl_known ? &rcl : nullptr);
-    case NOT_COMPILED:
+    case rcl::NOT_COMPILED:
       return -1;
-    case READ_FAILED:
+    case rcl::READ_FAILED:
       report_file_failure(out, files.gnu, files.rcl_path, read_error,
                           "Error : ", "Cannot read RCL file \"%s\".", base);
       return -1;
-    case OUT_OF_MEMORY:
+    case rcl::OUT_OF_MEMORY:
       report_failure(out, gnu, "Error : ", "Out of memory.");
       return -1;
-    case TOO_MANY_NAMES:
+    case rcl::TOO_MANY_NAMES:
       report_failure(out, gnu, "Error : ", "Too many names for RCB file \"%s\".", base);
       return -1;
   }

@@ -8,22 +8,23 @@
 #include <cstdio>
 #include <string>
 
-#include "compile.h"
-#include "replace_file.h"
-#include "report.h"
-#include "settings.h"
+#include "rcl/compile.h"
+#include "rcl/settings.h"
+#include "veltc/replace_file.h"
+#include "veltc/report.h"
 
 namespace veltc {
 
 /// compile_text with every warning and error printed as veltc prints them
 /// (printing_sink: the usual lines on out or, with gnu, the editors' form).
-compile_result compile_text(const std::string& text, settings& s, FILE* out,
-                            const gnu_sink* gnu = nullptr);
+rcl::compile_result compile_text(const std::string& text, rcl::settings& s, FILE* out,
+                                 const gnu_sink* gnu = nullptr);
 
 /// compile_file, printed as compile_text above prints.
-compile_result compile_file(int fd, size_t piece, settings& s, FILE* out,
-                            const gnu_sink* gnu = nullptr, int* read_error = nullptr,
-                            error_mode mode = STOP_AT_FIRST_ERROR, int64_t fail_read_at = -1);
+rcl::compile_result compile_file(int fd, size_t piece, rcl::settings& s, FILE* out,
+                                 const gnu_sink* gnu = nullptr, int* read_error = nullptr,
+                                 rcl::error_mode mode = rcl::STOP_AT_FIRST_ERROR,
+                                 int64_t fail_read_at = -1);
 
 /// The files of one run: by default base_name.rcl and base_name.rcb in the
 /// current directory.
@@ -56,8 +57,8 @@ run_files stdin_files();
 /// nothing. On failure prints "Cannot create", "Cannot write" or "would
 /// replace the RCL file" with files.base_name to out (nothing when ctx.ready
 /// refused) and returns -1; else returns 0.
-int write_rcb_file(const run_files& files, const settings& s, FILE* out, const replace_context& ctx,
-                   const struct stat* rcl);
+int write_rcb_file(const run_files& files, const rcl::settings& s, FILE* out,
+                   const replace_context& ctx, const struct stat* rcl);
 
 /// The compilation run: reads files.rcl_path, compiles it and writes the RCB
 /// file through ctx (with files.check, every error of the text is reported

@@ -1,4 +1,4 @@
-#include "target_path.h"
+#include "veltc/target_path.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "temp_guard.h"
+#include "veltc/temp_guard.h"
 
 #include <fcntl.h>
 #include <unistd.h>

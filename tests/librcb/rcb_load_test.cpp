@@ -11,8 +11,8 @@
 #include "rcb.h"
 #include "rcb_refusals.h"
 #include "rcb_settings.h"
-#include "rcb_writer.h"
 #include "rcbdump_image.h"
+#include "rcl/rcb_writer.h"
 #include "run_program.h"
 
 namespace {
@@ -192,13 +192,13 @@ TEST(RcbLoad, TakesOutOfRangeArgumentsAsNothing) {
 // A prefix of a good image, and any one byte changed: the library either
 // refuses it or reads what veltc writes back as exactly those bytes.
 TEST(RcbLoad, TakesNoDamagedImageForAnother) {
-  veltc::settings start;
-  veltc::start_run(start);
-  for (const char* name : {"p", "q"}) veltc::add(start.lists[RCB_PRECONDITION], name);
-  for (const char* name : {"alpha", "beta", ""}) veltc::add(start.lists[RCB_DEBUG], name);
-  veltc::add(start.lists[RCB_DEBUG_KEY], "k");
+  rcl::settings start;
+  rcl::start_run(start);
+  for (const char* name : {"p", "q"}) rcl::add(start.lists[RCB_PRECONDITION], name);
+  for (const char* name : {"alpha", "beta", ""}) rcl::add(start.lists[RCB_DEBUG], name);
+  rcl::add(start.lists[RCB_DEBUG_KEY], "k");
   start.lists[RCB_CHECK].all = 1;
-  std::vector<uint8_t> written = veltc::rcb_image(start);
+  std::vector<uint8_t> written = rcl::rcb_image(start);
   std::string good(written.begin(), written.end());
 
   for (size_t n = 0; n < good.size(); n++) {
@@ -215,7 +215,7 @@ TEST(RcbLoad, TakesNoDamagedImageForAnother) {
       rcb_error err;
       file_ptr f = load_exact(bad, err);
       if (f) {
-        std::vector<uint8_t> again = veltc::rcb_image(testsupport::settings_of(f.get()));
+        std::vector<uint8_t> again = rcl::rcb_image(testsupport::settings_of(f.get()));
         EXPECT_EQ(std::string(again.begin(), again.end()), bad) << testsupport::hex_dump(bad);
       } else {
         EXPECT_NE(std::string(err.message), "");

@@ -5,19 +5,19 @@
 #include <string_view>
 
 #include "rcb.h"
-#include "settings.h"
+#include "rcl/settings.h"
 
 namespace testsupport {
 
 /// The settings that file says, names in file order.
-inline veltc::settings settings_of(const rcb_file* file) {
-  veltc::settings s;
+inline rcl::settings settings_of(const rcb_file* file) {
+  rcl::settings s;
   for (int i = 0; i < RCB_LIST_COUNT; i++) {
     rcb_list list = static_cast<rcb_list>(i);
     for (size_t n = 0; n < rcb_count(file, list); n++) {
       size_t length = 0;
       const char* name = rcb_name(file, list, n, &length);
-      veltc::add(s.lists[i], std::string_view(name, length));
+      rcl::add(s.lists[i], std::string_view(name, length));
     }
     s.lists[i].all = rcb_all(file, list);
   }

@@ -4,26 +4,26 @@
 #include <string>
 
 #include "rcb_format.h"
-#include "settings.h"
+#include "rcl/settings.h"
 
 namespace testsupport {
 
 /// "precondition=all debug=[a,b] threshold=5 ..." naming only what differs from the
 /// starting values of a run (flag 0 and no names; -1, -1, -1, collect 1, sysval 0).
-inline std::string render_settings(const veltc::settings& s) {
+inline std::string render_settings(const rcl::settings& s) {
   std::string text;
   auto item = [&text](const std::string& part) { text += (text.empty() ? "" : " ") + part; };
   for (int i = 0; i < RCB_LIST_COUNT; i++) {
-    const veltc::name_list& list = s.lists[i];
+    const rcl::name_list& list = s.lists[i];
     if (list.all) item(std::string(RCB_LIST_KEYWORDS[i]) + "=all" + (list.count ? "+names!" : ""));
     if (list.count) {
       std::string names;
       bool first = true;
-      for (std::string_view name : veltc::names_of(list)) {
+      for (std::string_view name : rcl::names_of(list)) {
         names += (first ? "" : ",") + std::string(name);
         first = false;
       }
-      if (veltc::names_of(list).size() != static_cast<size_t>(list.count)) names += "(count!)";
+      if (rcl::names_of(list).size() != static_cast<size_t>(list.count)) names += "(count!)";
       item(std::string(RCB_LIST_KEYWORDS[i]) + "=[" + names + "]");
     }
   }

@@ -1,7 +1,7 @@
 // The lints as the compile tells them against the lints found on the token
 // walk, which is how the server found them all before and stays the
 // reference: the same findings, byte for byte, on every text.
-#include "analysis.h"
+#include "lsp/analysis.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>

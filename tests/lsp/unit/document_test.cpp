@@ -1,7 +1,7 @@
 // Positions in a document: bytes to the editor's line and character, in
 // UTF-16 code units or bytes, and back, with lines ended by "\n", "\r\n"
 // and a lone "\r"; and incremental edits.
-#include "document.h"
+#include "lsp/document.h"
 
 #include <gtest/gtest.h>
 

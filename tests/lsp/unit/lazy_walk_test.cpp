@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "server.h"
+#include "lsp/server.h"
 #include "server_messages.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "lsp/server.h"
 #include "run_program.h"
-#include "server.h"
 #include "server_messages.h"
 
 namespace {

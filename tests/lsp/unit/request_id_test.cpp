@@ -1,6 +1,6 @@
 // The text of a JSON object's member, for the ids that no 64-bit integer
 // holds, and the reply with that text put back.
-#include "request_id.h"
+#include "lsp/request_id.h"
 
 #include <gtest/gtest.h>
 

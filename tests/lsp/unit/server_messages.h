@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "server.h"
+#include "lsp/server.h"
 
 namespace lsp_test {
 

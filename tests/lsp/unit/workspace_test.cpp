@@ -1,6 +1,6 @@
 // The workspace's RCL files as the server reads them: once for completion,
 // again after the client says one changed; and file URIs both ways.
-#include "workspace.h"
+#include "lsp/workspace.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "lsp/server.h"
 #include "run_program.h"
-#include "server.h"
 
 namespace {
 

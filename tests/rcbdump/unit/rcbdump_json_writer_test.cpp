@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "json_writer.h"
 #include "rcb.h"
-#include "rcb_writer.h"
-#include "settings.h"
+#include "rcbdump/json_writer.h"
+#include "rcl/rcb_writer.h"
+#include "rcl/settings.h"
 
 namespace {
 
@@ -91,8 +91,8 @@ TEST(RcbdumpJson, WritesANameAsAStringOrItsHexBytes) {
 }
 
 // The JSON text rcbdump writes for the RCB file that veltc writes for s.
-std::string json_for(const veltc::settings& s) {
-  std::vector<uint8_t> image = veltc::rcb_image(s);
+std::string json_for(const rcl::settings& s) {
+  std::vector<uint8_t> image = rcl::rcb_image(s);
   rcb_file* file = nullptr;
   rcb_error err;
   if (rcb_load(image.data(), image.size(), "test.rcb", &file, &err) != RCB_OK) return err.message;
@@ -103,13 +103,13 @@ std::string json_for(const veltc::settings& s) {
 
 struct json_case {
   const char* what;
-  void (*setup)(veltc::settings&);
+  void (*setup)(rcl::settings&);
   std::string json;
 };
 
 TEST(RcbdumpJson, WritesOneObjectInHeaderOrder) {
   const json_case cases[] = {
-      {"nothing set", [](veltc::settings&) {},
+      {"nothing set", [](rcl::settings&) {},
        R"({"lists": {"precondition": {"all": false, "names": []}, )"
        R"("postcondition": {"all": false, "names": []}, )"
        R"("invariant": {"all": false, "names": []}, )"
@@ -123,10 +123,10 @@ TEST(RcbdumpJson, WritesOneObjectInHeaderOrder) {
        R"("switches": {"collect": true, "sys_val_chk": false}})"
        "\n"},
       {"every list and scalar",
-       [](veltc::settings& s) {
+       [](rcl::settings& s) {
          for (int list = 0; list < RCB_LIST_COUNT; list++) s.lists[list].all = list % 2;
-         for (const char* name : {"zeta", "Big", "", "alpha"}) veltc::add(s.lists[RCB_CHECK], name);
-         veltc::add(s.lists[RCB_DEBUG_KEY], "caf\xe9");
+         for (const char* name : {"zeta", "Big", "", "alpha"}) rcl::add(s.lists[RCB_CHECK], name);
+         rcl::add(s.lists[RCB_DEBUG_KEY], "caf\xe9");
          s.threshold = 0;
          s.handles = 20;
          s.cache = 2147483647;
@@ -148,8 +148,8 @@ TEST(RcbdumpJson, WritesOneObjectInHeaderOrder) {
   };
   for (const json_case& c : cases) {
     SCOPED_TRACE(c.what);
-    veltc::settings s;
-    veltc::start_run(s);
+    rcl::settings s;
+    rcl::start_run(s);
     c.setup(s);
     EXPECT_EQ(json_for(s), c.json);
   }

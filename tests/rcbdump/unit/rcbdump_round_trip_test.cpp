@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "rcb.h"
-#include "rcb_writer.h"
-#include "rcl_writer.h"
-#include "run.h"
+#include "rcbdump/rcl_writer.h"
+#include "rcl/rcb_writer.h"
 #include "run_program.h"
+#include "veltc/run.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ class rcl_generator {
 };
 
 // Compiles text into s; returns veltc's result, with its messages in messages.
-int compile(const std::string& text, veltc::settings& s, std::string& messages) {
+int compile(const std::string& text, rcl::settings& s, std::string& messages) {
   char* buffer = nullptr;
   size_t length = 0;
   FILE* out = open_memstream(&buffer, &length);
@@ -150,10 +150,10 @@ TEST(RcbdumpRoundTrip, HoldsForGeneratedRclFiles) {
   for (int i = 0; i < 3000; i++) {
     std::string original = generator.file();
     SCOPED_TRACE("file " + std::to_string(i) + ":\n" + original);
-    veltc::settings first;
+    rcl::settings first;
     std::string messages;
     ASSERT_EQ(compile(original, first, messages), 0) << messages;
-    std::string image = as_string(veltc::rcb_image(first));
+    std::string image = as_string(rcl::rcb_image(first));
 
     for (rcbdump::rcl_layout layout :
          {rcbdump::rcl_layout::wrapped, rcbdump::rcl_layout::one_per_line}) {
@@ -165,10 +165,10 @@ TEST(RcbdumpRoundTrip, HoldsForGeneratedRclFiles) {
       std::string text = rcbdump::rcl_text(read, layout);
       rcb_close(read);
 
-      veltc::settings second;
+      rcl::settings second;
       ASSERT_EQ(compile(text, second, messages), 0) << text << messages;
       EXPECT_EQ(messages, "") << text;
-      std::string again = as_string(veltc::rcb_image(second));
+      std::string again = as_string(rcl::rcb_image(second));
       EXPECT_EQ(again, image) << text << "\nfirst:\n"
                               << testsupport::hex_dump(image) << "second:\n"
                               << testsupport::hex_dump(again);
@@ -178,12 +178,12 @@ TEST(RcbdumpRoundTrip, HoldsForGeneratedRclFiles) {
       rcb_close(read);
     }
 
-    const veltc::name_list& pre = first.lists[RCB_PRECONDITION];
-    const veltc::name_list& post = first.lists[RCB_POSTCONDITION];
+    const rcl::name_list& pre = first.lists[RCB_PRECONDITION];
+    const rcl::name_list& post = first.lists[RCB_POSTCONDITION];
     pre_names_post_names += pre.count > 0 && post.count > 0;
     pre_all_post_names += pre.all && post.count > 0;
     pre_names_post_all += pre.count > 0 && post.all;
-    for (const veltc::name_list& list : first.lists) long_lists += list.count > 16;
+    for (const rcl::name_list& list : first.lists) long_lists += list.count > 16;
   }
   EXPECT_GT(pre_names_post_names, 0);
   EXPECT_GT(pre_all_post_names, 0);

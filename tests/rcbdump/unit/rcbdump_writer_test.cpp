@@ -7,20 +7,20 @@
 #include <vector>
 
 #include "rcb.h"
-#include "rcb_writer.h"
-#include "rcl_writer.h"
-#include "settings.h"
+#include "rcbdump/rcl_writer.h"
+#include "rcl/rcb_writer.h"
+#include "rcl/settings.h"
 
 namespace {
 
-void set_names(veltc::settings& s, int list, std::initializer_list<const char*> names) {
-  for (const char* name : names) veltc::add(s.lists[list], name);
+void set_names(rcl::settings& s, int list, std::initializer_list<const char*> names) {
+  for (const char* name : names) rcl::add(s.lists[list], name);
 }
 
 // The text rcbdump writes, in layout, for the RCB file that veltc writes for s.
-std::string text_for(const veltc::settings& s,
+std::string text_for(const rcl::settings& s,
                      rcbdump::rcl_layout layout = rcbdump::rcl_layout::wrapped) {
-  std::vector<uint8_t> image = veltc::rcb_image(s);
+  std::vector<uint8_t> image = rcl::rcb_image(s);
   rcb_file* file = nullptr;
   rcb_error err;
   if (rcb_load(image.data(), image.size(), "test.rcb", &file, &err) != RCB_OK) return err.message;
@@ -29,9 +29,9 @@ std::string text_for(const veltc::settings& s,
   return text;
 }
 
-veltc::settings started() {
-  veltc::settings s;
-  veltc::start_run(s);
+rcl::settings started() {
+  rcl::settings s;
+  rcl::start_run(s);
   return s;
 }
 
@@ -99,15 +99,15 @@ const char* const EMPTY_TEXT =
 
 struct text_case {
   const char* what;
-  void (*setup)(veltc::settings&);
+  void (*setup)(rcl::settings&);
   std::string text;
 };
 
 TEST(RcbdumpWriter, WritesOneStatementALine) {
   const text_case cases[] = {
-      {"nothing set", [](veltc::settings&) {}, EMPTY_TEXT},
+      {"nothing set", [](rcl::settings&) {}, EMPTY_TEXT},
       {"every list and scalar",
-       [](veltc::settings& s) {
+       [](rcl::settings& s) {
          for (int list = 0; list < RCB_LIST_COUNT; list++) s.lists[list].all = list % 2;
          set_names(s, RCB_CHECK, {"Big", "small", ""});
          s.threshold = 0;
@@ -131,7 +131,7 @@ TEST(RcbdumpWriter, WritesOneStatementALine) {
        "collect        : off\n"
        "sys_val_chk    : on\n"},
       {"names with blanks, colons, line feeds and backslashes stay whole",
-       [](veltc::settings& s) {
+       [](rcl::settings& s) {
          set_names(s, RCB_DEBUG_KEY, {"a b", "x:y", "l\nf", "\\"});
        },
        "precondition   : none\n"
@@ -148,7 +148,7 @@ TEST(RcbdumpWriter, WritesOneStatementALine) {
   };
   for (const text_case& c : cases) {
     SCOPED_TRACE(c.what);
-    veltc::settings s = started();
+    rcl::settings s = started();
     c.setup(s);
     EXPECT_EQ(text_for(s), c.text);
   }
@@ -159,34 +159,34 @@ TEST(RcbdumpWriter, WritesOneStatementALine) {
 TEST(RcbdumpWriter, PutsAPostconditionThatReachesThePreconditionsFirst) {
   const text_case cases[] = {
       {"pre names, post none",
-       [](veltc::settings& s) {
+       [](rcl::settings& s) {
          set_names(s, RCB_PRECONDITION, {"a", "b"});
        },
        "precondition   : a b\npostcondition  : none\n"},
-      {"pre all, post none", [](veltc::settings& s) { s.lists[RCB_PRECONDITION].all = 1; },
+      {"pre all, post none", [](rcl::settings& s) { s.lists[RCB_PRECONDITION].all = 1; },
        "precondition   : all\npostcondition  : none\n"},
-      {"pre none, post names", [](veltc::settings& s) { set_names(s, RCB_POSTCONDITION, {"x"}); },
+      {"pre none, post names", [](rcl::settings& s) { set_names(s, RCB_POSTCONDITION, {"x"}); },
        "postcondition  : x\nprecondition   : none\n"},
       {"pre all, post names",
-       [](veltc::settings& s) {
+       [](rcl::settings& s) {
          s.lists[RCB_PRECONDITION].all = 1;
          set_names(s, RCB_POSTCONDITION, {"x", "y"});
        },
        "postcondition  : x y\nprecondition   : all\n"},
       {"pre names, post names",
-       [](veltc::settings& s) {
+       [](rcl::settings& s) {
          set_names(s, RCB_PRECONDITION, {"b", "a"});
          set_names(s, RCB_POSTCONDITION, {"a", "c"});
        },
        "postcondition  : a c\nprecondition   : none\nprecondition   : b a\n"},
       {"pre names, post all",
-       [](veltc::settings& s) {
+       [](rcl::settings& s) {
          set_names(s, RCB_PRECONDITION, {"a"});
          s.lists[RCB_POSTCONDITION].all = 1;
        },
        "postcondition  : all\nprecondition   : none\nprecondition   : a\n"},
       {"pre all, post all",
-       [](veltc::settings& s) {
+       [](rcl::settings& s) {
          s.lists[RCB_PRECONDITION].all = 1;
          s.lists[RCB_POSTCONDITION].all = 1;
        },
@@ -194,7 +194,7 @@ TEST(RcbdumpWriter, PutsAPostconditionThatReachesThePreconditionsFirst) {
   };
   for (const text_case& c : cases) {
     SCOPED_TRACE(c.what);
-    veltc::settings s = started();
+    rcl::settings s = started();
     c.setup(s);
     std::string text = text_for(s);
     std::string head = text.substr(0, text.find("invariant      :"));
@@ -206,22 +206,22 @@ TEST(RcbdumpWriter, WrapsALongListOntoContinuationLines) {
   const text_case cases[] = {
       // 17 columns of keyword, then names of 8: seven fit in 79 columns.
       {"twenty names of eight letters",
-       [](veltc::settings& s) {
+       [](rcl::settings& s) {
          char name[16];
          for (int i = 1; i <= 20; i++) {
            std::snprintf(name, sizeof name, "name_%03d", i);
-           veltc::add(s.lists[RCB_DEBUG], name);
+           rcl::add(s.lists[RCB_DEBUG], name);
          }
        },
        "debug          : name_001 name_002 name_003 name_004 name_005 name_006 name_007\n"
        "                 name_008 name_009 name_010 name_011 name_012 name_013 name_014\n"
        "                 name_015 name_016 name_017 name_018 name_019 name_020\n"},
       {"a name longer than a line stays on one, the next starts a new line",
-       [](veltc::settings& s) {
-         veltc::add(s.lists[RCB_DEBUG], std::string(63, 'L'));
-         veltc::add(s.lists[RCB_DEBUG], "a");
-         veltc::add(s.lists[RCB_DEBUG], std::string(60, 'm'));
-         veltc::add(s.lists[RCB_DEBUG], "b");
+       [](rcl::settings& s) {
+         rcl::add(s.lists[RCB_DEBUG], std::string(63, 'L'));
+         rcl::add(s.lists[RCB_DEBUG], "a");
+         rcl::add(s.lists[RCB_DEBUG], std::string(60, 'm'));
+         rcl::add(s.lists[RCB_DEBUG], "b");
        },
        "debug          : \"" + std::string(63, 'L') +
            "\"\n"
@@ -232,7 +232,7 @@ TEST(RcbdumpWriter, WrapsALongListOntoContinuationLines) {
   };
   for (const text_case& c : cases) {
     SCOPED_TRACE(c.what);
-    veltc::settings s = started();
+    rcl::settings s = started();
     c.setup(s);
     std::string text = text_for(s);
     size_t begin = text.find("debug          :");
@@ -257,12 +257,12 @@ TEST(RcbdumpWriter, WritesOneNameALine) {
       "collect        : on\n"
       "sys_val_chk    : off\n";
   const text_case cases[] = {
-      {"nothing set", [](veltc::settings&) {},
+      {"nothing set", [](rcl::settings&) {},
        "postcondition  : none\n"
        "precondition   : none\n" +
            TAIL},
       {"pre names, post none",
-       [](veltc::settings& s) {
+       [](rcl::settings& s) {
          set_names(s, RCB_PRECONDITION, {"b", "a"});
        },
        "postcondition  : none\n"
@@ -272,7 +272,7 @@ TEST(RcbdumpWriter, WritesOneNameALine) {
        "                 a\n" +
            TAIL},
       {"pre names, post names",
-       [](veltc::settings& s) {
+       [](rcl::settings& s) {
          set_names(s, RCB_PRECONDITION, {"b", "a"});
          set_names(s, RCB_POSTCONDITION, {"a", "c"});
        },
@@ -285,7 +285,7 @@ TEST(RcbdumpWriter, WritesOneNameALine) {
        "                 a\n" +
            TAIL},
       {"pre all, post names",
-       [](veltc::settings& s) {
+       [](rcl::settings& s) {
          s.lists[RCB_PRECONDITION].all = 1;
          set_names(s, RCB_POSTCONDITION, {"x"});
        },
@@ -294,9 +294,9 @@ TEST(RcbdumpWriter, WritesOneNameALine) {
        "precondition   : all\n" +
            TAIL},
       {"quoted names, a long one, numbers and switches",
-       [](veltc::settings& s) {
+       [](rcl::settings& s) {
          set_names(s, RCB_DEBUG_KEY, {"Big", "a b", "l\nf", "all", "small"});
-         veltc::add(s.lists[RCB_DEBUG_KEY], std::string(63, 'q'));
+         rcl::add(s.lists[RCB_DEBUG_KEY], std::string(63, 'q'));
          s.lists[RCB_TRACE].all = 1;
          s.threshold = 7;
          s.sysval = 1;
@@ -324,7 +324,7 @@ TEST(RcbdumpWriter, WritesOneNameALine) {
   };
   for (const text_case& c : cases) {
     SCOPED_TRACE(c.what);
-    veltc::settings s = started();
+    rcl::settings s = started();
     c.setup(s);
     EXPECT_EQ(text_for(s, rcbdump::rcl_layout::one_per_line), c.text);
   }

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "compile.h"
-#include "format.h"
-#include "rcb_writer.h"
+#include "rcl/compile.h"
+#include "rcl/rcb_writer.h"
+#include "rclfmt/format.h"
 #include "run_program.h"
 
 namespace {
@@ -58,16 +58,16 @@ TEST(Rclfmt, RefusalNamesVeltcsFirstError) {
   EXPECT_EQ(r.error, "2:1: error: Unexpected token \"postcondtion\".");
 }
 
-class quiet_sink : public veltc::diagnostic_sink {
+class quiet_sink : public rcl::diagnostic_sink {
  public:
-  void report(const veltc::diagnostic&) override {}
+  void report(const rcl::diagnostic&) override {}
 };
 
 std::vector<uint8_t> rcb_of(const std::string& text, bool& compiled) {
-  veltc::settings s;
+  rcl::settings s;
   quiet_sink quiet;
-  compiled = veltc::compile_text(text, s, quiet) == veltc::COMPILED;
-  return compiled ? veltc::rcb_image(s) : std::vector<uint8_t>{};
+  compiled = rcl::compile_text(text, s, quiet) == rcl::COMPILED;
+  return compiled ? rcl::rcb_image(s) : std::vector<uint8_t>{};
 }
 
 TEST(Rclfmt, FormattingKeepsTheBytesAndIsStableOverTheCorpus) {

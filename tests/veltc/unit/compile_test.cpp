@@ -1,4 +1,4 @@
-#include "compile.h"
+#include "rcl/compile.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,10 +11,10 @@
 #include <string>
 
 #include "captured_output.h"
-#include "rcb_writer.h"
+#include "rcl/rcb_writer.h"
 #include "render_settings.h"
-#include "run.h"
 #include "run_program.h"
+#include "veltc/run.h"
 
 namespace {
 
@@ -27,19 +27,19 @@ struct outcome {
 
 outcome from_text(const std::string& text) {
   testsupport::captured_output out;
-  veltc::settings s;
+  rcl::settings s;
   int result = veltc::compile_text(text, s, out.file());
-  return {result, testsupport::render_settings(s), out.text(), veltc::rcb_image(s)};
+  return {result, testsupport::render_settings(s), out.text(), rcl::rcb_image(s)};
 }
 
 outcome from_file(const std::string& path, size_t piece) {
   testsupport::captured_output out;
-  veltc::settings s;
+  rcl::settings s;
   int fd = open(path.c_str(), O_RDONLY);
   EXPECT_GE(fd, 0);
   int result = veltc::compile_file(fd, piece, s, out.file());
   close(fd);
-  return {result, testsupport::render_settings(s), out.text(), veltc::rcb_image(s)};
+  return {result, testsupport::render_settings(s), out.text(), rcl::rcb_image(s)};
 }
 
 // A file read in pieces, however small, compiles exactly as the text in memory:
@@ -90,11 +90,11 @@ TEST(CompileFile, ListsGrowByThePartOfTheTextRead) {
   for (bool from_file : {false, true}) {
     SCOPED_TRACE(from_file);
     testsupport::captured_output out;
-    veltc::settings s;
-    veltc::name_list& list = s.lists[RCB_DEBUG];
-    veltc::index_seam seam;
+    rcl::settings s;
+    rcl::name_list& list = s.lists[RCB_DEBUG];
+    rcl::index_seam seam;
     list.index.seam = &seam;
-    veltc::compile_result result;
+    rcl::compile_result result;
     if (from_file) {
       int fd = open(dir.file("t.rcl").c_str(), O_RDONLY);
       ASSERT_GE(fd, 0);
@@ -103,9 +103,9 @@ TEST(CompileFile, ListsGrowByThePartOfTheTextRead) {
     } else {
       result = veltc::compile_text(text, s, out.file());
     }
-    ASSERT_EQ(result, veltc::COMPILED);
+    ASSERT_EQ(result, rcl::COMPILED);
     ASSERT_GT(list.count, 500000);
-    EXPECT_LT(seam.slots_zeroed, veltc::index_slots(list.index) * 5 / 4);
+    EXPECT_LT(seam.slots_zeroed, rcl::index_slots(list.index) * 5 / 4);
     EXPECT_EQ(list.index.text.read, nullptr);
     EXPECT_EQ(list.index.text.reader, nullptr);
   }
@@ -114,10 +114,10 @@ TEST(CompileFile, ListsGrowByThePartOfTheTextRead) {
 TEST(CompileFile, AFailedReadIsReturned) {
   testsupport::temp_dir dir;
   testsupport::captured_output out;
-  veltc::settings s;
+  rcl::settings s;
   int fd = open(dir.path().c_str(), O_RDONLY);  // reading a directory fails
   ASSERT_GE(fd, 0);
-  EXPECT_EQ(veltc::compile_file(fd, 4096, s, out.file()), veltc::READ_FAILED);
+  EXPECT_EQ(veltc::compile_file(fd, 4096, s, out.file()), rcl::READ_FAILED);
   close(fd);
   EXPECT_EQ(out.text(), "");
 }
@@ -160,28 +160,28 @@ class failing_file {
 TEST(CompileFile, AReadFailureIsNoEndOfTheText) {
   struct failure_case {
     std::string text;  // the bytes before the failure
-    veltc::error_mode mode;
+    rcl::error_mode mode;
     bool gnu;
     std::string messages;
   };
   std::string names = "debug :";
   for (int i = 0; i < 40; i++) names += " name_" + std::to_string(i);
   const failure_case cases[] = {
-      {"debug : a\nthreshold", veltc::STOP_AT_FIRST_ERROR, false, ""},
-      {names + "\nthreshold : x\ncollect : on\ntrace : \"a b", veltc::REPORT_EVERY_ERROR, false,
+      {"debug : a\nthreshold", rcl::STOP_AT_FIRST_ERROR, false, ""},
+      {names + "\nthreshold : x\ncollect : on\ntrace : \"a b", rcl::REPORT_EVERY_ERROR, false,
        "Error in line 2 : Number expected after \"threshold\".\n"},
-      {"debug : a\nthreshold : 1", veltc::STOP_AT_FIRST_ERROR, false, ""},
-      {"debug : a\ncollect : 1\ntrace", veltc::STOP_AT_FIRST_ERROR, false,
+      {"debug : a\nthreshold : 1", rcl::STOP_AT_FIRST_ERROR, false, ""},
+      {"debug : a\ncollect : 1\ntrace", rcl::STOP_AT_FIRST_ERROR, false,
        "Error in line 2 : \"on\" or \"off\" expected after \"collect\".\n"},
-      {"threshold : x\ndebug : a $ b\ntrace : \"open", veltc::REPORT_EVERY_ERROR, false,
+      {"threshold : x\ndebug : a $ b\ntrace : \"open", rcl::REPORT_EVERY_ERROR, false,
        "Error in line 1 : Number expected after \"threshold\".\n"
        "Lexical error in line 2 : Unrecognized symbol.\n"},
-      {"collect : maybe\ndebug ", veltc::REPORT_EVERY_ERROR, false,
+      {"collect : maybe\ndebug ", rcl::REPORT_EVERY_ERROR, false,
        "Error in line 1 : \"on\" or \"off\" expected after \"collect\".\n"},
-      {"threshold : x\ndebug : a $ b\ntrace : \"open", veltc::REPORT_EVERY_ERROR, true,
+      {"threshold : x\ndebug : a $ b\ntrace : \"open", rcl::REPORT_EVERY_ERROR, true,
        "app.rcl:1:13: error: Number expected after \"threshold\".\n"
        "app.rcl:2:11: error: Unrecognized symbol.\n"},
-      {"debug : a\nthreshold", veltc::STOP_AT_FIRST_ERROR, true, ""},
+      {"debug : a\nthreshold", rcl::STOP_AT_FIRST_ERROR, true, ""},
   };
   for (const failure_case& c : cases) {
     for (size_t piece : {1, 7, 128, 1 << 16}) {
@@ -190,11 +190,11 @@ TEST(CompileFile, AReadFailureIsNoEndOfTheText) {
       if (file.fd < 0) GTEST_SKIP() << "no /proc/self/mem";
       testsupport::captured_output out, err;
       const veltc::gnu_sink gnu{err.file(), "app.rcl"};
-      veltc::settings s;
+      rcl::settings s;
       int read_error = 0;
       EXPECT_EQ(veltc::compile_file(file.fd, piece, s, out.file(), c.gnu ? &gnu : nullptr,
                                     &read_error, c.mode),
-                veltc::READ_FAILED);
+                rcl::READ_FAILED);
       EXPECT_EQ(read_error, EIO);
       EXPECT_EQ(out.text(), c.gnu ? "" : c.messages);
       EXPECT_EQ(err.text(), c.gnu ? c.messages : "");

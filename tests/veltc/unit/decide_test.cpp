@@ -1,7 +1,7 @@
 // decide_name: for each list, whether the compiled settings enable a name
 // and which statement decided it, as an explanation of a name and the
 // language server's hover show it.
-#include "decide.h"
+#include "rcl/decide.h"
 
 #include <gtest/gtest.h>
 
@@ -9,20 +9,20 @@
 
 namespace {
 
-class quiet_sink : public veltc::diagnostic_sink {
+class quiet_sink : public rcl::diagnostic_sink {
  public:
-  void report(const veltc::diagnostic&) override {}
+  void report(const rcl::diagnostic&) override {}
 };
 
 // One line for each list that a statement decided or that enables the name:
 // "LIST: on|not on[ (all)]: L:C KEYWORD : VALUE" (without the place when no
 // statement decided).
-std::string render(const veltc::decision (&decided)[RCB_LIST_COUNT]) {
+std::string render(const rcl::decision (&decided)[RCB_LIST_COUNT]) {
   std::string text;
   for (int list = 0; list < RCB_LIST_COUNT; list++) {
-    const veltc::decision& d = decided[list];
+    const rcl::decision& d = decided[list];
     if (d.line == 0 && !d.enabled) continue;
-    text += std::string(veltc::LISTS[list].keyword) + (d.enabled ? ": on" : ": not on");
+    text += std::string(rcl::LISTS[list].keyword) + (d.enabled ? ": on" : ": not on");
     if (d.by_all) text += " (all)";
     if (d.line > 0)
       text += ": " + std::to_string(d.line) + ":" + std::to_string(d.column) + " " + d.keyword +
@@ -36,12 +36,12 @@ struct decide_case {
   const char* what;
   std::string text;
   std::string name;  // as a list holds it
-  veltc::error_mode mode;
+  rcl::error_mode mode;
   std::string decided;  // rendered by render
 };
 
 TEST(DecideName, GivesTheStatementThatDecidedEachList) {
-  const veltc::error_mode stop = veltc::STOP_AT_FIRST_ERROR, every = veltc::REPORT_EVERY_ERROR;
+  const rcl::error_mode stop = rcl::STOP_AT_FIRST_ERROR, every = rcl::REPORT_EVERY_ERROR;
   const decide_case cases[] = {
       {"all, a name, none; a postcondition's name meets an all precondition list",
        "precondition : all\npostcondition : deposit\nloop_invariant : none\n", "deposit", stop,
@@ -76,10 +76,10 @@ TEST(DecideName, GivesTheStatementThatDecidedEachList) {
        "trace: not on: 3:1 trace : \n"},
   };
   for (const decide_case& c : cases) {
-    veltc::settings s;
-    veltc::decision decided[RCB_LIST_COUNT];
+    rcl::settings s;
+    rcl::decision decided[RCB_LIST_COUNT];
     quiet_sink quiet;
-    veltc::decide_name(c.text, c.name, s, decided, quiet, c.mode);
+    rcl::decide_name(c.text, c.name, s, decided, quiet, c.mode);
     EXPECT_EQ(render(decided), c.decided) << c.what;
   }
 }

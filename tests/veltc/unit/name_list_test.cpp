@@ -1,4 +1,4 @@
-#include "name_list.h"
+#include "rcl/name_list.h"
 
 #include <gtest/gtest.h>
 
@@ -10,45 +10,45 @@
 
 #include "crafted_names.h"
 #include "name_hash.h"
-#include "settings.h"
+#include "rcl/settings.h"
 
 namespace {
 
-std::vector<std::string> strings_of(const veltc::name_list& list) {
+std::vector<std::string> strings_of(const rcl::name_list& list) {
   std::vector<std::string> names;
-  for (std::string_view name : veltc::names_of(list)) names.emplace_back(name);
+  for (std::string_view name : rcl::names_of(list)) names.emplace_back(name);
   EXPECT_EQ(static_cast<int32_t>(names.size()), list.count);
   return names;
 }
 
 TEST(NameList, KeepsFirstEntriesInOrderAndDropsRepeats) {
-  veltc::name_list list;
-  for (const char* name : {"b", "a", "b", "B", "", "a", ""}) veltc::add(list, name);
+  rcl::name_list list;
+  for (const char* name : {"b", "a", "b", "B", "", "a", ""}) rcl::add(list, name);
   EXPECT_EQ(strings_of(list), (std::vector<std::string>{"b", "a", "B", ""}));
   EXPECT_EQ(list.count, 4);
-  EXPECT_EQ(veltc::compute(list), 2 + 2 + 2 + 1);
-  EXPECT_EQ(veltc::block(list), std::string_view("b\0a\0B\0\0", 7));
+  EXPECT_EQ(rcl::compute(list), 2 + 2 + 2 + 1);
+  EXPECT_EQ(rcl::block(list), std::string_view("b\0a\0B\0\0", 7));
 }
 
 TEST(NameList, AllFlagTakesNoNames) {
-  veltc::name_list list;
+  rcl::name_list list;
   list.all = 1;
-  veltc::add(list, "x");
+  rcl::add(list, "x");
   EXPECT_EQ(list.count, 0);
-  EXPECT_EQ(veltc::compute(list), 0);
+  EXPECT_EQ(rcl::compute(list), 0);
 }
 
 TEST(NameList, ClearedListTakesItsOldNamesAgain) {
-  veltc::name_list list;
-  veltc::add(list, "x");
-  veltc::add(list, "y");
-  veltc::clear_names(list);
+  rcl::name_list list;
+  rcl::add(list, "x");
+  rcl::add(list, "y");
+  rcl::clear_names(list);
   EXPECT_EQ(list.count, 0);
-  EXPECT_EQ(veltc::compute(list), 0);
-  EXPECT_TRUE(veltc::names_of(list).empty());
-  veltc::add(list, "y");
-  veltc::add(list, "x");
-  veltc::add(list, "y");
+  EXPECT_EQ(rcl::compute(list), 0);
+  EXPECT_TRUE(rcl::names_of(list).empty());
+  rcl::add(list, "y");
+  rcl::add(list, "x");
+  rcl::add(list, "y");
   EXPECT_EQ(strings_of(list), (std::vector<std::string>{"y", "x"}));
 }
 
@@ -56,16 +56,16 @@ TEST(NameList, ClearedListTakesItsOldNamesAgain) {
 // "none" statements after a long list is still read in linear time: the index
 // sets free only the slots of the small lists that follow.
 TEST(NameList, EmptyingABigListStaysCheap) {
-  veltc::index_seam seam;
-  veltc::name_list list;
+  rcl::index_seam seam;
+  rcl::name_list list;
   list.index.seam = &seam;
-  for (int i = 0; i < 100000; i++) veltc::add(list, "name_" + std::to_string(i));
+  for (int i = 0; i < 100000; i++) rcl::add(list, "name_" + std::to_string(i));
   ASSERT_GE(seam.slots_zeroed, uint64_t{100000});
   seam.slots_zeroed = 0;
   for (int round = 0; round < 1000; round++) {
-    veltc::clear_names(list);
-    veltc::add(list, "again");
-    veltc::add(list, "name_7");
+    rcl::clear_names(list);
+    rcl::add(list, "again");
+    rcl::add(list, "name_7");
   }
   EXPECT_EQ(strings_of(list), (std::vector<std::string>{"again", "name_7"}));
   EXPECT_LE(seam.slots_zeroed, uint64_t{1000} * 16);
@@ -75,18 +75,18 @@ TEST(NameList, EmptyingABigListStaysCheap) {
 // of many statements that empty the list again does not make a large index
 // for each of them.
 TEST(NameList, OnlyTheFirstIndexOfALargeTextIsLarge) {
-  veltc::settings s;
-  veltc::expect_text(s, veltc::text_progress{uint64_t{64} << 20});
-  veltc::name_list& list = s.lists[RCB_DEBUG];
+  rcl::settings s;
+  rcl::expect_text(s, rcl::text_progress{uint64_t{64} << 20});
+  rcl::name_list& list = s.lists[RCB_DEBUG];
   const uint64_t first = list.index.first_slots;
   ASSERT_GE(first, uint64_t{1} << 16);
-  veltc::index_seam seam;
+  rcl::index_seam seam;
   list.index.seam = &seam;
   for (int round = 0; round < 1000; round++) {
-    veltc::add(list, "name_" + std::to_string(round));
-    veltc::clear_names(list);
+    rcl::add(list, "name_" + std::to_string(round));
+    rcl::clear_names(list);
   }
-  veltc::add(list, "last");
+  rcl::add(list, "last");
   EXPECT_EQ(strings_of(list), (std::vector<std::string>{"last"}));
   EXPECT_LE(seam.slots_zeroed, first + uint64_t{1000} * 16);
 }
@@ -95,10 +95,10 @@ TEST(NameList, OnlyTheFirstIndexOfALargeTextIsLarge) {
 // several huge pages that are given back while they are read; every repeat is
 // found.
 TEST(NameList, FindsRepeatsAmongManyNames) {
-  veltc::name_list list;
+  rcl::name_list list;
   const int n = 400000;
   for (int round = 0; round < 2; round++) {
-    for (int i = 0; i < n; i++) veltc::add(list, "name_" + std::to_string(int64_t{i} * 7919 % n));
+    for (int i = 0; i < n; i++) rcl::add(list, "name_" + std::to_string(int64_t{i} * 7919 % n));
   }
   ASSERT_EQ(list.count, n);
   std::vector<std::string> names = strings_of(list);
@@ -110,14 +110,14 @@ TEST(NameList, FindsRepeatsAmongManyNames) {
 // index before a name would lie further on, and finds every repeat on both
 // sides of that point, in order.
 TEST(NameList, WidensItsIndexBeforeItsNamesOutgrowANarrowSlot) {
-  veltc::name_list list;
+  rcl::name_list list;
   const int n = 300000;
   auto name = [](int i) { return "name_" + std::to_string(i) + std::string(50, 'x'); };
   for (int round = 0; round < 2; round++) {
-    for (int i = 0; i < n; i++) ASSERT_TRUE(veltc::add(list, name(i)));
+    for (int i = 0; i < n; i++) ASSERT_TRUE(rcl::add(list, name(i)));
   }
   ASSERT_EQ(list.count, n);
-  ASSERT_GT(veltc::compute(list), 1 << 24);
+  ASSERT_GT(rcl::compute(list), 1 << 24);
   EXPECT_TRUE(list.index.wide);
   std::vector<std::string> names = strings_of(list);
   for (int i = 0; i < n; i++) ASSERT_EQ(names[i], name(i));
@@ -132,25 +132,25 @@ TEST(NameBatch, GrowingAtOnceForWhatTheTextSuggestsKeepsEveryName) {
   const uint64_t text_bytes = uint64_t{1} << 30;
   for (uint64_t read_from : {uint64_t{1000}, text_bytes / 4}) {
     SCOPED_TRACE(read_from);
-    veltc::settings s;
+    rcl::settings s;
     uint64_t read = read_from;
-    veltc::expect_text(s, veltc::text_progress{text_bytes, bytes_read, &read});
-    veltc::name_list& list = s.lists[RCB_DEBUG];
+    rcl::expect_text(s, rcl::text_progress{text_bytes, bytes_read, &read});
+    rcl::name_list& list = s.lists[RCB_DEBUG];
     const int n = 500000;
     for (int round = 0; round < 2; round++) {
-      veltc::name_batch batch;
-      veltc::start_batch(batch, list, nullptr);
+      rcl::name_batch batch;
+      rcl::start_batch(batch, list, nullptr);
       for (int i = 0; i < n; i++) {
         std::string text = "name_" + std::to_string(int64_t{i} * 7919 % n);
         size_t length = text.size();
-        text.resize(veltc::name_batch::ROW, '?');
+        text.resize(rcl::name_batch::ROW, '?');
         read = read_from + static_cast<uint64_t>(i);
-        ASSERT_TRUE(veltc::offer(batch, std::string_view(text.data(), length)));
+        ASSERT_TRUE(rcl::offer(batch, std::string_view(text.data(), length)));
       }
-      ASSERT_TRUE(veltc::finish_batch(batch));
+      ASSERT_TRUE(rcl::finish_batch(batch));
     }
     ASSERT_EQ(list.count, n);
-    EXPECT_GT(veltc::index_slots(list.index),
+    EXPECT_GT(rcl::index_slots(list.index),
               list.index.first_slots * 2);  // it grew more than twofold
     std::vector<std::string> names = strings_of(list);
     for (int i = 0; i < n; i++)
@@ -168,20 +168,20 @@ TEST(NameBatch, EntersWhatAddWould) {
   offered.push_back("");
   for (int also_all = 0; also_all < 2; also_all++) {
     SCOPED_TRACE(also_all);
-    veltc::name_list list, also, want_list, want_also;
+    rcl::name_list list, also, want_list, want_also;
     also.all = want_also.all = also_all;
-    veltc::add(also, "n5");
-    veltc::add(want_also, "n5");
-    veltc::name_batch batch;
-    veltc::start_batch(batch, list, &also);
+    rcl::add(also, "n5");
+    rcl::add(want_also, "n5");
+    rcl::name_batch batch;
+    rcl::start_batch(batch, list, &also);
     for (const std::string& name : offered) {
       // Offered as the scanner offers its token: with bytes behind it.
-      std::string text = name + std::string(veltc::name_batch::ROW, '?');
-      veltc::offer(batch, std::string_view(text.data(), name.size()));
-      veltc::add(want_list, name);
-      veltc::add(want_also, name);
+      std::string text = name + std::string(rcl::name_batch::ROW, '?');
+      rcl::offer(batch, std::string_view(text.data(), name.size()));
+      rcl::add(want_list, name);
+      rcl::add(want_also, name);
     }
-    veltc::finish_batch(batch);
+    rcl::finish_batch(batch);
     EXPECT_EQ(strings_of(list), strings_of(want_list));
     EXPECT_EQ(strings_of(also), strings_of(want_also));
     EXPECT_EQ(strings_of(list).size(), 25u);
@@ -201,16 +201,16 @@ TEST(NameList, OneHashForAllNamesComparesTheBytes) {
   }
   distinct.push_back("");
   distinct.push_back(std::string("a\xff", 2));
-  veltc::index_seam seam;
+  rcl::index_seam seam;
   seam.hash = one_hash;
-  veltc::name_list list;
+  rcl::name_list list;
   list.index.seam = &seam;
-  for (const std::string& name : distinct) veltc::add(list, name);
+  for (const std::string& name : distinct) rcl::add(list, name);
   // Every name again, then prefixes and extensions of names that are there.
-  for (const std::string& name : distinct) veltc::add(list, name);
+  for (const std::string& name : distinct) rcl::add(list, name);
   std::vector<std::string> want = distinct;
   for (std::string extra : {"a", "aaaaaaaaa0", "1", "aa0x", "a\xfe"}) {
-    veltc::add(list, extra);
+    rcl::add(list, extra);
     if (std::find(want.begin(), want.end(), extra) == want.end()) want.push_back(extra);
   }
   EXPECT_EQ(strings_of(list), want);
@@ -229,11 +229,11 @@ TEST(NameList, CraftedNamesProbeNoMoreThanPlainOnes) {
   for (size_t i = 0; i < n; i++) plain.push_back("name" + std::to_string(i * 7919 % 100000));
 
   auto probes = [](const std::vector<std::string>& names, uint32_t (*hash)(std::string_view)) {
-    veltc::index_seam seam;
+    rcl::index_seam seam;
     seam.hash = hash;
-    veltc::name_list list;
+    rcl::name_list list;
     list.index.seam = &seam;
-    for (const std::string& name : names) veltc::add(list, name);
+    for (const std::string& name : names) rcl::add(list, name);
     EXPECT_EQ(list.count, static_cast<int32_t>(names.size()));
     return seam.probes;
   };
@@ -294,8 +294,8 @@ TEST(NameList, NamesCollidingUnderTheFastHashFallBackToTheKeyedOne) {
     uint64_t text_bytes;   // 4 MiB and more: wide slots from the start
     uint64_t most_probes;  // beyond a plain list's, as the guard allows
   };
-  const uint64_t batch = veltc::index_tuning::BATCH_NAMES;
-  const uint64_t run = veltc::index_tuning::FLOOD_LIMITS.most_fast_probes + batch;
+  const uint64_t batch = rcl::index_tuning::BATCH_NAMES;
+  const uint64_t run = rcl::index_tuning::FLOOD_LIMITS.most_fast_probes + batch;
   const flood_case cases[] = {
       {"one hash, narrow slots", numbers, one_hash, 0, batch * batch},
       {"aimed names, narrow slots", crafted, crafted::unkeyed_hash, 0, batch * batch},
@@ -305,17 +305,17 @@ TEST(NameList, NamesCollidingUnderTheFastHashFallBackToTheKeyedOne) {
   for (const flood_case& c : cases) {
     SCOPED_TRACE(c.what);
     auto fill = [&](const std::vector<std::string>& names, uint32_t (*fast_hash)(std::string_view),
-                    veltc::name_list& list) {
-      veltc::index_seam seam;
+                    rcl::name_list& list) {
+      rcl::index_seam seam;
       seam.fast_hash = fast_hash;
       list.index.seam = &seam;
-      veltc::expect_text(list.index, veltc::text_progress{c.text_bytes});
-      for (const std::string& name : names) veltc::add(list, name);
-      for (const std::string& name : names) veltc::add(list, name);
+      rcl::expect_text(list.index, rcl::text_progress{c.text_bytes});
+      for (const std::string& name : names) rcl::add(list, name);
+      for (const std::string& name : names) rcl::add(list, name);
       list.index.seam = nullptr;
       return seam.probes;
     };
-    veltc::name_list plain, flooded;
+    rcl::name_list plain, flooded;
     uint64_t plain_probes = fill(numbers, nullptr, plain);
     uint64_t flood_probes = fill(c.names, c.fast_hash, flooded);
     EXPECT_FALSE(plain.index.keyed);
@@ -333,33 +333,33 @@ TEST(NameBatch, NamesHashedBeforeAFallBackAreHashedAgain) {
   const size_t n = 3000;
   for (int flooded_list = 0; flooded_list < 2; flooded_list++) {
     SCOPED_TRACE(flooded_list);
-    veltc::name_list list, also;
+    rcl::name_list list, also;
     // A large text: wide tables from the start, which never grow for these
     // names (growth would hash them all again anyway).
-    veltc::expect_text(list.index, veltc::text_progress{uint64_t{64} << 20});
-    veltc::expect_text(also.index, veltc::text_progress{uint64_t{64} << 20});
-    veltc::index_seam seam;
+    rcl::expect_text(list.index, rcl::text_progress{uint64_t{64} << 20});
+    rcl::expect_text(also.index, rcl::text_progress{uint64_t{64} << 20});
+    rcl::index_seam seam;
     seam.fast_hash = one_hash;
     (flooded_list == 0 ? list : also).index.seam = &seam;
     std::vector<std::string> want;
-    veltc::name_batch batch;
-    veltc::start_batch(batch, list, &also);
-    char text[veltc::name_batch::ROW] = {};
+    rcl::name_batch batch;
+    rcl::start_batch(batch, list, &also);
+    char text[rcl::name_batch::ROW] = {};
     for (int round = 0; round < 2; round++) {
       for (size_t i = 0; i < n; i++) {
         // Each name a second time soon after it came, and all of them again.
         size_t id = i % 2 == 1 ? i - 1 : i;
         int length = std::snprintf(text, sizeof text, "%zu", id);
         if (round == 0 && i % 2 == 0) want.push_back(text);
-        ASSERT_TRUE(veltc::offer(batch, text, length));
+        ASSERT_TRUE(rcl::offer(batch, text, length));
       }
     }
-    ASSERT_TRUE(veltc::finish_batch(batch));
+    ASSERT_TRUE(rcl::finish_batch(batch));
     EXPECT_TRUE((flooded_list == 0 ? list : also).index.keyed);
     EXPECT_FALSE((flooded_list == 0 ? also : list).index.keyed);
     EXPECT_EQ(strings_of(list), want);
     EXPECT_EQ(strings_of(also), want);
-    EXPECT_EQ(veltc::index_slots(list.index), list.index.first_slots);
+    EXPECT_EQ(rcl::index_slots(list.index), list.index.first_slots);
     list.index.seam = also.index.seam = nullptr;
   }
 }
@@ -367,20 +367,20 @@ TEST(NameBatch, NamesHashedBeforeAFallBackAreHashedAgain) {
 // Typical names, many of them and with repeats, through batches as the parser
 // enters them, never make a list fall back to the keyed hash.
 TEST(NameBatch, TypicalNamesKeepTheFastHash) {
-  veltc::name_list narrow, wide;
-  veltc::expect_text(wide.index, veltc::text_progress{uint64_t{8} << 20});
-  for (veltc::name_list* list : {&narrow, &wide}) {
-    veltc::name_batch batch;
-    veltc::start_batch(batch, *list, nullptr);
-    char text[veltc::name_batch::ROW] = {};
+  rcl::name_list narrow, wide;
+  rcl::expect_text(wide.index, rcl::text_progress{uint64_t{8} << 20});
+  for (rcl::name_list* list : {&narrow, &wide}) {
+    rcl::name_batch batch;
+    rcl::start_batch(batch, *list, nullptr);
+    char text[rcl::name_batch::ROW] = {};
     for (int i = 0; i < 300000; i++) {
       // Every third name a repeat of an earlier one.
       int id = i % 3 == 2 ? i * 7 % (i + 1) : i;
       int length =
           std::snprintf(text, sizeof text, "%c%c_%d", 'a' + id % 26, 'a' + id / 26 % 26, id);
-      ASSERT_TRUE(veltc::offer(batch, text, length));
+      ASSERT_TRUE(rcl::offer(batch, text, length));
     }
-    ASSERT_TRUE(veltc::finish_batch(batch));
+    ASSERT_TRUE(rcl::finish_batch(batch));
     EXPECT_GT(list->count, 200000);
     EXPECT_FALSE(list->index.keyed);
   }
@@ -395,9 +395,9 @@ TEST(NameBatch, TypicalNamesKeepTheFastHash) {
 TEST(FastHash, PaddedNameHashesAsItsBytes) {
   const name_fast_seed seeds[] = {{0, 0, 0}, {0x0123456789abcdefull, 0xfedcba9876543210ull, 7}};
   size_t same_under_both = 0;
-  for (size_t n = 0; n <= veltc::name_batch::ROW + 16; n++) {
+  for (size_t n = 0; n <= rcl::name_batch::ROW + 16; n++) {
     SCOPED_TRACE(n);
-    char bytes[veltc::name_batch::ROW + 48];
+    char bytes[rcl::name_batch::ROW + 48];
     for (size_t i = 0; i < sizeof bytes; i++) bytes[i] = static_cast<char>(i * 37 + n);
     uint64_t want[2];
     for (int s = 0; s < 2; s++) {
@@ -444,9 +444,9 @@ TEST(FastHash, ValuesAreFixed) {
 TEST(NameHash, PaddedNameHashesAsItsBytes) {
   const name_hash_key keys[] = {{0, 0}, {0x0123456789abcdefull, 0xfedcba9876543210ull}};
   for (const name_hash_key& key : keys) {
-    for (size_t n = 0; n <= veltc::name_batch::ROW + 8; n++) {
+    for (size_t n = 0; n <= rcl::name_batch::ROW + 8; n++) {
       SCOPED_TRACE(n);
-      unsigned char bytes[veltc::name_batch::ROW + 24];
+      unsigned char bytes[rcl::name_batch::ROW + 24];
       for (size_t i = 0; i < sizeof bytes; i++) bytes[i] = static_cast<unsigned char>(i * 37 + n);
       uint64_t want = name_hash(key, bytes, n);
       for (int behind : {0x00, 0xff, 0x5a}) {

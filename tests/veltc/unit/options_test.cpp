@@ -1,5 +1,5 @@
 // veltc's command line: which argument sets what, and what --batch refuses.
-#include "options.h"
+#include "veltc/options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "parser.h"
+#include "rcl/parser.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 
 #include "captured_output.h"
 #include "render_settings.h"
-#include "report.h"
-#include "run.h"
+#include "veltc/report.h"
+#include "veltc/run.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ struct parse_case {
 void check(const parse_case& c) {
   SCOPED_TRACE(c.text);
   testsupport::captured_output out;
-  veltc::settings s;
+  rcl::settings s;
   EXPECT_EQ(veltc::compile_text(c.text, s, out.file()), c.result);
   EXPECT_EQ(testsupport::render_settings(s), c.settings);
   EXPECT_EQ(out.text(), c.messages);
@@ -173,7 +173,7 @@ TEST(Parser, TheEditorsFormNamesWhatWasUnexpected) {
     SCOPED_TRACE(c.text);
     testsupport::captured_output out, err;
     const veltc::gnu_sink gnu{err.file(), "app.rcl"};
-    veltc::settings s;
+    rcl::settings s;
     veltc::compile_text(c.text, s, out.file(), &gnu);
     EXPECT_EQ(out.text(), "");
     EXPECT_EQ(err.text(), c.lines);
@@ -183,14 +183,14 @@ TEST(Parser, TheEditorsFormNamesWhatWasUnexpected) {
 // Statement messages print the whole line number, past 2^31 lines too.
 TEST(Parser, MessagesNameLinesBeyondThirtyTwoBits) {
   testsupport::captured_output out;
-  veltc::settings s;
-  veltc::start_run(s);
-  veltc::scanner sc;
+  rcl::settings s;
+  rcl::start_run(s);
+  rcl::scanner sc;
   veltc::printing_sink sink(out.file());
-  veltc::start_scanner(sc, "threshold 5\nabc", sink);
+  rcl::start_scanner(sc, "threshold 5\nabc", sink);
   sc.tok_line = int64_t{1} << 31;
-  veltc::advance(sc);
-  veltc::parse(sc, s);
+  rcl::advance(sc);
+  rcl::parse(sc, s);
   EXPECT_EQ(out.text(),
             "Warning in line 2147483648 : \":\" expected after \"threshold\" - inserted.\n"
             "Error in line 2147483649 : Unexpected token \"abc\".\n");
@@ -200,7 +200,7 @@ TEST(Parser, MessagesNameLinesBeyondThirtyTwoBits) {
 // Two compilations in one process see nothing of each other.
 TEST(Parser, RunsAreIndependent) {
   testsupport::captured_output out;
-  veltc::settings first, second;
+  rcl::settings first, second;
   ASSERT_EQ(veltc::compile_text("debug : a threshold : 3", first, out.file()), 0);
   ASSERT_EQ(veltc::compile_text("check : b", second, out.file()), 0);
   EXPECT_EQ(testsupport::render_settings(first), "debug=[a] threshold=3");

@@ -1,4 +1,4 @@
-#include "raw_array.h"
+#include "rcl/raw_array.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ unsigned char pattern(size_t i) { return static_cast<unsigned char>(i * 7 + (i >
 // Grown from nothing past the size where blocks are mapped and on through
 // mapped blocks of several huge pages, an array keeps every value it holds.
 TEST(RawArray, GrowingKeepsTheValues) {
-  veltc::raw_array<unsigned char> a;
+  rcl::raw_array<unsigned char> a;
   const size_t steps[] = {100,
                           4096,
                           1000000,
@@ -38,7 +38,7 @@ TEST(RawArray, GrowingKeepsTheValues) {
 
 // Wider values grow the same way, and a moved array takes its block along.
 TEST(RawArray, WideValuesGrowAndMove) {
-  veltc::raw_array<uint64_t> a;
+  rcl::raw_array<uint64_t> a;
   for (size_t n : {size_t{10}, size_t{200000}, size_t{700000}}) {
     size_t held = a.size();
     ASSERT_TRUE(a.reserve(n));
@@ -46,7 +46,7 @@ TEST(RawArray, WideValuesGrowAndMove) {
     for (size_t i = held; i < n; i++) a[i] = i * 0x9e3779b97f4a7c15u;
     a.set_size(n);
   }
-  veltc::raw_array<uint64_t> b(std::move(a));
+  rcl::raw_array<uint64_t> b(std::move(a));
   EXPECT_EQ(a.size(), 0u);
   ASSERT_EQ(b.size(), 700000u);
   for (size_t i = 0; i < b.size(); i++) ASSERT_EQ(b[i], i * 0x9e3779b97f4a7c15u);

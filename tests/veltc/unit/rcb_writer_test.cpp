@@ -1,4 +1,4 @@
-#include "rcb_writer.h"
+#include "rcl/rcb_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 #include "captured_output.h"
 #include "le_words.h"
-#include "run.h"
 #include "run_program.h"
+#include "veltc/run.h"
 
 namespace {
 
@@ -48,9 +48,9 @@ TEST(RcbWriter, ImagesOfRclFiles) {
   for (const image_case& c : cases) {
     SCOPED_TRACE(c.rcl);
     testsupport::captured_output out;
-    veltc::settings s;
+    rcl::settings s;
     ASSERT_EQ(veltc::compile_text(c.rcl, s, out.file()), 0);
-    std::vector<uint8_t> bytes = veltc::rcb_image(s);
+    std::vector<uint8_t> bytes = rcl::rcb_image(s);
     std::string image(bytes.begin(), bytes.end());
     EXPECT_EQ(image, c.rcb) << testsupport::hex_dump(image);
   }
@@ -60,10 +60,10 @@ TEST(RcbWriter, ImagesOfRclFiles) {
 // block that is not empty, in list order.
 TEST(RcbWriter, PiecesAreTheHeaderThenEachBlockInUse) {
   testsupport::captured_output out;
-  veltc::settings s;
+  rcl::settings s;
   ASSERT_EQ(veltc::compile_text("trace : c precondition : a debug : bb", s, out.file()), 0);
-  veltc::rcb_pieces pieces;
-  veltc::gather_rcb(s, pieces);
+  rcl::rcb_pieces pieces;
+  rcl::gather_rcb(s, pieces);
   std::vector<std::string> texts;
   for (int i = 0; i < pieces.count; i++)
     texts.emplace_back(static_cast<const char*>(pieces.piece[i].iov_base), pieces.piece[i].iov_len);

@@ -9,30 +9,30 @@
 #include <string>
 #include <vector>
 
-#include "compile.h"
-#include "diagnostic.h"
+#include "rcl/compile.h"
+#include "rcl/diagnostic.h"
 #include "render_settings.h"
 #include "run_program.h"
 
 namespace {
 
 // Keeps every record, as a language server would.
-class collecting_sink : public veltc::diagnostic_sink {
+class collecting_sink : public rcl::diagnostic_sink {
  public:
   explicit collecting_sink(bool with_details) { details = with_details; }
-  void report(const veltc::diagnostic& d) override { records.push_back(d); }
-  std::vector<veltc::diagnostic> records;
+  void report(const rcl::diagnostic& d) override { records.push_back(d); }
+  std::vector<rcl::diagnostic> records;
 };
 
 // One record a line: "L:C code: text", a warning marked "warning", and any
 // suggestion behind it: "[did you mean K]", or for the name before a colon
 // "[NAME at L:C in LIST: did you mean K]".
-std::string render(const std::vector<veltc::diagnostic>& records) {
+std::string render(const std::vector<rcl::diagnostic>& records) {
   std::string text;
-  for (const veltc::diagnostic& d : records) {
+  for (const rcl::diagnostic& d : records) {
     text += std::to_string(d.line) + ":" + std::to_string(d.column) + " ";
-    if (d.level == veltc::SEVERITY_WARNING) text += "warning ";
-    text += std::string(veltc::code_name(d.code)) + ": " + d.text;
+    if (d.level == rcl::SEVERITY_WARNING) text += "warning ";
+    text += std::string(rcl::code_name(d.code)) + ": " + d.text;
     if (d.suggestion) {
       text += " [";
       if (!d.before.text.empty())
@@ -52,24 +52,24 @@ struct recovery_case {
 };
 
 struct outcome {
-  veltc::compile_result result;
+  rcl::compile_result result;
   std::string records;
   std::string settings;
 };
 
-outcome compile_in_memory(const std::string& text, veltc::error_mode mode, bool details) {
+outcome compile_in_memory(const std::string& text, rcl::error_mode mode, bool details) {
   collecting_sink sink(details);
-  veltc::settings s;
-  veltc::compile_result result = veltc::compile_text(text, s, sink, mode);
+  rcl::settings s;
+  rcl::compile_result result = rcl::compile_text(text, s, sink, mode);
   return {result, render(sink.records), testsupport::render_settings(s)};
 }
 
 outcome compile_from_file(const std::string& path, size_t piece) {
   collecting_sink sink(true);
-  veltc::settings s;
+  rcl::settings s;
   int fd = open(path.c_str(), O_RDONLY);
   EXPECT_GE(fd, 0);
-  veltc::compile_result result = veltc::compile_file(fd, piece, s, sink, veltc::REPORT_EVERY_ERROR);
+  rcl::compile_result result = rcl::compile_file(fd, piece, s, sink, rcl::REPORT_EVERY_ERROR);
   close(fd);
   return {result, render(sink.records), testsupport::render_settings(s)};
 }
@@ -138,8 +138,8 @@ TEST(Recovery, EveryErrorOfTheTextIsReported) {
   testsupport::temp_dir dir;
   for (const recovery_case& c : cases) {
     SCOPED_TRACE(c.text);
-    outcome mem = compile_in_memory(c.text, veltc::REPORT_EVERY_ERROR, true);
-    EXPECT_EQ(mem.result, veltc::NOT_COMPILED);
+    outcome mem = compile_in_memory(c.text, rcl::REPORT_EVERY_ERROR, true);
+    EXPECT_EQ(mem.result, rcl::NOT_COMPILED);
     EXPECT_EQ(mem.records, c.records);
     EXPECT_EQ(mem.settings, c.settings);
     // Read in pieces, the skipping crosses refills of the window.
@@ -152,8 +152,8 @@ TEST(Recovery, EveryErrorOfTheTextIsReported) {
     }
     // Without the request the first error ends the run, and its records are
     // those the run with it begins with.
-    outcome first = compile_in_memory(c.text, veltc::STOP_AT_FIRST_ERROR, true);
-    EXPECT_EQ(first.result, veltc::NOT_COMPILED);
+    outcome first = compile_in_memory(c.text, rcl::STOP_AT_FIRST_ERROR, true);
+    EXPECT_EQ(first.result, rcl::NOT_COMPILED);
     EXPECT_FALSE(first.records.empty());
     EXPECT_EQ(mem.records.compare(0, first.records.size(), first.records), 0) << first.records;
   }
@@ -164,29 +164,29 @@ TEST(Recovery, EveryErrorOfTheTextIsReported) {
 // every name.
 TEST(Recovery, RecordsCarryTheEditorsTextAndTheToken) {
   collecting_sink plain(false);
-  veltc::settings s;
-  veltc::compile_text("debug : a postcondtion : all", s, plain);
+  rcl::settings s;
+  rcl::compile_text("debug : a postcondtion : all", s, plain);
   ASSERT_EQ(plain.records.size(), 1u);
-  const veltc::diagnostic& d = plain.records[0];
-  EXPECT_EQ(d.tok, veltc::TOK_COLON);
+  const rcl::diagnostic& d = plain.records[0];
+  EXPECT_EQ(d.tok, rcl::TOK_COLON);
   EXPECT_EQ(d.text, "Unexpected token \"\".");
   EXPECT_EQ(d.editor_text, "Unexpected token \":\".");
   EXPECT_EQ(d.suggestion, nullptr);
 
   collecting_sink end(false);
-  veltc::compile_text("debug", s, end);
+  rcl::compile_text("debug", s, end);
   ASSERT_EQ(end.records.size(), 2u);
   EXPECT_EQ(end.records[1].editor_text, "Unexpected end of file.");
-  EXPECT_EQ(end.records[1].tok, veltc::TOK_END);
+  EXPECT_EQ(end.records[1].tok, rcl::TOK_END);
 }
 
 // A text without errors gives the same settings either way, and only its warnings.
 TEST(Recovery, ATextWithoutErrorsIsNotChanged) {
   const std::string text = "threshold 5 debug : a b postcondition : all";
-  outcome every = compile_in_memory(text, veltc::REPORT_EVERY_ERROR, true);
-  outcome first = compile_in_memory(text, veltc::STOP_AT_FIRST_ERROR, false);
-  EXPECT_EQ(every.result, veltc::COMPILED);
-  EXPECT_EQ(first.result, veltc::COMPILED);
+  outcome every = compile_in_memory(text, rcl::REPORT_EVERY_ERROR, true);
+  outcome first = compile_in_memory(text, rcl::STOP_AT_FIRST_ERROR, false);
+  EXPECT_EQ(every.result, rcl::COMPILED);
+  EXPECT_EQ(first.result, rcl::COMPILED);
   EXPECT_EQ(every.records,
             "1:11 warning colon-expected: \":\" expected after \"threshold\" - "
             "inserted.\n");

@@ -1,6 +1,6 @@
 // Where each message goes: the usual line on standard output, or with
 // --diagnostics=gnu only the editors' form, escaped, on standard error.
-#include "report.h"
+#include "veltc/report.h"
 
 #include <gtest/gtest.h>
 

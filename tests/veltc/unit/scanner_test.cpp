@@ -1,4 +1,4 @@
-#include "scanner.h"
+#include "rcl/scanner.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,8 +8,8 @@
 #include <string>
 
 #include "captured_output.h"
-#include "report.h"
 #include "run_program.h"
+#include "veltc/report.h"
 
 namespace {
 
@@ -34,13 +34,13 @@ std::string token_name(int32_t tok) {
 // keyword's text is left out where it is the keyword itself: "[1:all]" is the
 // keyword all, "[1:TOK_NAME all]" the name "all". With columns, each token's
 // column follows its line: "[line.column:name text]".
-std::string render_tokens(veltc::scanner& sc, testsupport::captured_output& out,
+std::string render_tokens(rcl::scanner& sc, testsupport::captured_output& out,
                           bool columns = false) {
   std::string rendered;
   for (int guard = 0; guard < 100; guard++) {
     int32_t before_tok = sc.tok;
     sc.consumed = 0;
-    veltc::advance(sc);
+    rcl::advance(sc);
     if (sc.error) {
       std::string message = out.text();
       if (!message.empty() && message.back() == '\n') message.pop_back();
@@ -55,7 +55,7 @@ std::string render_tokens(veltc::scanner& sc, testsupport::captured_output& out,
     if (sc.tok_string[0] && !(keyword && name == sc.tok_string))
       rendered += std::string(" ") + sc.tok_string;
     rendered += "]";
-    if (sc.tok == veltc::TOK_END) {
+    if (sc.tok == rcl::TOK_END) {
       if (sc.consumed) rendered += "(consumed)";
       return rendered;
     }
@@ -65,9 +65,9 @@ std::string render_tokens(veltc::scanner& sc, testsupport::captured_output& out,
 
 std::string render_tokens(const std::string& text, bool columns = false) {
   testsupport::captured_output out;
-  veltc::scanner sc;
+  rcl::scanner sc;
   veltc::printing_sink sink(out.file());
-  veltc::start_scanner(sc, text.c_str(), sink);
+  rcl::start_scanner(sc, text.c_str(), sink);
   return render_tokens(sc, out, columns);
 }
 
@@ -78,9 +78,9 @@ std::string render_file_tokens(const std::string& text, size_t piece, bool colum
   int fd = open(dir.file("t.rcl").c_str(), O_RDONLY);
   EXPECT_GE(fd, 0);
   testsupport::captured_output out;
-  veltc::scanner sc;
+  rcl::scanner sc;
   veltc::printing_sink sink(out.file());
-  veltc::start_scanner(sc, fd, piece, sink);
+  rcl::start_scanner(sc, fd, piece, sink);
   std::string rendered = render_tokens(sc, out, columns);
   close(fd);
   return rendered;
@@ -176,11 +176,11 @@ TEST(Scanner, TokenColumns) {
   }
   // A lexical error names the column where the failing token begins.
   testsupport::captured_output out;
-  veltc::scanner sc;
+  rcl::scanner sc;
   veltc::printing_sink sink(out.file());
-  veltc::start_scanner(sc, "ab\n   \"open", sink);
-  veltc::advance(sc);
-  veltc::advance(sc);
+  rcl::start_scanner(sc, "ab\n   \"open", sink);
+  rcl::advance(sc);
+  rcl::advance(sc);
   EXPECT_EQ(sc.error, 1);
   EXPECT_EQ(sc.tok_line, 2);
   EXPECT_EQ(sc.tok_column, 4);
@@ -190,18 +190,18 @@ TEST(Scanner, TokenColumns) {
 // string too, also where the recovery after an over-long literal steps over
 // them; each token's line, column and first byte, "L.C@S", then veltc's
 // count of lines at the end.
-std::string editor_places(veltc::scanner& sc) {
+std::string editor_places(rcl::scanner& sc) {
   std::string rendered;
   for (int guard = 0; guard < 100; guard++) {
-    veltc::advance(sc);
+    rcl::advance(sc);
     rendered += std::to_string(sc.tok_editor_line) + "." + std::to_string(sc.tok_column) + "@" +
                 std::to_string(sc.tok_start) + (sc.error ? "! " : " ");
     if (sc.error) {
-      veltc::skip_to_statement(sc);
+      rcl::skip_to_statement(sc);
       rendered += std::to_string(sc.tok_editor_line) + "." + std::to_string(sc.tok_column) + "@" +
                   std::to_string(sc.tok_start) + " ";
     }
-    if (sc.tok == veltc::TOK_END) break;
+    if (sc.tok == rcl::TOK_END) break;
   }
   return rendered + "line " + std::to_string(sc.tok_line);
 }
@@ -216,15 +216,15 @@ TEST(Scanner, EditorLinesCountEveryLineFeed) {
     SCOPED_TRACE(c.text);
     testsupport::captured_output out;
     veltc::printing_sink sink(out.file());
-    veltc::scanner sc;
-    veltc::start_scanner(sc, c.text.c_str(), sink);
+    rcl::scanner sc;
+    rcl::start_scanner(sc, c.text.c_str(), sink);
     EXPECT_EQ(editor_places(sc), c.tokens);
     testsupport::temp_dir dir;
     ASSERT_TRUE(testsupport::write_file(dir.file("t.rcl"), c.text));
     for (size_t piece : {1, 7, 128}) {
       int fd = open(dir.file("t.rcl").c_str(), O_RDONLY);
       ASSERT_GE(fd, 0);
-      veltc::start_scanner(sc, fd, piece, sink);
+      rcl::start_scanner(sc, fd, piece, sink);
       EXPECT_EQ(editor_places(sc), c.tokens) << piece;
       close(fd);
     }
@@ -234,29 +234,29 @@ TEST(Scanner, EditorLinesCountEveryLineFeed) {
 // Lines are counted in 64 bits: past 2^31 and 2^32 lines the whole number is printed.
 TEST(Scanner, LineNumbersBeyondThirtyTwoBits) {
   testsupport::captured_output out;
-  veltc::scanner sc;
+  rcl::scanner sc;
   veltc::printing_sink sink(out.file());
-  veltc::start_scanner(sc, "a\n\n\n!", sink);
+  rcl::start_scanner(sc, "a\n\n\n!", sink);
   sc.tok_line = (int64_t{1} << 32) - 2;
-  veltc::advance(sc);
+  rcl::advance(sc);
   EXPECT_EQ(sc.tok_line, 4294967294);
-  veltc::advance(sc);
+  rcl::advance(sc);
   EXPECT_EQ(sc.tok_line, 4294967297);
   EXPECT_EQ(out.text(), "Lexical error in line 4294967297 : Unrecognized symbol.\n");
 }
 
 TEST(Scanner, EndOfInputIsFinalAndLeavesConsumed) {
   testsupport::captured_output out;
-  veltc::scanner sc;
+  rcl::scanner sc;
   const char* text = "a\n";
   veltc::printing_sink sink(out.file());
-  veltc::start_scanner(sc, text, sink);
-  veltc::advance(sc);
-  EXPECT_EQ(sc.tok, veltc::TOK_NAME);
+  rcl::start_scanner(sc, text, sink);
+  rcl::advance(sc);
+  EXPECT_EQ(sc.tok, rcl::TOK_NAME);
   sc.consumed = 0;
   for (int i = 0; i < 3; i++) {
-    veltc::advance(sc);
-    EXPECT_EQ(sc.tok, veltc::TOK_END);
+    rcl::advance(sc);
+    EXPECT_EQ(sc.tok, rcl::TOK_END);
     EXPECT_EQ(sc.tok_line, 2);
     EXPECT_EQ(sc.consumed, 0);
     EXPECT_EQ(sc.inpptr, reinterpret_cast<const unsigned char*>(text) + 2);
@@ -279,12 +279,12 @@ TEST(Scanner, ErrorLeavesReadPositionAsDocumented) {
   for (const position_case& c : cases) {
     SCOPED_TRACE(c.text);
     testsupport::captured_output out;
-    veltc::scanner sc;
+    rcl::scanner sc;
     veltc::printing_sink sink(out.file());
-    veltc::start_scanner(sc, c.text.c_str(), sink);
-    veltc::advance(sc);
+    rcl::start_scanner(sc, c.text.c_str(), sink);
+    rcl::advance(sc);
     EXPECT_EQ(sc.error, 1);
-    EXPECT_EQ(sc.tok, veltc::TOK_END);
+    EXPECT_EQ(sc.tok, rcl::TOK_END);
     EXPECT_EQ(
         static_cast<size_t>(sc.inpptr - reinterpret_cast<const unsigned char*>(c.text.c_str())),
         c.position);

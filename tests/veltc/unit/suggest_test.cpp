@@ -1,5 +1,5 @@
 // The did-you-mean of a misspelt statement keyword.
-#include "suggest.h"
+#include "rcl/suggest.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ TEST(Suggest, ClosestStatementKeyword) {
   };
   for (const suggest_case& c : cases) {
     SCOPED_TRACE(c.word);
-    const char* got = veltc::closest_keyword(c.word, std::strlen(c.word));
+    const char* got = rcl::closest_keyword(c.word, std::strlen(c.word));
     EXPECT_EQ(std::string(got ? got : "(none)"), std::string(c.keyword ? c.keyword : "(none)"));
   }
 }
@@ -72,11 +72,11 @@ TEST(Suggest, EditDistance) {
   };
   for (const distance_case& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " / " + c.b);
-    EXPECT_EQ(veltc::edit_distance(c.a, std::strlen(c.a), c.b, std::strlen(c.b)), c.distance);
+    EXPECT_EQ(rcl::edit_distance(c.a, std::strlen(c.a), c.b, std::strlen(c.b)), c.distance);
   }
   // The longest names (63 bytes) fit.
   std::string a(63, 'a'), b(63, 'b');
-  EXPECT_EQ(veltc::edit_distance(a.data(), a.size(), b.data(), b.size()), 63);
+  EXPECT_EQ(rcl::edit_distance(a.data(), a.size(), b.data(), b.size()), 63);
 }
 
 }  // namespace

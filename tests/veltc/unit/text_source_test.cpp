@@ -1,4 +1,4 @@
-#include "text_source.h"
+#include "rcl/text_source.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,13 +11,13 @@
 namespace {
 
 // Every byte in hand from src to the end of the input, read window by window.
-std::string read_all(veltc::text_source& src, const unsigned char* p) {
+std::string read_all(rcl::text_source& src, const unsigned char* p) {
   std::string seen;
   for (;;) {
     seen.append(reinterpret_cast<const char*>(p), static_cast<size_t>(src.limit - p));
     p = src.limit;
     if (src.at_end) return seen;
-    veltc::refill(src, p);
+    rcl::refill(src, p);
   }
 }
 
@@ -30,8 +30,8 @@ TEST(TextSource, ARegularFileThatGrowsDuringTheReadIsReadWhole) {
   ASSERT_TRUE(testsupport::write_file(path, first));
   int fd = open(path.c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
-  veltc::text_source src;
-  const unsigned char* p = veltc::open_file(src, fd, 256);
+  rcl::text_source src;
+  const unsigned char* p = rcl::open_file(src, fd, 256);
   ASSERT_NE(p, nullptr);
   ASSERT_FALSE(src.at_end);
   int out = open(path.c_str(), O_WRONLY | O_APPEND);

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <iterator>
 
-#include "settings.h"
-#include "tokens.h"
+#include "rcl/settings.h"
+#include "rcl/tokens.h"
 
-namespace veltc {
+namespace rcl {
 
 namespace keyword_detail {
 
@@ -81,4 +81,4 @@ inline bool begins_statement(int32_t tok) {
   return tok >= TOK_END && tok <= TOK_TRACE && keyword_detail::KEYWORDS.statement[tok];
 }
 
-}  // namespace veltc
+}  // namespace rcl

@@ -1,11 +1,11 @@
-#include "scanner.h"
+#include "rcl/scanner.h"
 
 #include <cstring>
 #include <utility>
 
-#include "keywords.h"
+#include "rcl/keywords.h"
 
-namespace veltc {
+namespace rcl {
 
 namespace {
 
@@ -358,4 +358,4 @@ void advance(scanner& sc) {
   }
 }
 
-}  // namespace veltc
+}  // namespace rcl

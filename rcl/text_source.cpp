@@ -1,13 +1,13 @@
-#include "text_source.h"
+#include "rcl/text_source.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "retry.h"
+#include "common/retry.h"
 
-namespace veltc {
+namespace rcl {
 
 namespace {
 
@@ -80,4 +80,4 @@ void refill(text_source& src, const unsigned char*& p) {
   src.limit = start + used;
 }
 
-}  // namespace veltc
+}  // namespace rcl

@@ -5,13 +5,13 @@
 #include <string>
 #include <utility>
 
-#include "diagnostic.h"
-#include "keywords.h"
 #include "rcb_format.h"
-#include "text_source.h"
-#include "tokens.h"
+#include "rcl/diagnostic.h"
+#include "rcl/keywords.h"
+#include "rcl/text_source.h"
+#include "rcl/tokens.h"
 
-namespace veltc {
+namespace rcl {
 
 struct name_watch;    // decide.h
 class list_observer;  // list_observer.h
@@ -96,4 +96,4 @@ inline void report(scanner& sc, severity level, diagnostic_code code, std::strin
 /// unless it begins a statement. Clears sc.error for the next statement.
 void skip_to_statement(scanner& sc);
 
-}  // namespace veltc
+}  // namespace rcl

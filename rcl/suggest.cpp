@@ -1,12 +1,12 @@
-#include "suggest.h"
+#include "rcl/suggest.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "rcb_format.h"
-#include "settings.h"
+#include "rcl/settings.h"
 
-namespace veltc {
+namespace rcl {
 
 int edit_distance(const char* a, size_t a_length, const char* b, size_t b_length) {
   constexpr size_t MAX = RCB_MAX_NAME + 1;
@@ -44,4 +44,4 @@ const char* closest_keyword(const char* word, size_t length) {
   return best_distance == 0 ? nullptr : best;
 }
 
-}  // namespace veltc
+}  // namespace rcl

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "rcb_format.h"
-#include "settings.h"
+#include "rcl/settings.h"
 
-namespace veltc {
+namespace rcl {
 
 /// The 33 header words for s, in header order.
 std::array<int32_t, RCB_HEADER_WORDS> rcb_header(const settings& s);
@@ -30,4 +30,4 @@ void gather_rcb(const settings& s, rcb_pieces& out);
 /// The whole RCB file for s, as bytes.
 std::vector<uint8_t> rcb_image(const settings& s);
 
-}  // namespace veltc
+}  // namespace rcl

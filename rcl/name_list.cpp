@@ -1,8 +1,8 @@
-#include "name_list.h"
+#include "rcl/name_list.h"
 
 #include <cstring>
 
-namespace veltc {
+namespace rcl {
 
 bool add(name_list& list, std::string_view name) { return enter_names(list, &name, 1, false, 0); }
 
@@ -90,4 +90,4 @@ std::string_view block(const name_list& list) {
 
 int32_t compute(const name_list& list) { return static_cast<int32_t>(list.names.size()); }
 
-}  // namespace veltc
+}  // namespace rcl

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <string>
 
-#include "compile.h"
-#include "diagnostic.h"
 #include "rcb_format.h"
-#include "settings.h"
+#include "rcl/compile.h"
+#include "rcl/diagnostic.h"
+#include "rcl/settings.h"
 
-namespace veltc {
+namespace rcl {
 
 /// The statement that decided whether one list enables a name.
 struct decision {
@@ -55,4 +55,4 @@ compile_result decide_name(const std::string& text, const std::string& name, set
                            decision (&out)[RCB_LIST_COUNT], diagnostic_sink& sink,
                            error_mode mode = STOP_AT_FIRST_ERROR);
 
-}  // namespace veltc
+}  // namespace rcl

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "name_flood_guard.h"
-#include "raw_array.h"
+#include "rcl/raw_array.h"
 
-namespace veltc {
+namespace rcl {
 
 struct name_list;
 
@@ -180,4 +180,4 @@ inline uint64_t text_read(const name_index& index) {
 /// The number of slots of index's table (0 before its list's first name).
 size_t index_slots(const name_index& index);
 
-}  // namespace veltc
+}  // namespace rcl

@@ -1,10 +1,10 @@
 // The RCL parser: reads statements from the scanner into the settings.
 #pragma once
 
-#include "scanner.h"
-#include "settings.h"
+#include "rcl/scanner.h"
+#include "rcl/settings.h"
 
-namespace veltc {
+namespace rcl {
 
 /// Reads statements from sc, whose first token has been read, until the end of
 /// the input or the first error, storing what they say in s. Errors and
@@ -12,4 +12,4 @@ namespace veltc {
 /// statement that sets a list or gives it the watched name is kept there.
 void parse(scanner& sc, settings& s);
 
-}  // namespace veltc
+}  // namespace rcl

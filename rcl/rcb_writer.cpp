@@ -1,6 +1,6 @@
-#include "rcb_writer.h"
+#include "rcl/rcb_writer.h"
 
-namespace veltc {
+namespace rcl {
 
 std::array<int32_t, RCB_HEADER_WORDS> rcb_header(const settings& s) {
   std::array<int32_t, RCB_HEADER_WORDS> table{};
@@ -38,4 +38,4 @@ std::vector<uint8_t> rcb_image(const settings& s) {
   return image;
 }
 
-}  // namespace veltc
+}  // namespace rcl

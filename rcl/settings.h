@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "name_list.h"
 #include "rcb_format.h"
-#include "tokens.h"
+#include "rcl/name_list.h"
+#include "rcl/tokens.h"
 
-namespace veltc {
+namespace rcl {
 
 /// Everything an RCL file can say.
 struct settings {
@@ -82,4 +82,4 @@ void end_text(settings& s);
 /// are left alone.
 void start_run(settings& s);
 
-}  // namespace veltc
+}  // namespace rcl

@@ -1,15 +1,15 @@
-#include "parser.h"
+#include "rcl/parser.h"
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
 
-#include "decide.h"
-#include "list_observer.h"
-#include "suggest.h"
+#include "rcl/decide.h"
+#include "rcl/list_observer.h"
+#include "rcl/suggest.h"
 
-namespace veltc {
+namespace rcl {
 
 namespace {
 
@@ -258,4 +258,4 @@ void parse(scanner& sc, settings& s) {
   if (sc.errors) sc.error = 1;
 }
 
-}  // namespace veltc
+}  // namespace rcl

@@ -1,6 +1,6 @@
-#include "settings.h"
+#include "rcl/settings.h"
 
-namespace veltc {
+namespace rcl {
 
 void expect_text(settings& s, const text_progress& text) {
   for (name_list& list : s.lists) expect_text(list.index, text);
@@ -14,4 +14,4 @@ void start_run(settings& s) {
   for (const scalar_row& row : SCALARS) s.*row.member = row.run_start;
 }
 
-}  // namespace veltc
+}  // namespace rcl

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-namespace veltc {
+namespace rcl {
 
 /// The edit distance of a and b, a transposition of two neighbours counting
 /// as one edit (optimal string alignment). Both are at most 63 bytes long.
@@ -20,4 +20,4 @@ bool close_enough(size_t length, int distance);
 /// when word is a keyword itself.
 const char* closest_keyword(const char* word, size_t length);
 
-}  // namespace veltc
+}  // namespace rcl

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-namespace rclfmt {
+namespace rcl {
 
 /// One token as written.
 struct token {
-  int32_t tok = 0;      // its code (veltc::TOK_*)
+  int32_t tok = 0;      // its code (rcl::TOK_*)
   std::string text;     // the scanner's text: an identifier in lower case, a literal without quotes
   bool quoted = false;  // a literal string
   int64_t line = 1;     // its line as an editor counts it (every line feed), from 1
@@ -67,7 +67,7 @@ token_walk walk_first(const std::string& text, size_t from);
 /// Whether tok begins a statement.
 bool is_statement_keyword(int32_t tok);
 
-/// The index in veltc::LISTS of the list keyword tok, or -1.
+/// The index in rcl::LISTS of the list keyword tok, or -1.
 int list_of(int32_t tok);
 
-}  // namespace rclfmt
+}  // namespace rcl

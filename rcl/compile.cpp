@@ -1,11 +1,11 @@
-#include "compile.h"
+#include "rcl/compile.h"
 
 #include <sys/stat.h>
 
-#include "parser.h"
-#include "scanner.h"
+#include "rcl/parser.h"
+#include "rcl/scanner.h"
 
-namespace veltc {
+namespace rcl {
 
 namespace {
 
@@ -62,4 +62,4 @@ compile_result compile_file(int fd, size_t piece, settings& s, diagnostic_sink& 
   return result;
 }
 
-}  // namespace veltc
+}  // namespace rcl

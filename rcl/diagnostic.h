@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace veltc {
+namespace rcl {
 
 /// What kind of message a diagnostic is.
 enum severity { SEVERITY_ERROR, SEVERITY_WARNING };
@@ -80,4 +80,4 @@ class diagnostic_sink {
   ~diagnostic_sink() = default;
 };
 
-}  // namespace veltc
+}  // namespace rcl

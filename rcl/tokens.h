@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-namespace veltc {
+namespace rcl {
 
 // Token codes; the numbers are fixed.
-enum token : int32_t {
+enum token_code : int32_t {
   TOK_END = 1,
   TOK_PRECONDITION = 2,
   TOK_POSTCONDITION = 3,
@@ -32,4 +32,4 @@ enum token : int32_t {
   TOK_TRACE = 22,
 };
 
-}  // namespace veltc
+}  // namespace rcl

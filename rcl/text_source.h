@@ -10,9 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "raw_array.h"
+#include "rcl/raw_array.h"
 
-namespace veltc {
+namespace rcl {
 
 /// The bytes of one token, and what the scanner may look at behind its first
 /// byte, always fit this many bytes (a literal string stops at 64 characters).
@@ -63,4 +63,4 @@ inline int64_t position(const text_source& src, const unsigned char* p) {
   return src.offset + (p - src.start);
 }
 
-}  // namespace veltc
+}  // namespace rcl

@@ -1,8 +1,8 @@
-#include "diagnostic.h"
+#include "rcl/diagnostic.h"
 
 #include <iterator>
 
-namespace veltc {
+namespace rcl {
 
 namespace {
 
@@ -39,4 +39,4 @@ const char* code_name(diagnostic_code code) { return CODES[code].name; }
 
 bool is_lexical(diagnostic_code code) { return CODES[code].lexical; }
 
-}  // namespace veltc
+}  // namespace rcl

@@ -1,19 +1,19 @@
-#include "statements.h"
+#include "rcl/token_walk.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "scanner.h"
-#include "settings.h"
+#include "rcl/scanner.h"
+#include "rcl/settings.h"
 
-namespace rclfmt {
+namespace rcl {
 
 namespace {
 
 // The scanner reports each refused token; the walk only steps over it.
-class ignoring_sink : public veltc::diagnostic_sink {
+class ignoring_sink : public rcl::diagnostic_sink {
  public:
-  void report(const veltc::diagnostic&) override {}
+  void report(const rcl::diagnostic&) override {}
 };
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -49,15 +49,15 @@ size_t value_end(const std::vector<token>& tokens, size_t first, size_t end, int
   if (first >= end) return first;
   int32_t tok = tokens[first].tok;
   if (list_of(keyword) >= 0) {
-    if (tok == veltc::TOK_NONE || tok == veltc::TOK_ALL) return first + 1;
+    if (tok == rcl::TOK_NONE || tok == rcl::TOK_ALL) return first + 1;
     size_t p = first;
-    while (p < end && tokens[p].tok == veltc::TOK_NAME) p++;
+    while (p < end && tokens[p].tok == rcl::TOK_NAME) p++;
     return p;
   }
-  bool number = keyword == veltc::TOK_THRESHOLD || keyword == veltc::TOK_MAX_HANDLES ||
-                keyword == veltc::TOK_CACHE_SIZE;
-  if (number) return tok == veltc::TOK_NUMBER ? first + 1 : first;
-  return tok == veltc::TOK_ON || tok == veltc::TOK_OFF ? first + 1 : first;
+  bool number = keyword == rcl::TOK_THRESHOLD || keyword == rcl::TOK_MAX_HANDLES ||
+                keyword == rcl::TOK_CACHE_SIZE;
+  if (number) return tok == rcl::TOK_NUMBER ? first + 1 : first;
+  return tok == rcl::TOK_ON || tok == rcl::TOK_OFF ? first + 1 : first;
 }
 
 void group_statements(token_walk& walk) {
@@ -68,9 +68,9 @@ void group_statements(token_walk& walk) {
     st.keyword = i;
     st.end = i + 1;
     while (st.end < tokens.size() && !is_statement_keyword(tokens[st.end].tok) &&
-           tokens[st.end].tok != veltc::TOK_END)
+           tokens[st.end].tok != rcl::TOK_END)
       st.end++;
-    st.colon = i + 1 < st.end && tokens[i + 1].tok == veltc::TOK_COLON;
+    st.colon = i + 1 < st.end && tokens[i + 1].tok == rcl::TOK_COLON;
     st.value_first = i + 1 + (st.colon ? 1 : 0);
     st.value_end = value_end(tokens, st.value_first, st.end, tokens[i].tok);
     walk.statements.push_back(st);
@@ -82,14 +82,14 @@ void group_statements(token_walk& walk) {
 
 bool is_statement_keyword(int32_t tok) {
   if (list_of(tok) >= 0) return true;
-  for (const veltc::scalar_row& row : veltc::SCALARS)
+  for (const rcl::scalar_row& row : rcl::SCALARS)
     if (row.tok == tok) return true;
   return false;
 }
 
 int list_of(int32_t tok) {
   for (int list = 0; list < RCB_LIST_COUNT; list++)
-    if (veltc::LISTS[list].tok == tok) return list;
+    if (rcl::LISTS[list].tok == tok) return list;
   return -1;
 }
 
@@ -105,13 +105,13 @@ token_walk walk_from(const std::string& text, size_t from, size_t most_tokens,
   // A token and its separator take about ten bytes of a large text.
   if (most_tokens == SIZE_MAX) walk.tokens.reserve(text.size() / 10 + 1);
   ignoring_sink quiet;
-  veltc::scanner sc;
+  rcl::scanner sc;
   from = std::min(from, text.size());
-  veltc::start_scanner(sc, text.c_str() + from, quiet);
+  rcl::start_scanner(sc, text.c_str() + from, quiet);
   // The scanner counts from its first byte; the walk's offsets are the text's.
   const unsigned char* base = sc.inpptr - from;
   for (;;) {
-    veltc::advance(sc);
+    rcl::advance(sc);
     size_t start = from + static_cast<size_t>(sc.tok_start);
     size_t reached = static_cast<size_t>(sc.inpptr - base);
     if (sc.error) {
@@ -119,7 +119,7 @@ token_walk walk_from(const std::string& text, size_t from, size_t most_tokens,
       walk.lexical_errors.push_back({sc.tok_editor_line, sc.tok_column, start, next});
       sc.error = 0;
       sc.lexical_failed = false;
-      veltc::skip_refused(sc, base + next);
+      rcl::skip_refused(sc, base + next);
       if (stop_at_refused) break;
       continue;
     }
@@ -130,9 +130,9 @@ token_walk walk_from(const std::string& text, size_t from, size_t most_tokens,
     t.line = sc.tok_editor_line;
     t.column = sc.tok_column;
     t.start = start;
-    t.end = sc.tok == veltc::TOK_END ? start : reached;
+    t.end = sc.tok == rcl::TOK_END ? start : reached;
     walk.tokens.push_back(std::move(t));
-    if (sc.tok == veltc::TOK_END || walk.tokens.size() >= most_tokens) break;
+    if (sc.tok == rcl::TOK_END || walk.tokens.size() >= most_tokens) break;
   }
   group_statements(walk);
   return walk;
@@ -148,4 +148,4 @@ token_walk walk_first(const std::string& text, size_t from) {
   return walk_from(text, from, 1, true);
 }
 
-}  // namespace rclfmt
+}  // namespace rcl

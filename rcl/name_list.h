@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "name_index.h"
-#include "raw_array.h"
 #include "rcb_format.h"
+#include "rcl/name_index.h"
+#include "rcl/raw_array.h"
 
-namespace veltc {
+namespace rcl {
 
 /// Why a list could not take a name.
 enum add_result {
@@ -104,4 +104,4 @@ std::string_view block(const name_list& list);
 /// plus one.
 int32_t compute(const name_list& list);
 
-}  // namespace veltc
+}  // namespace rcl

@@ -1,8 +1,8 @@
-#include "decide.h"
+#include "rcl/decide.h"
 
 #include <string_view>
 
-namespace veltc {
+namespace rcl {
 
 void watch_set(name_watch& w, int list, int64_t line, int64_t column, const char* keyword,
                const char* value) {
@@ -38,4 +38,4 @@ compile_result decide_name(const std::string& text, const std::string& name, set
   return result;
 }
 
-}  // namespace veltc
+}  // namespace rcl

@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <string>
 
-#include "diagnostic.h"
-#include "settings.h"
+#include "rcl/diagnostic.h"
+#include "rcl/settings.h"
 
-namespace veltc {
+namespace rcl {
 
 struct name_watch;    // decide.h
 class list_observer;  // list_observer.h
@@ -47,4 +47,4 @@ compile_result compile_file(int fd, size_t piece, settings& s, diagnostic_sink& 
                             error_mode mode = STOP_AT_FIRST_ERROR, int* read_error = nullptr,
                             int64_t fail_read_at = -1);
 
-}  // namespace veltc
+}  // namespace rcl

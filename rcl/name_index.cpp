@@ -1,4 +1,4 @@
-#include "name_index.h"
+#include "rcl/name_index.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,9 +7,9 @@
 
 #include "name_flood_guard.h"
 #include "name_hash.h"
-#include "name_list.h"
+#include "rcl/name_list.h"
 
-namespace veltc {
+namespace rcl {
 
 namespace {
 
@@ -381,4 +381,4 @@ size_t index_slots(const name_index& index) {
   return index.wide ? index.wide_slots.size() : index.narrow_slots.size();
 }
 
-}  // namespace veltc
+}  // namespace rcl

@@ -1,11 +1,11 @@
-#include "raw_array.h"
+#include "rcl/raw_array.h"
 
 #include <sys/mman.h>
 
 #include <cstdint>
 #include <cstring>
 
-namespace veltc {
+namespace rcl {
 
 namespace {
 
@@ -103,4 +103,4 @@ void release(void* block, size_t bytes, block_kind kind) {
     munmap(block, mapped_length(bytes));
 }
 
-}  // namespace veltc
+}  // namespace rcl

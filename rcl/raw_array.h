@@ -14,7 +14,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace veltc {
+namespace rcl {
 
 /// A block that grows to at least this many bytes is mapped on huge pages of
 /// this size (see regrow).
@@ -105,4 +105,4 @@ class raw_array {
   block_kind kind_ = BLOCK_MALLOC;
 };
 
-}  // namespace veltc
+}  // namespace rcl

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace veltc {
+namespace rcl {
 
 /// One list statement as the parser read it.
 struct list_statement_seen {
@@ -35,4 +35,4 @@ class list_observer {
   ~list_observer() = default;
 };
 
-}  // namespace veltc
+}  // namespace rcl
