@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "veltc/report.h"
 
@@ -22,25 +21,24 @@ void print_logo(FILE* out) {
       out);
 }
 
-int read_string(std::string& answer, console& con) {
+answer_result read_string(std::string& answer, console& con) {
   std::fflush(con.out);  // the prompt must be seen before the answer is read
   char* line = nullptr;
   size_t capacity = 0;
   ssize_t n = getline(&line, &capacity, con.in);
   if (n < 0) {
     std::free(line);
-    if (errno == ENOMEM) throw std::bad_alloc();
-    return 0;  // end of input, or a read error
+    return errno == ENOMEM ? ANSWER_NO_MEMORY : ANSWER_NONE;  // else the end, or a read error
   }
   answer.assign(line, static_cast<size_t>(n));
   std::free(line);
   // A last line without a line end counts as the end of the input.
-  if (answer.empty() || answer.back() != '\n') return 0;
+  if (answer.empty() || answer.back() != '\n') return ANSWER_NONE;
   answer.pop_back();
   if (!answer.empty() && answer.back() == '\r') answer.pop_back();
   // The answer is text: it ends at its first NUL byte.
   answer.resize(std::strlen(answer.c_str()));
-  return answer.empty() ? 0 : 1;
+  return answer.empty() ? ANSWER_NONE : ANSWER_READ;
 }
 
 std::string base_name_of(const std::string& name) {
@@ -100,6 +98,16 @@ void hint_explain_name(const options& opt, const console& con) {
     std::fprintf(con.out, "Hint : %s.\n", hint.c_str());
 }
 
+// Whether an answer was read; an answer too long for memory is told as
+// running out of memory is everywhere else.
+bool answered(answer_result result, const console& con) {
+  if (result == ANSWER_NO_MEMORY) {
+    const gnu_sink sink{con.gnu, "veltc"};
+    report_failure(con.out, &sink, "Error : ", "Out of memory.");
+  }
+  return result == ANSWER_READ;
+}
+
 }  // namespace
 
 int analyze_command_line(const options& opt, std::string& progname, console& con,
@@ -115,7 +123,7 @@ int analyze_command_line(const options& opt, std::string& progname, console& con
   }
   if (progname.empty()) {
     std::fputs("\nEnter name of the RCL file : ", con.out);
-    if (!read_string(progname, con)) return 0;
+    if (!answered(read_string(progname, con), con)) return 0;
   } else {
     std::fprintf(con.out, "\nName of the RCL file       : %s\n", progname.c_str());
   }
@@ -125,7 +133,7 @@ int analyze_command_line(const options& opt, std::string& progname, console& con
   for (;;) {
     std::fputs("\nFull debugging mode (Y/N)  : ", con.out);
     std::string answer;
-    if (!read_string(answer, con)) return 0;
+    if (!answered(read_string(answer, con), con)) return 0;
     if (answer[0] == 'y' || answer[0] == 'Y') {
       full = 1;
       break;

@@ -47,9 +47,14 @@ int file_exists(const std::string& name, std::string& progname);
 int make_default(const std::string& base_name, int full, const console& con,
                  const replace_context& ctx);
 
+/// What read_string found.
+enum answer_result { ANSWER_NONE = 0, ANSWER_READ = 1, ANSWER_NO_MEMORY = -1 };
+
 /// Reads one answer line from con.in into answer, without its line end (and a
-/// carriage return before it), up to its first NUL byte. Returns 1 for a non-empty line, 0 for an
-/// empty one or at the end of the input (also after a last line without a line end).
-int read_string(std::string& answer, console& con);
+/// carriage return before it), up to its first NUL byte. ANSWER_READ for a
+/// non-empty line; ANSWER_NONE for an empty one or at the end of the input
+/// (also after a last line without a line end) or a read error;
+/// ANSWER_NO_MEMORY when the line does not fit in memory.
+answer_result read_string(std::string& answer, console& con);
 
 }  // namespace veltc
