@@ -14,9 +14,9 @@
 #include <cstdio>
 #include <string>
 
+#include "handmade_rcb.h"
 #include "rcb.h"
 #include "rcb_refusals.h"
-#include "rcbdump_image.h"
 #include "run_program.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "handmade_rcb.h"
 #include "rcb.h"
-#include "rcbdump_image.h"
 
 namespace {
 
