@@ -1,4 +1,4 @@
-#include "veltc/temp_guard.h"
+#include "common/temp_guard.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <csignal>
 #include <cstring>
 
-namespace veltc {
+namespace velt {
 
 namespace {
 
@@ -99,4 +99,4 @@ void watch_temp(int dir_fd, const char* name) {
 
 void forget_temp() { watched.active = 0; }
 
-}  // namespace veltc
+}  // namespace velt
