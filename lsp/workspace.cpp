@@ -40,7 +40,7 @@ struct open_directories {
   }
 };
 
-// A descriptor closed when it goes, also when a read throws (bad_alloc).
+// A descriptor closed when it goes, also when the walk throws (bad_alloc).
 struct descriptor {
   int fd;
   descriptor(const descriptor&) = delete;
