@@ -87,7 +87,8 @@ sigset_t hold_signals() {
   return previous;
 }
 
-// The mask as it was: a signal that veltc's parent left blocked stays blocked.
+// The mask as it was: a signal that the program's parent left blocked stays
+// blocked.
 void release_signals(const sigset_t& previous) { sigprocmask(SIG_SETMASK, &previous, nullptr); }
 
 void watch_temp(int dir_fd, const char* name) {

@@ -1,4 +1,5 @@
-// Removal of veltc's named temporary file when a termination signal ends it.
+// Removal of a replacement's named temporary file when a termination signal
+// ends the program.
 #pragma once
 
 #include <csignal>

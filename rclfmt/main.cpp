@@ -91,8 +91,9 @@ int format_one(const options& opt, const velt::replace_context& ctx, const std::
       std::fprintf(stderr, "rclfmt: %s: not a regular file\n", path.c_str());
       return FAILED;
     }
-    // No same-file refusal: the file read is the one replaced. A new file
-    // cannot come of it (the file was just read), so its mode is moot.
+    // No same-file refusal: the file read is the one replaced. Should it go
+    // between the read and the write, the new one gets 0600 less the umask,
+    // as a new RCB file does.
     iovec piece = {const_cast<char*>(result.text.data()), result.text.size()};
     const velt::replace_outcome out =
         velt::replace_file(path, 0600, velt::file_content{&piece, 1}, ctx);
