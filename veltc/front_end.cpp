@@ -56,7 +56,7 @@ int file_exists(const std::string& name, std::string& progname) {
 }
 
 int make_default(const std::string& base_name, int full, const console& con,
-                 const replace_context& ctx) {
+                 const velt::replace_context& ctx) {
   const char* lists = full ? "all" : "none";
   std::string text;
   char line[64];
@@ -74,9 +74,10 @@ int make_default(const std::string& base_name, int full, const console& con,
   // nor left for the next run.
   const std::string path = base_name + ".rcl";
   const iovec piece{text.data(), text.size()};
-  replace_outcome outcome = replace_file(path, 0666, file_content{&piece, 1}, ctx);
-  if (outcome.result == REPLACED) return 1;
-  if (outcome.result != NOT_READY)
+  velt::replace_outcome outcome =
+      velt::replace_file(path, 0666, velt::file_content{&piece, 1}, ctx);
+  if (outcome.result == velt::REPLACED) return 1;
+  if (outcome.result != velt::NOT_READY)
     report_file_failure(con.out, con.gnu, path, outcome.error, "", "Cannot create RCL-file \"%s\".",
                         base_name.c_str());
   return 0;
@@ -111,7 +112,7 @@ bool answered(answer_result result, const console& con) {
 }  // namespace
 
 int analyze_command_line(const options& opt, std::string& progname, console& con,
-                         const replace_context& ctx) {
+                         const velt::replace_context& ctx) {
   progname = opt.name;
   if (file_exists(progname, progname)) return 1;
   if (opt.batch) {

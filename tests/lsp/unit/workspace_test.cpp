@@ -105,19 +105,22 @@ TEST(Workspace, OnlyARegularFileIsOpenedAndReadToItsBound) {
   ASSERT_EQ(mkdir(dir.file("d.rcl").c_str(), 0755), 0);
   for (const char* refused : {"link.rcl", "env.rcl", "k.rcl", "d.rcl", "none.rcl"}) {
     SCOPED_TRACE(refused);
-    lsp::file_id id;
-    EXPECT_EQ(lsp::open_regular_file(AT_FDCWD, dir.file(refused).c_str(), id), -1);
+    struct stat st;
+    EXPECT_EQ(velt::open_file(AT_FDCWD, dir.file(refused).c_str(), lsp::WORKSPACE_READ, st), -1);
   }
-  lsp::file_id id, linked;
-  int fd = lsp::open_regular_file(AT_FDCWD, dir.file("a.rcl").c_str(), id);
+  struct stat st;
+  int fd = velt::open_file(AT_FDCWD, dir.file("a.rcl").c_str(), lsp::WORKSPACE_READ, st);
   ASSERT_GE(fd, 0);
+  velt::read_options bounded = lsp::WORKSPACE_READ;
+  bounded.limit = 10;
   std::string text;
-  EXPECT_TRUE(lsp::read_at_most(fd, 10, text));
+  EXPECT_EQ(velt::read_all(fd, text, bounded).status, velt::READ_WHOLE);
   EXPECT_EQ(text, "debug : a\n");
   close(fd);
   // The link is one file with its target to whoever follows it.
+  lsp::file_id linked;
   ASSERT_TRUE(lsp::identify(dir.file("link.rcl"), linked));
-  EXPECT_FALSE(id < linked || linked < id);
+  EXPECT_TRUE(st.st_dev == linked.dev && st.st_ino == linked.ino);
 
   // From a pipe of more bytes than the bound: the bound and one byte are
   // read, the rest is left.
@@ -125,7 +128,8 @@ TEST(Workspace, OnlyARegularFileIsOpenedAndReadToItsBound) {
   ASSERT_EQ(pipe(p), 0);
   ASSERT_EQ(write(p[1], "0123456789", 10), 10);
   close(p[1]);
-  EXPECT_FALSE(lsp::read_at_most(p[0], 4, text));
+  bounded.limit = 4;
+  EXPECT_EQ(velt::read_all(p[0], text, bounded).status, velt::READ_TOO_LARGE);
   char rest[16];
   EXPECT_EQ(read(p[0], rest, sizeof rest), 5);
   close(p[0]);
