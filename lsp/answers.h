@@ -16,9 +16,12 @@ namespace lsp {
 nlohmann::json diagnostics_json(const document& doc, const std::vector<finding>& findings,
                                 position_encoding e);
 
-/// The completion items at offset; names offers the workspace's names.
-nlohmann::json completion(const open_document& d, size_t offset,
-                          const std::set<std::string>& names);
+/// The completion items at offset, each an edit of the word typed there
+/// (and a literal's opening quote); names offers the names of the workspace
+/// and of the other open documents, and d's own are offered but the one
+/// being typed, unless it stands elsewhere in d too.
+nlohmann::json completion(const open_document& d, size_t offset, const std::set<std::string>& names,
+                          position_encoding e);
 
 /// The hover at offset, or null.
 nlohmann::json hover(const open_document& d, size_t offset, position_encoding e);

@@ -72,11 +72,14 @@ void ensure_walks(server& s) {
   for (auto& [uri, d] : s.documents) ensure_walk(d.result, d.doc.text);
 }
 
-std::set<std::string> names_for_completion(server& s) {
+// The names of the workspace and of the open documents but asking: its own
+// are completion's to offer.
+std::set<std::string> names_for_completion(server& s, const open_document& asking) {
   read_workspace(s);
   std::set<std::string> names = s.workspace_names;
   ensure_walks(s);
   for (auto& [uri, d] : s.documents) {
+    if (&d == &asking) continue;
     for (const rcl::token& t : d.result.walk.tokens)
       if (t.tok == rcl::TOK_NAME) names.insert(t.text);
   }
@@ -258,7 +261,7 @@ json document_request(server& s, const std::string& method, const json& params) 
   if (method == "textDocument/documentHighlight")
     return document_highlights(*d, offset, s.encoding);
   if (method == "textDocument/prepareRename") return prepare_rename(*d, offset, s.encoding);
-  return completion(*d, offset, names_for_completion(s));
+  return completion(*d, offset, names_for_completion(s, *d), s.encoding);
 }
 
 // References are cut at MAX_PLACES, and the client told so.
