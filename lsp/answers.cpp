@@ -341,7 +341,71 @@ json document_symbols(const open_document& d, position_encoding e) {
   return symbols;
 }
 
-json code_actions(const open_document& d, size_t start, size_t end, position_encoding e) {
+namespace {
+
+// Whether only asks for actions of kind: an entry that is kind or a kind it
+// belongs to ("source" takes "source.fixAll"). With no only, quick fixes
+// are asked for: a source action comes when its kind is named.
+bool asked_for(const json& only, const std::string& kind) {
+  if (!only.is_array()) return kind == "quickfix";
+  for (const json& o : only) {
+    if (!o.is_string()) continue;
+    const std::string& k = o.get_ref<const std::string&>();
+    if (kind == k ||
+        (kind.size() > k.size() && kind.compare(0, k.size(), k) == 0 && kind[k.size()] == '.'))
+      return true;
+  }
+  return false;
+}
+
+// The fixes of the document as one action, in the order of the text: an
+// edit that would overlap one before it is left for the next round.
+json fix_all(const open_document& d, position_encoding e) {
+  std::vector<const finding*> fixes;
+  for (const finding& f : d.result.findings)
+    if (f.has_fix) fixes.push_back(&f);
+  std::stable_sort(fixes.begin(), fixes.end(), [](const finding* a, const finding* b) {
+    return std::make_pair(a->fix_start, a->fix_end) < std::make_pair(b->fix_start, b->fix_end);
+  });
+  std::vector<const finding*> kept;
+  for (const finding* f : fixes) {
+    if (!kept.empty()) {
+      const finding& last = *kept.back();
+      // Two inserts at one place would come in no known order.
+      bool same_insert = f->fix_start == f->fix_end && last.fix_start == last.fix_end &&
+                         f->fix_start == last.fix_start;
+      if (f->fix_start < last.fix_end || same_insert) continue;
+    }
+    kept.push_back(f);
+  }
+  if (kept.empty()) return nullptr;
+  std::vector<size_t> bounds;
+  bounds.reserve(2 * kept.size());
+  for (const finding* f : kept) {
+    bounds.push_back(f->fix_start);
+    bounds.push_back(f->fix_end);
+  }
+  std::vector<json> ranges = ranges_json(d.doc, bounds, e);
+  json edits = json::array();
+  for (size_t i = 0; i < kept.size(); i++)
+    edits.push_back({{"range", std::move(ranges[i])}, {"newText", kept[i]->fix_text}});
+  const std::string n = std::to_string(kept.size());
+  return {{"title", kept.size() == 1 ? "Apply the 1 fix of the file"
+                                     : "Apply the " + n + " fixes of the file"},
+          {"kind", "source.fixAll"},
+          {"edit", {{"changes", {{d.doc.uri, std::move(edits)}}}}}};
+}
+
+}  // namespace
+
+json code_actions(const open_document& d, size_t start, size_t end, const json& only,
+                  position_encoding e) {
+  json actions = json::array();
+  if (asked_for(only, "source.fixAll")) {
+    json all = fix_all(d, e);
+    if (!all.is_null()) actions.push_back(std::move(all));
+  }
+  if (!asked_for(only, "quickfix")) return actions;
   std::vector<const finding*> fixed;
   std::vector<size_t> bounds;
   for (const finding& f : d.result.findings) {
@@ -350,7 +414,6 @@ json code_actions(const open_document& d, size_t start, size_t end, position_enc
     for (size_t b : {f.start, f.end, f.fix_start, f.fix_end}) bounds.push_back(b);
   }
   std::vector<json> ranges = ranges_json(d.doc, bounds, e);
-  json actions = json::array();
   for (size_t i = 0; i < fixed.size(); i++) {
     const finding& f = *fixed[i];
     json edit = {{"range", std::move(ranges[2 * i + 1])}, {"newText", f.fix_text}};
@@ -361,6 +424,16 @@ json code_actions(const open_document& d, size_t start, size_t end, position_enc
                        {"edit", {{"changes", {{d.doc.uri, json::array({edit})}}}}}});
   }
   return actions;
+}
+
+std::string formatting_refusal(const open_document& d, position_encoding e) {
+  if (d.too_large || d.result.compiled) return "";
+  for (const finding& f : d.result.findings) {
+    if (f.level != LEVEL_ERROR) continue;
+    return "Not formatted: line " + std::to_string(position_of(d.doc, f.start, e).line + 1) +
+           " has an error: " + f.message;
+  }
+  return "";
 }
 
 json formatting(const open_document& d, position_encoding e) {

@@ -150,7 +150,7 @@ json initialize_result(server& s, const json& params) {
             {"completionProvider", json::object()},
             {"hoverProvider", true},
             {"documentSymbolProvider", true},
-            {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
+            {"codeActionProvider", {{"codeActionKinds", {"quickfix", "source.fixAll"}}}},
             {"documentFormattingProvider", true},
             {"documentRangeFormattingProvider", true},
             {"foldingRangeProvider", true},
@@ -254,7 +254,8 @@ json document_request(server& s, const std::string& method, const json& params) 
     size_t end = offset_of(d->doc, position_param(range.at("end")), s.encoding);
     if (method == "textDocument/rangeFormatting")
       return range_formatting(*d, start, end, s.encoding);
-    return code_actions(*d, start, end, s.encoding);
+    const json only = params.value("context", json::object()).value("only", json());
+    return code_actions(*d, start, end, only, s.encoding);
   }
   size_t offset = offset_of(d->doc, position_param(params.at("position")), s.encoding);
   if (method == "textDocument/hover") return hover(*d, offset, s.encoding);
@@ -278,6 +279,18 @@ void references_request(server& s, const json& id, const json& params,
                            {{"type", MESSAGE_WARNING},
                             {"message", "References: only the first " + std::to_string(MAX_PLACES) +
                                             " places are listed."}}));
+}
+
+// A formatting that an error keeps from the document answers no edit, and
+// a message tells the user why.
+void formatting_request(server& s, const json& id, const std::string& method, const json& params,
+                        std::vector<std::string>& out) {
+  json edits = document_request(s, method, params);
+  open_document* d = find_document(s, params);
+  const std::string why = d && edits.empty() ? formatting_refusal(*d, s.encoding) : "";
+  send(out, reply(id, std::move(edits)));
+  if (!why.empty())
+    send(out, notification("window/showMessage", {{"type", MESSAGE_WARNING}, {"message", why}}));
 }
 
 // The requests about one open document that document_request answers.
@@ -340,6 +353,8 @@ void handle_request(server& s, const json& id, const std::string& method, const 
   }
   if (method == "textDocument/rename") return rename_request(s, id, params, out);
   if (method == "textDocument/references") return references_request(s, id, params, out);
+  if (method == "textDocument/formatting" || method == "textDocument/rangeFormatting")
+    return formatting_request(s, id, method, params, out);
   if (method == "workspace/symbol") {
     ensure_walks(s);
     return send(out, reply(id, workspace_symbols(s, params.value("query", std::string()))));
