@@ -65,18 +65,19 @@ struct typed_word {
   long before = -1;     // the index of the token before it, or -1
 };
 
-// An item that replaces the typed word with text; filter is what the client
-// compares the typed text with.
-json item(const char* label_or_null, const std::string& text, const std::string& filter, int kind,
-          const json& range) {
-  return {{"label", label_or_null ? std::string(label_or_null) : text},
-          {"kind", kind},
-          {"filterText", filter},
-          {"textEdit", {{"range", range}, {"newText", text}}}};
+// An item that replaces the typed word with text, its label; filter is
+// what the client compares the typed text with. The label is the filter
+// text when an item gives none, and it gives one only where the two
+// differ: Neovim 0.7 takes the word's start from the edits of the items
+// without one.
+json item(const std::string& text, const std::string& filter, int kind, const json& range) {
+  json i = {{"label", text}, {"kind", kind}, {"textEdit", {{"range", range}, {"newText", text}}}};
+  if (filter != text) i["filterText"] = filter;
+  return i;
 }
 
 json keyword_item(const keyword_help& h, int kind, const json& range) {
-  json i = item(h.keyword, h.keyword, h.keyword, kind, range);
+  json i = item(h.keyword, h.keyword, kind, range);
   i["documentation"] = {{"kind", "markdown"}, {"value", h.text}};
   return i;
 }
@@ -101,7 +102,7 @@ void add_names(json& items, const std::set<std::string>& names, const typed_word
                const json& range) {
   for (const std::string& name : names) {
     const std::string text = w.quoted ? "\"" + name + "\"" : written_name(name);
-    items.push_back(item(nullptr, text, w.quoted ? text : name, COMPLETION_VARIABLE, range));
+    items.push_back(item(text, w.quoted ? text : name, COMPLETION_VARIABLE, range));
   }
 }
 

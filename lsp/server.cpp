@@ -60,9 +60,12 @@ void read_workspace(server& s) {
   if (s.workspace_read) return;
   s.workspace_read = true;
   std::set<file_id> seen;
-  walk_workspace(s.roots, seen, [&s](const std::string&, const std::string& text) {
+  walk_workspace(s.roots, seen, [&s](const std::string& path, const std::string& text) {
+    file_id id;
+    if (!identify(path, id)) return true;
+    std::set<std::string>& names = s.workspace_names[id];
     for (const rcl::token& t : rcl::walk_tokens(text).tokens)
-      if (t.tok == rcl::TOK_NAME) s.workspace_names.insert(t.text);
+      if (t.tok == rcl::TOK_NAME) names.insert(t.text);
     return true;
   });
 }
@@ -72,11 +75,19 @@ void ensure_walks(server& s) {
   for (auto& [uri, d] : s.documents) ensure_walk(d.result, d.doc.text);
 }
 
-// The names of the workspace and of the open documents but asking: its own
-// are completion's to offer.
+// The names of the workspace's files and of the open documents but asking:
+// its own are completion's to offer. An open document's text is taken for
+// its file on disk.
 std::set<std::string> names_for_completion(server& s, const open_document& asking) {
   read_workspace(s);
-  std::set<std::string> names = s.workspace_names;
+  std::set<file_id> open;
+  for (const auto& [uri, d] : s.documents) {
+    file_id id;
+    if (identify(path_of(uri), id)) open.insert(id);
+  }
+  std::set<std::string> names;
+  for (const auto& [id, in_file] : s.workspace_names)
+    if (!open.count(id)) names.insert(in_file.begin(), in_file.end());
   ensure_walks(s);
   for (auto& [uri, d] : s.documents) {
     if (&d == &asking) continue;

@@ -175,8 +175,11 @@ TEST(LanguageServerCompletion, EachItemEditsTheTypedWord) {
       // One range for all: a client takes the word's start from it.
       EXPECT_EQ(item.at("textEdit").at("range"), range) << item.dump();
       const std::string text = item["textEdit"].at("newText");
-      const std::string filter = item.at("filterText");
       EXPECT_EQ(item.at("label"), text);
+      // The label filters unless the item says otherwise: Neovim 0.7 takes
+      // the word's start only from the items without a filter text.
+      const std::string filter = item.value("filterText", text);
+      EXPECT_TRUE(!item.contains("filterText") || filter != text) << item.dump();
       if (item.at("kind") == KEYWORD) {
         keywords = true;
         continue;
