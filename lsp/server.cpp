@@ -60,9 +60,12 @@ void read_workspace(server& s) {
   if (s.workspace_read) return;
   s.workspace_read = true;
   std::set<file_id> seen;
-  walk_workspace(s.roots, seen, [&s](const std::string&, const std::string& text) {
+  walk_workspace(s.roots, seen, [&s](const std::string& path, const std::string& text) {
+    file_id id;
+    if (!identify(path, id)) return true;
+    std::set<std::string>& names = s.workspace_names[id];
     for (const rcl::token& t : rcl::walk_tokens(text).tokens)
-      if (t.tok == rcl::TOK_NAME) s.workspace_names.insert(t.text);
+      if (t.tok == rcl::TOK_NAME) names.insert(t.text);
     return true;
   });
 }
@@ -72,11 +75,22 @@ void ensure_walks(server& s) {
   for (auto& [uri, d] : s.documents) ensure_walk(d.result, d.doc.text);
 }
 
-std::set<std::string> names_for_completion(server& s) {
+// The names of the workspace's files and of the open documents but asking:
+// its own are completion's to offer. An open document's text is taken for
+// its file on disk.
+std::set<std::string> names_for_completion(server& s, const open_document& asking) {
   read_workspace(s);
-  std::set<std::string> names = s.workspace_names;
+  std::set<file_id> open;
+  for (const auto& [uri, d] : s.documents) {
+    file_id id;
+    if (identify(path_of(uri), id)) open.insert(id);
+  }
+  std::set<std::string> names;
+  for (const auto& [id, in_file] : s.workspace_names)
+    if (!open.count(id)) names.insert(in_file.begin(), in_file.end());
   ensure_walks(s);
   for (auto& [uri, d] : s.documents) {
+    if (&d == &asking) continue;
     for (const rcl::token& t : d.result.walk.tokens)
       if (t.tok == rcl::TOK_NAME) names.insert(t.text);
   }
@@ -147,7 +161,7 @@ json initialize_result(server& s, const json& params) {
             {"completionProvider", json::object()},
             {"hoverProvider", true},
             {"documentSymbolProvider", true},
-            {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
+            {"codeActionProvider", {{"codeActionKinds", {"quickfix", "source.fixAll"}}}},
             {"documentFormattingProvider", true},
             {"documentRangeFormattingProvider", true},
             {"foldingRangeProvider", true},
@@ -251,14 +265,15 @@ json document_request(server& s, const std::string& method, const json& params) 
     size_t end = offset_of(d->doc, position_param(range.at("end")), s.encoding);
     if (method == "textDocument/rangeFormatting")
       return range_formatting(*d, start, end, s.encoding);
-    return code_actions(*d, start, end, s.encoding);
+    const json only = params.value("context", json::object()).value("only", json());
+    return code_actions(*d, start, end, only, s.encoding);
   }
   size_t offset = offset_of(d->doc, position_param(params.at("position")), s.encoding);
   if (method == "textDocument/hover") return hover(*d, offset, s.encoding);
   if (method == "textDocument/documentHighlight")
     return document_highlights(*d, offset, s.encoding);
   if (method == "textDocument/prepareRename") return prepare_rename(*d, offset, s.encoding);
-  return completion(*d, offset, names_for_completion(s));
+  return completion(*d, offset, names_for_completion(s, *d), s.encoding);
 }
 
 // References are cut at MAX_PLACES, and the client told so.
@@ -275,6 +290,18 @@ void references_request(server& s, const json& id, const json& params,
                            {{"type", MESSAGE_WARNING},
                             {"message", "References: only the first " + std::to_string(MAX_PLACES) +
                                             " places are listed."}}));
+}
+
+// A formatting that an error keeps from the document answers no edit, and
+// a message tells the user why.
+void formatting_request(server& s, const json& id, const std::string& method, const json& params,
+                        std::vector<std::string>& out) {
+  json edits = document_request(s, method, params);
+  open_document* d = find_document(s, params);
+  const std::string why = d && edits.empty() ? formatting_refusal(*d, s.encoding) : "";
+  send(out, reply(id, std::move(edits)));
+  if (!why.empty())
+    send(out, notification("window/showMessage", {{"type", MESSAGE_WARNING}, {"message", why}}));
 }
 
 // The requests about one open document that document_request answers.
@@ -337,6 +364,8 @@ void handle_request(server& s, const json& id, const std::string& method, const 
   }
   if (method == "textDocument/rename") return rename_request(s, id, params, out);
   if (method == "textDocument/references") return references_request(s, id, params, out);
+  if (method == "textDocument/formatting" || method == "textDocument/rangeFormatting")
+    return formatting_request(s, id, method, params, out);
   if (method == "workspace/symbol") {
     ensure_walks(s);
     return send(out, reply(id, workspace_symbols(s, params.value("query", std::string()))));

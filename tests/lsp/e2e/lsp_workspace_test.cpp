@@ -263,6 +263,30 @@ TEST(LanguageServerWorkspace, TheWalkFollowsNoLinkAndNeverWaits) {
   EXPECT_EQ(testsupport::read_file(dir.file("outside/secret.rcl")), "debug : ab\n");
 }
 
+TEST(LanguageServerWorkspace, CompletionTakesAnOpenDocumentForItsFile) {
+  // a.rcl's text on disk is older than the editor's; b.rcl is not open.
+  testsupport::temp_dir dir;
+  ASSERT_EQ(mkdir(dir.file("ws").c_str(), 0755), 0);
+  ASSERT_TRUE(testsupport::write_file(dir.file("ws/a.rcl"), "debug : saved\n"));
+  ASSERT_TRUE(testsupport::write_file(dir.file("ws/b.rcl"), "trace : other\n"));
+  const std::string root = "file://" + dir.path() + "/ws";
+  const json doc = {{"uri", root + "/a.rcl"}};
+  auto m = session(
+      dir.path(), {root}, {{root + "/a.rcl", "debug : clo\ntrace : oth\n"}},
+      {request(1, "textDocument/completion", {{"textDocument", doc}, {"position", at(0, 11)}}),
+       request(2, "textDocument/completion", {{"textDocument", doc}, {"position", at(1, 11)}})});
+  // The names but keywords and values: the one typed is left out, unless
+  // another file holds it; the disk's a.rcl is not read beside the editor's.
+  auto names = [&m](const char* id) {
+    std::vector<std::string> got;
+    for (const json& item : m[id].at(0)["result"])
+      if (item["kind"] == 6) got.push_back(item["label"]);
+    return got;
+  };
+  EXPECT_EQ(names("1"), (std::vector<std::string>{"oth", "other"}));
+  EXPECT_EQ(names("2"), (std::vector<std::string>{"clo", "other"}));
+}
+
 TEST(LanguageServerWorkspace, ReferencesAreCutAndRenameRefusedPastTheBound) {
   // The open document holds one place, b.rcl the others: at the bound both
   // answer whole; one place more cuts the references, with a message, and
