@@ -159,6 +159,7 @@ std::string path_of(const std::string& uri) {
   size_t from = scheme.size();
   const std::string localhost = "localhost/";
   if (uri.compare(from, localhost.size(), localhost) == 0) from += localhost.size() - 1;
+  if (from >= uri.size() || uri[from] != '/') return "";  // another host's file
   auto hex_value = [](char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -166,10 +167,12 @@ std::string path_of(const std::string& uri) {
     return -1;
   };
   std::string path;
-  for (size_t i = from; i < uri.size(); i++) {
-    int high = i + 2 < uri.size() && uri[i] == '%' ? hex_value(uri[i + 1]) : -1;
+  const size_t end = std::min(uri.find_first_of("?#", from), uri.size());
+  for (size_t i = from; i < end; i++) {
+    int high = i + 2 < end && uri[i] == '%' ? hex_value(uri[i + 1]) : -1;
     int low = high >= 0 ? hex_value(uri[i + 2]) : -1;
     if (low >= 0) {
+      if (high == 0 && low == 0) return "";  // no path holds a NUL
       path += static_cast<char>(high * 16 + low);
       i += 2;
     } else {

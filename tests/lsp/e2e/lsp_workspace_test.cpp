@@ -77,11 +77,11 @@ std::map<std::string, std::vector<json>> session(
   return by_id;
 }
 
-// The path of a file URI, its %XX decoded: the test's own reading, so that
-// a fault in the server's shows.
+// The path of a file URI, its %XX decoded and its query or fragment left
+// out: the test's own reading, so that a fault in the server's shows.
 std::string decoded(const std::string& uri) {
   std::string path;
-  for (size_t i = 7; i < uri.size(); i++) {
+  for (size_t i = 7; i < uri.size() && uri[i] != '?' && uri[i] != '#'; i++) {
     if (uri[i] == '%' && i + 2 < uri.size()) {
       path += static_cast<char>(std::stoi(uri.substr(i + 1, 2), nullptr, 16));
       i += 2;
@@ -137,6 +137,19 @@ TEST(LanguageServerWorkspace, EachFileIsChangedListedAndSearchedOnce) {
        {"ws"},
        "ws/a%2Bb.rcl",
        {"ws/a+b.rcl"}},
+      {"the open document's query and fragment",
+       [](auto& d) { write(d, "ws/a.rcl"); },
+       {"ws"},
+       "ws/a.rcl?x=1#top",
+       {"ws/a.rcl"}},
+      {"the folder's query and fragment",
+       [](auto& d) {
+         write(d, "ws/main.rcl");
+         write(d, "ws/a.rcl");
+       },
+       {"ws?x=1#top"},
+       "ws/main.rcl",
+       {"ws/main.rcl", "ws/a.rcl"}},
       {"the link open",
        [](auto& d) {
          write(d, "ws/v2.rcl");
