@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,11 +155,14 @@ void walk_workspace(const std::vector<std::string>& roots, std::set<file_id>& se
 }
 
 std::string path_of(const std::string& uri) {
-  const std::string scheme = "file://";
-  if (uri.compare(0, scheme.size(), scheme) != 0) return "";
-  size_t from = scheme.size();
-  const std::string localhost = "localhost/";
-  if (uri.compare(from, localhost.size(), localhost) == 0) from += localhost.size() - 1;
+  // "file:" in any case, then "//" and an empty host or localhost (in any
+  // case), or the path alone ("file:/a", as some clients write it).
+  if (strncasecmp(uri.c_str(), "file:", 5) != 0) return "";
+  size_t from = 5;
+  if (uri.compare(from, 2, "//") == 0) {
+    from += 2;
+    if (strncasecmp(uri.c_str() + from, "localhost/", 10) == 0) from += 9;
+  }
   if (from >= uri.size() || uri[from] != '/') return "";  // another host's file
   auto hex_value = [](char c) {
     if (c >= '0' && c <= '9') return c - '0';

@@ -59,8 +59,9 @@ int open_regular_file(int dir, const char* name, file_id& id);
 bool read_at_most(int fd, size_t limit, std::string& text);
 
 /// A file URI's path ("file:///a%20b" -> "/a b", hex digits in either
-/// case; "+" is itself; "file://localhost/a" -> "/a"; a query or fragment
-/// left out); empty for another scheme, another host or a %00.
+/// case; "+" is itself; "file://localhost/a" and "file:/a" -> "/a", the
+/// scheme and host in any case; a query or fragment left out); empty for
+/// another scheme, another host or a %00.
 std::string path_of(const std::string& uri);
 
 /// The file URI of an absolute path, its bytes other than letters, digits,
