@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,11 +135,15 @@ void walk_workspace(const std::vector<std::string>& roots, std::set<file_id>& se
 }
 
 std::string path_of(const std::string& uri) {
-  const std::string scheme = "file://";
-  if (uri.compare(0, scheme.size(), scheme) != 0) return "";
-  size_t from = scheme.size();
-  const std::string localhost = "localhost/";
-  if (uri.compare(from, localhost.size(), localhost) == 0) from += localhost.size() - 1;
+  // "file:" in any case, then "//" and an empty host or localhost (in any
+  // case), or the path alone ("file:/a", as some clients write it).
+  if (strncasecmp(uri.c_str(), "file:", 5) != 0) return "";
+  size_t from = 5;
+  if (uri.compare(from, 2, "//") == 0) {
+    from += 2;
+    if (strncasecmp(uri.c_str() + from, "localhost/", 10) == 0) from += 9;
+  }
+  if (from >= uri.size() || uri[from] != '/') return "";  // another host's file
   auto hex_value = [](char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -146,10 +151,12 @@ std::string path_of(const std::string& uri) {
     return -1;
   };
   std::string path;
-  for (size_t i = from; i < uri.size(); i++) {
-    int high = i + 2 < uri.size() && uri[i] == '%' ? hex_value(uri[i + 1]) : -1;
+  const size_t end = std::min(uri.find_first_of("?#", from), uri.size());
+  for (size_t i = from; i < end; i++) {
+    int high = i + 2 < end && uri[i] == '%' ? hex_value(uri[i + 1]) : -1;
     int low = high >= 0 ? hex_value(uri[i + 2]) : -1;
     if (low >= 0) {
+      if (high == 0 && low == 0) return "";  // no path holds a NUL
       path += static_cast<char>(high * 16 + low);
       i += 2;
     } else {

@@ -57,8 +57,9 @@ void walk_workspace(const std::vector<std::string>& roots, std::set<file_id>& se
                     const workspace_visit& visit);
 
 /// A file URI's path ("file:///a%20b" -> "/a b", hex digits in either
-/// case; "+" is itself; "file://localhost/a" -> "/a"); empty for another
-/// scheme.
+/// case; "+" is itself; "file://localhost/a" and "file:/a" -> "/a", the
+/// scheme and host in any case; a query or fragment left out); empty for
+/// another scheme, another host or a %00.
 std::string path_of(const std::string& uri);
 
 /// The file URI of an absolute path, its bytes other than letters, digits,

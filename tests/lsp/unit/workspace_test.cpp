@@ -78,6 +78,12 @@ TEST(Workspace, FileUrisBothWays) {
   EXPECT_EQ(lsp::path_of("file:///%c3%a9"), "/\xC3\xA9");
   EXPECT_EQ(lsp::path_of("file:///100%zz"), "/100%zz");
   EXPECT_EQ(lsp::path_of("untitled:Untitled-1"), "");
+  // No local file: another host's, a path that is not absolute, a NUL.
+  EXPECT_EQ(lsp::path_of("file://server/w/a.rcl"), "");
+  EXPECT_EQ(lsp::path_of("file:w/a.rcl"), "");
+  EXPECT_EQ(lsp::path_of("file://localhost.example/w/a.rcl"), "");
+  EXPECT_EQ(lsp::path_of("files:///w/a.rcl"), "");
+  EXPECT_EQ(lsp::path_of("file:///w/a.rcl%00.txt"), "");
   // Two spellings of one path: the hex digits in either case, "+" as itself
   // or as %2B; and the host a client may name.
   const uri_case spellings[] = {
@@ -89,6 +95,14 @@ TEST(Workspace, FileUrisBothWays) {
       {"/w/a.rcl", "file://localhost/w/a.rcl"},
       {"/50%", "file:///50%"},
       {"/5%A", "file:///5%A"},
+      // The scheme without the empty host, and in capitals; the host too.
+      {"/w/a.rcl", "file:/w/a.rcl"},
+      {"/w/a.rcl", "FILE:///w/a.rcl"},
+      {"/w/a.rcl", "File://LocalHost/w/a.rcl"},
+      // The query and the fragment are no part of the path.
+      {"/w/a.rcl", "file:///w/a.rcl?x=1"},
+      {"/w/a.rcl", "file:///w/a.rcl#top"},
+      {"/w/a?b.rcl", "file:///w/a%3Fb.rcl"},
   };
   for (const uri_case& c : spellings) {
     SCOPED_TRACE(c.uri);
