@@ -1,8 +1,8 @@
 /* The RCB file, defined once: its layout, the RCL keywords of its lists and
- * scalar settings, the longest name, and the RCL text written back from it
- * (the layout of a statement, which names go bare). veltc's writer, librcb, rcbdump,
- * the fuzz targets and the tests all take it from here. C99 and C++; inside
- * the project, never installed.
+ * scalar settings, the longest name, and how RCL text is written from them
+ * (a statement's layout, which names go bare). veltc's writer, librcb,
+ * rcbdump, rclfmt, the fuzz targets and the tests all take it from here. C99
+ * and C++; inside the project, never installed.
  *
  * Every integer is a 32-bit two's-complement word in little-endian byte
  * order. The header is 33 words (132 bytes):
