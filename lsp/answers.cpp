@@ -4,8 +4,9 @@
 #include <utility>
 
 #include "lsp/keyword_help.h"
+#include "rcb_format.h"
 #include "rcl/decide.h"
-#include "rcl/scanner.h"
+#include "rcl/keywords.h"
 #include "rcl/tokens.h"
 #include "rclfmt/format.h"
 
@@ -20,22 +21,10 @@ constexpr int SEVERITY_ERROR = 1, SEVERITY_WARNING = 2;
 constexpr int COMPLETION_VARIABLE = 6, COMPLETION_KEYWORD = 14, COMPLETION_VALUE = 12;
 constexpr int SYMBOL_NUMBER = 16, SYMBOL_BOOLEAN = 17, SYMBOL_ARRAY = 18;
 
-bool is_number_keyword(int32_t tok) {
-  return tok == rcl::TOK_THRESHOLD || tok == rcl::TOK_MAX_HANDLES || tok == rcl::TOK_CACHE_SIZE;
-}
-bool is_switch_keyword(int32_t tok) {
-  return tok == rcl::TOK_COLLECT || tok == rcl::TOK_SYS_VAL_CHK;
-}
-
 }  // namespace
 
 std::string written_name(const std::string& name) {
-  bool bare = !name.empty() && name.size() <= static_cast<size_t>(RCB_MAX_NAME) && name[0] >= 'a' &&
-              name[0] <= 'z';
-  for (char c : name)
-    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) bare = false;
-  if (bare && rcl::keyword_token(name.data(), name.size()) != rcl::TOK_NAME) bare = false;
-  return bare ? name : "\"" + name + "\"";
+  return rcb_bare_name(name.data(), name.size()) ? name : "\"" + name + "\"";
 }
 
 namespace {
@@ -86,7 +75,7 @@ void add_keywords(json& items, const json& range) {
   int count = 0;
   const keyword_help* help = all_help(count);
   for (int i = 0; i < count; i++)
-    if (rcl::is_statement_keyword(help[i].tok))
+    if (rcl::begins_statement(help[i].tok))
       items.push_back(keyword_item(help[i], COMPLETION_KEYWORD, range));
 }
 
@@ -253,18 +242,19 @@ json completion(const open_document& d, size_t offset, const std::set<std::strin
   }
   const size_t index = static_cast<size_t>(c);
   const rcl::statement* st = statement_of(walk, index);
-  int32_t keyword = st ? walk.tokens[st->keyword].tok : 0;
+  const rcl::statement_kind kind =
+      st ? rcl::statement_of(walk.tokens[st->keyword].tok) : rcl::NOT_A_STATEMENT;
   bool at_value = st && (index == st->keyword || (st->colon && index == st->keyword + 1));
-  bool in_list = st && rcl::list_of(keyword) >= 0;
+  const bool in_list = kind == rcl::LIST_STATEMENT;
   if (w.quoted) {
     // A literal is a name: names only, where a list takes them.
     if (in_list) add_names(items, offered, w, range);
   } else if (at_value && in_list) {
     add_values(items, {rcl::TOK_ALL, rcl::TOK_NONE}, range);
     add_names(items, offered, w, range);
-  } else if (at_value && is_switch_keyword(keyword)) {
+  } else if (at_value && kind == rcl::SWITCH_STATEMENT) {
     add_values(items, {rcl::TOK_ON, rcl::TOK_OFF}, range);
-  } else if (at_value && is_number_keyword(keyword)) {
+  } else if (at_value && kind == rcl::NUMBER_STATEMENT) {
     // A number: nothing to offer.
   } else if (in_list && walk.tokens[index].tok == rcl::TOK_NAME) {
     add_names(items, offered, w, range);
@@ -325,9 +315,10 @@ json document_symbols(const open_document& d, position_encoding e) {
     for (size_t i = st.value_first; i < st.value_end && detail.size() < 60; i++)
       detail += (detail.empty() ? "" : " ") +
                 (walk.tokens[i].quoted ? "\"" + walk.tokens[i].text + "\"" : walk.tokens[i].text);
-    int kind = rcl::list_of(k.tok) >= 0   ? SYMBOL_ARRAY
-               : is_number_keyword(k.tok) ? SYMBOL_NUMBER
-                                          : SYMBOL_BOOLEAN;
+    const rcl::statement_kind statement = rcl::statement_of(k.tok);
+    int kind = statement == rcl::LIST_STATEMENT     ? SYMBOL_ARRAY
+               : statement == rcl::NUMBER_STATEMENT ? SYMBOL_NUMBER
+                                                    : SYMBOL_BOOLEAN;
     // In the order of the text, for the cursor.
     const position first = position_of(d.doc, k.start, e, cursor);
     const position keyword_end = position_of(d.doc, k.end, e, cursor);

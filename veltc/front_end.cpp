@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "rcb_format.h"
 #include "veltc/report.h"
 
 namespace veltc {
@@ -57,19 +58,21 @@ int file_exists(const std::string& name, std::string& progname) {
 
 int make_default(const std::string& base_name, int full, const console& con,
                  const velt::replace_context& ctx) {
-  const char* lists = full ? "all" : "none";
+  const char* lists = RCB_VALUE_WORDS[full ? RCB_VALUE_ALL : RCB_VALUE_NONE];
   std::string text;
-  char line[64];
-  auto add = [&](const char* keyword, const char* value) {
-    std::snprintf(line, sizeof line, "%-15s: %s\n", keyword, value);
-    text += line;
+  auto add = [&text](const char* keyword, const char* value) {
+    char head[RCB_TEXT_VALUE_COLUMN + 1];
+    text.append(head, static_cast<size_t>(rcb_text_head(head, keyword)));
+    text += value;
+    text += '\n';
   };
-  add("precondition", "all");
-  for (const char* keyword : {"postcondition", "invariant", "loop_invariant", "loop_variant",
-                              "debug", "check", "debug_key"})
-    add(keyword, lists);
-  add("trace", "none");
-  add("collect", "on");
+  // Every precondition is checked, whatever the answer; trace stays off.
+  add(RCB_LIST_KEYWORDS[RCB_PRECONDITION], RCB_VALUE_WORDS[RCB_VALUE_ALL]);
+  for (rcb_list list : {RCB_POSTCONDITION, RCB_INVARIANT, RCB_LOOP_INVARIANT, RCB_LOOP_VARIANT,
+                        RCB_DEBUG, RCB_CHECK, RCB_DEBUG_KEY})
+    add(RCB_LIST_KEYWORDS[list], lists);
+  add(RCB_LIST_KEYWORDS[RCB_TRACE], RCB_VALUE_WORDS[RCB_VALUE_NONE]);
+  add(RCB_SWITCH_KEYWORDS[RCB_COLLECT], RCB_VALUE_WORDS[RCB_VALUE_ON]);
   // A default file that did not reach the disk whole must not be compiled,
   // nor left for the next run.
   const std::string path = base_name + ".rcl";
