@@ -17,10 +17,12 @@ set(files
   vim/ftdetect/rcl.vim vim/vimfiles/ftdetect/rcl.vim
   vim/syntax/rcl.vim vim/vimfiles/syntax/rcl.vim
   vim/compiler/veltc.vim vim/vimfiles/compiler/veltc.vim
+  vim/ftplugin/rcl.vim vim/vimfiles/ftplugin/rcl.vim
   vim/ale_linters/rcl/rcl_language_server.vim vim/vimfiles/ale_linters/rcl/rcl_language_server.vim
   vim/ftdetect/rcl.vim nvim/site/ftdetect/rcl.vim
   vim/syntax/rcl.vim nvim/site/syntax/rcl.vim
   vim/compiler/veltc.vim nvim/site/compiler/veltc.vim
+  vim/ftplugin/rcl.vim nvim/site/ftplugin/rcl.vim
   nvim/ftplugin/rcl.lua nvim/site/ftplugin/rcl.lua
   nvim/lua/rcl/lsp.lua nvim/site/lua/rcl/lsp.lua
   emacs/rcl-mode.el emacs/site-lisp/elpa/rcl-mode-${VERSION}/rcl-mode.el

@@ -329,6 +329,9 @@ TEST(LanguageServer, InitializeAnswersWithTheCapabilitiesAndEncoding) {
         "foldingRangeProvider", "selectionRangeProvider", "documentHighlightProvider",
         "referencesProvider", "renameProvider", "workspaceSymbolProvider"})
     EXPECT_TRUE(caps.contains(provider)) << provider;
+  // A client that reads an empty object as no completion (ALE) still sees it;
+  // the colon brings the values that follow a keyword.
+  EXPECT_EQ(caps["completionProvider"], json::parse(R"({"triggerCharacters":[":"]})"));
 }
 
 TEST(LanguageServer, LifecycleAndBadFramesNeverEndTheServer) {
