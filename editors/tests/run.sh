@@ -127,12 +127,10 @@ case $1 in
     trap 'rm -rf "$work"' EXIT
     "$editors/vscode/build_vsix.sh" "$work/stage" "$work/rcl.vsix" >"$work/vsce.log" 2>&1 ||
       { cat "$work/vsce.log"; exit 1; }
-    # The package's files, each client library package by its manifest.
+    # The package's files: the client is one bundled file.
     python3 -c 'import sys, zipfile
 for name in sorted(zipfile.ZipFile(sys.argv[1]).namelist()):
-    parts = name.split("/")
-    if "node_modules" not in parts or (parts[-1] == "package.json" and parts[-3] == "node_modules"):
-        print(name)' "$work/rcl.vsix" >"$work/files"
+    print(name)' "$work/rcl.vsix" >"$work/files"
     diff -u "$editors/tests/vscode_files.txt" "$work/files"
     VSCODE_STAGE=$work/stage RCL_LANGUAGE_SERVER=$2 node --test "$editors/tests/vscode_test.js"
     ;;
