@@ -106,14 +106,16 @@ eglot sends them from an idle timer, and a batch Emacs is never idle."
           ;; Emacs 28 binds the key to complete-symbol, which calls
           ;; completion-at-point.
           (should (memq (key-binding (kbd "C-M-i")) '(complete-symbol completion-at-point)))
-          (execute-kbd-macro (kbd "C-M-i"))
-          (unless (equal (buffer-substring (line-beginning-position) (point)) "precondition")
-            (execute-kbd-macro (kbd "C-M-i C-M-i"))
-            (should (get-buffer "*Completions*"))
-            (should (string-match-p
-                     "^precondition Keyword$"
-                     (with-current-buffer "*Completions*"
-                       (buffer-substring-no-properties (point-min) (point-max)))))))
+          ;; Each "Complete, but not unique" would stay 2 s on screen.
+          (let ((minibuffer-message-timeout 0))
+            (execute-kbd-macro (kbd "C-M-i"))
+            (unless (equal (buffer-substring (line-beginning-position) (point)) "precondition")
+              (execute-kbd-macro (kbd "C-M-i C-M-i"))
+              (should (get-buffer "*Completions*"))
+              (should (string-match-p
+                       "^precondition Keyword$"
+                       (with-current-buffer "*Completions*"
+                         (buffer-substring-no-properties (point-min) (point-max))))))))
       (with-current-buffer buffer
         (when (eglot-current-server)
           (eglot-shutdown (eglot-current-server))
