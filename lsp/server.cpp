@@ -158,7 +158,7 @@ json initialize_result(server& s, const json& params) {
   return {{"capabilities",
            {{"positionEncoding", s.encoding == UTF8 ? "utf-8" : "utf-16"},
             {"textDocumentSync", {{"openClose", true}, {"change", 2}}},
-            {"completionProvider", json::object()},
+            {"completionProvider", {{"triggerCharacters", {":"}}}},
             {"hoverProvider", true},
             {"documentSymbolProvider", true},
             {"codeActionProvider", {{"codeActionKinds", {"quickfix", "source.fixAll"}}}},

@@ -12,8 +12,9 @@ cd "$(dirname "$0")/.."
 # npm ci again when package-lock.json is newer than what it installed.
 [ -x editors/node_modules/.bin/vscode-tmgrammar-test ] &&
   [ -f editors/node_modules/@vscode/vsce/vsce ] &&
+  [ -x editors/node_modules/.bin/esbuild ] &&
   [ editors/node_modules/.package-lock.json -nt editors/package-lock.json ] ||
   (cd editors && npm ci --no-audit --no-fund --loglevel=error)
 [ -f build/CTestTestfile.cmake ] || cmake --preset default >/dev/null
-cmake --build build --target veltc rcl-language-server
+cmake --build build --target veltc rclfmt rcl-language-server
 VELT_EDITOR_TESTS_REQUIRED=1 ctest --test-dir build -L editors --output-on-failure

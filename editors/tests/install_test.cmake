@@ -17,10 +17,12 @@ set(files
   vim/ftdetect/rcl.vim vim/vimfiles/ftdetect/rcl.vim
   vim/syntax/rcl.vim vim/vimfiles/syntax/rcl.vim
   vim/compiler/veltc.vim vim/vimfiles/compiler/veltc.vim
+  vim/ftplugin/rcl.vim vim/vimfiles/ftplugin/rcl.vim
   vim/ale_linters/rcl/rcl_language_server.vim vim/vimfiles/ale_linters/rcl/rcl_language_server.vim
   vim/ftdetect/rcl.vim nvim/site/ftdetect/rcl.vim
   vim/syntax/rcl.vim nvim/site/syntax/rcl.vim
   vim/compiler/veltc.vim nvim/site/compiler/veltc.vim
+  vim/ftplugin/rcl.vim nvim/site/ftplugin/rcl.vim
   nvim/ftplugin/rcl.lua nvim/site/ftplugin/rcl.lua
   nvim/lua/rcl/lsp.lua nvim/site/lua/rcl/lsp.lua
   emacs/rcl-mode.el emacs/site-lisp/elpa/rcl-mode-${VERSION}/rcl-mode.el
@@ -52,6 +54,29 @@ if(EMACS)
   if(NOT out STREQUAL "rcl-mode ${elpa}/rcl-mode-${VERSION}/rcl-mode.el")
     string(APPEND faults "emacs opens an installed *.rcl file as: ${out} (status ${status})\n${err}")
   endif()
+  # A prefix under the home directory (--prefix ~/.local), as a user's Emacs
+  # starts, reading its init file (-u ''): with the README's init file line,
+  # or with its EMACSLOADPATH, *.rcl files open in rcl-mode.
+  set(home ${PREFIX}/home)
+  file(MAKE_DIRECTORY ${home}/.emacs.d)
+  file(CREATE_LINK ${PREFIX} ${home}/.local SYMBOLIC)
+  set(init_line [[(mapc #'load (file-expand-wildcards "~/.local/share/emacs/site-lisp/elpa/rcl-mode-*/rcl-mode-autoloads.el"))]])
+  foreach(way init EMACSLOADPATH)
+    if(way STREQUAL "init")
+      file(WRITE ${home}/.emacs.d/init.el "${init_line}\n")
+      set(env HOME=${home})
+    else()
+      file(REMOVE ${home}/.emacs.d/init.el)
+      set(env HOME=${home} EMACSLOADPATH=${home}/.local/${DATADIR}/emacs/site-lisp:)
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env}
+                            ${EMACS} --batch -u "" --eval "(find-file \"${PREFIX}/x.rcl\")"
+                            --eval "(princ major-mode)"
+      RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT out STREQUAL "rcl-mode")
+      string(APPEND faults "with the ${way} line for ~/.local, emacs opens *.rcl as: ${out} (status ${status})\n${err}")
+    endif()
+  endforeach()
 endif()
 if(NVIM)
   # Neovim finds share/nvim/site under each of XDG_DATA_DIRS: ":compiler

@@ -3,7 +3,7 @@
 -- rcl-language-server (found on PATH), the diagnostic of the misspelt
 -- keyword on line 2 arrives, the quick fix chosen through vim.lsp.buf's menu
 -- corrects it and the diagnostic clears; a second file of the same root
--- shares the one server.
+-- shares the one server; K shows the hover and <C-x><C-o> completes.
 --   nvim --headless -u NONE -i NONE --cmd 'set rtp^=SITE' -S nvim_lsp.lua
 -- Run in a directory that holds a.rcl and b.rcl. Exits 0 when all is as
 -- expected, else prints the faults and exits 1.
@@ -85,4 +85,50 @@ if #clients ~= 1 then
 elseif not vim.lsp.buf_is_attached(first, clients[1].id) or not vim.lsp.buf_is_attached(second, clients[1].id) then
   fault('the two buffers are not on one server')
 end
-finish()
+
+-- Hover as a user asks for it, K on the keyword of line 1: a floating window
+-- with the keyword's text.
+local function floating_text()
+  for _, win in ipairs(vim.api.nvim_list_wins()) do
+    if vim.api.nvim_win_get_config(win).relative ~= '' then
+      return table.concat(vim.api.nvim_buf_get_lines(vim.api.nvim_win_get_buf(win), 0, -1, false), '\n')
+    end
+  end
+  return nil
+end
+vim.api.nvim_win_set_cursor(0, { 1, 2 })
+vim.api.nvim_feedkeys('K', 'x', false)
+if wait_for('the hover window', floating_text) and not floating_text():find('threshold', 1, true) then
+  fault('hover on "threshold" shows: ' .. floating_text())
+end
+for _, win in ipairs(vim.api.nvim_list_wins()) do
+  if vim.api.nvim_win_get_config(win).relative ~= '' then
+    vim.api.nvim_win_close(win, true)
+  end
+end
+
+-- Completion as a user asks for it: <C-x><C-o> typed after "precon" on a new
+-- line. The items come back while Neovim waits in insert mode for keys, so
+-- the rest of the test runs from a timer once this script has ended and the
+-- typed keys are read.
+vim.api.nvim_buf_set_lines(0, -1, -1, false, { 'precon' })
+vim.api.nvim_win_set_cursor(0, { vim.api.nvim_buf_line_count(0), 0 })
+vim.api.nvim_input('A<C-x><C-o>')
+local waited = 0
+local timer = vim.loop.new_timer()
+timer:start(50, 50, vim.schedule_wrap(function()
+  local items = vim.fn.complete_info({ 'items' }).items
+  waited = waited + 50
+  if #items == 0 and waited < 20000 then
+    return
+  end
+  timer:stop()
+  local words = {}
+  for _, item in ipairs(items) do
+    table.insert(words, item.word)
+  end
+  if not vim.tbl_contains(words, 'precondition') then
+    fault('<C-x><C-o> after "precon" offered: ' .. table.concat(words, ', '))
+  end
+  finish()
+end))

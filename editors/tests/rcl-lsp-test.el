@@ -3,7 +3,8 @@
 ;; Checks rcl-mode's eglot entry against the real rcl-language-server and its
 ;; flymake backend against the real veltc, on a file with a misspelt keyword
 ;; on line 2: the diagnostic arrives where the editor shows it, eglot's quick
-;; fix corrects it, and the diagnostic clears.  Every wait is a bounded poll.
+;; fix (M-x eglot-code-actions) corrects it, the diagnostic clears, and
+;; completion-at-point (C-M-i) completes a keyword.  Every wait is a bounded poll.
 ;;   emacs --batch -Q -L DIR -l editors/tests/rcl-lsp-test.el \
 ;;         -f ert-run-tests-batch-and-exit
 ;; Run in a directory that holds a.rcl and b.rcl, with rcl-language-server
@@ -62,6 +63,8 @@ eglot sends them from an idle timer, and a batch Emacs is never idle."
 (ert-deftest rcl-mode-eglot ()
   (skip-unless (featurep 'eglot))
   (let ((buffer (find-file-noselect "a.rcl")))
+    ;; Shown in the selected window, where typed keys go.
+    (switch-to-buffer buffer)
     (unwind-protect
         (with-current-buffer buffer
           (should (eq major-mode 'rcl-mode))
@@ -75,9 +78,10 @@ eglot sends them from an idle timer, and a batch Emacs is never idle."
           (rcl-test-check-diagnostic "postcondtion")
           (goto-char (point-min))
           (forward-line 1)
-          ;; M-x eglot-code-action-quickfix: the one quick fix is applied
-          ;; without a question.
-          (eglot-code-actions (point) (line-end-position) "quickfix" t)
+          ;; M-x eglot-code-actions, typed as a user types it, RET taking the
+          ;; offered default, the quick fix (a keyboard macro feeds the
+          ;; minibuffer, which a batch Emacs otherwise reads from stdin).
+          (execute-kbd-macro (kbd "M-x eglot-code-actions RET RET"))
           (rcl-test-wait-for "the quick fix"
                              (lambda () (not (equal (rcl-test-line-2) "postcondtion : foo"))))
           (should (equal (rcl-test-line-2) "postcondition : foo"))
@@ -92,7 +96,26 @@ eglot sends them from an idle timer, and a batch Emacs is never idle."
           (let ((d (car (flymake-diagnostics))))
             (should (equal (buffer-substring (flymake-diagnostic-beg d)
                                              (1+ (flymake-diagnostic-beg d)))
-                           "!"))))
+                           "!")))
+          ;; completion-at-point on its key, after "precon" on a new line:
+          ;; the one keyword it can be is completed in place, or, while the
+          ;; server also offers the word being typed, a second press lists
+          ;; the candidates, the keyword among them.
+          (goto-char (point-max))
+          (insert "precon")
+          ;; Emacs 28 binds the key to complete-symbol, which calls
+          ;; completion-at-point.
+          (should (memq (key-binding (kbd "C-M-i")) '(complete-symbol completion-at-point)))
+          ;; Each "Complete, but not unique" would stay 2 s on screen.
+          (let ((minibuffer-message-timeout 0))
+            (execute-kbd-macro (kbd "C-M-i"))
+            (unless (equal (buffer-substring (line-beginning-position) (point)) "precondition")
+              (execute-kbd-macro (kbd "C-M-i C-M-i"))
+              (should (get-buffer "*Completions*"))
+              (should (string-match-p
+                       "^precondition Keyword$"
+                       (with-current-buffer "*Completions*"
+                         (buffer-substring-no-properties (point-min) (point-max))))))))
       (with-current-buffer buffer
         (when (eglot-current-server)
           (eglot-shutdown (eglot-current-server))

@@ -2,11 +2,13 @@
 # Runs one kind of editor test. Skips with status 77 and a line saying why
 # when the editor or tool it needs is missing; with VELT_EDITOR_TESTS_REQUIRED=1
 # a missing one fails instead.
-#   editors/tests/run.sh vim-syntax | vim-make VELTC | vim-ale SERVER |
+#   editors/tests/run.sh vim-syntax | vim-make VELTC | vim-format RCLFMT |
+#                        vim-ale SERVER |
 #                        nvim-lsp SERVER | nvim-rename SERVER | emacs |
 #                        emacs-lsp SERVER VELTC |
 #                        textmate | vscode SERVER | completion
-# vim-make runs :make with the given veltc; vim-ale, nvim-lsp, nvim-rename
+# vim-make runs :make with the given veltc, vim-format gq with the given
+# rclfmt; vim-ale, nvim-lsp, nvim-rename
 # and emacs-lsp start the given rcl-language-server.
 set -euo pipefail
 editors=$(cd "$(dirname "$0")/.." && pwd)
@@ -54,6 +56,15 @@ case $1 in
     cd "$work/run"
     ln -s "$2" "$work/bin/veltc"
     PATH=$work/bin:$PATH vim_run "$editors/tests/vim_make.vim"
+    ;;
+  vim-format)
+    need vim vim
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    mkdir "$work/bin" "$work/run"
+    cd "$work/run"
+    ln -s "$2" "$work/bin/rclfmt"
+    PATH=$work/bin:$PATH vim_run "$editors/tests/vim_format.vim"
     ;;
   vim-ale)
     need vim vim
@@ -116,12 +127,10 @@ case $1 in
     trap 'rm -rf "$work"' EXIT
     "$editors/vscode/build_vsix.sh" "$work/stage" "$work/rcl.vsix" >"$work/vsce.log" 2>&1 ||
       { cat "$work/vsce.log"; exit 1; }
-    # The package's files, each client library package by its manifest.
+    # The package's files: the client is one bundled file.
     python3 -c 'import sys, zipfile
 for name in sorted(zipfile.ZipFile(sys.argv[1]).namelist()):
-    parts = name.split("/")
-    if "node_modules" not in parts or (parts[-1] == "package.json" and parts[-3] == "node_modules"):
-        print(name)' "$work/rcl.vsix" >"$work/files"
+    print(name)' "$work/rcl.vsix" >"$work/files"
     diff -u "$editors/tests/vscode_files.txt" "$work/files"
     VSCODE_STAGE=$work/stage RCL_LANGUAGE_SERVER=$2 node --test "$editors/tests/vscode_test.js"
     ;;
@@ -129,7 +138,7 @@ for name in sorted(zipfile.ZipFile(sys.argv[1]).namelist()):
     "$editors/tests/completion_test.sh" "$editors/bash"
     ;;
   *)
-    echo "usage: $0 vim-syntax | vim-make VELTC | emacs | textmate | completion" >&2
+    echo "usage: $0 vim-syntax | vim-make VELTC | vim-format RCLFMT | vim-ale SERVER | ..." >&2
     exit 2
     ;;
 esac

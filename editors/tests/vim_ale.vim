@@ -1,7 +1,8 @@
 " Checks vim with ALE and the language server: the ALE linter entry starts
 " rcl-language-server (found on PATH) on an RCL file, the diagnostic of the
 " misspelt keyword on line 2 arrives with its code, the quick fix ALE's code
-" action menu offers corrects it, and the diagnostic clears.
+" action menu offers corrects it, and the diagnostic clears; :ALEComplete
+" offers the keyword being typed.
 "   RCL_EDITORS=editors vim -Es -N -u NONE -i NONE -S editors/tests/vim_ale.vim
 " Run in a directory that holds a.rcl. Exits 0 when all is as expected, else
 " prints the faults and exits 1.
@@ -55,6 +56,28 @@ if s:wait_for('the diagnostic of line 2', '!empty(ale#engine#GetLoclist(bufnr(""
   endif
   ALELint
   call s:wait_for('the diagnostic to clear', 'empty(ale#engine#GetLoclist(bufnr("")))')
+endif
+
+" :ALEComplete after "precon" on a new line 3. Headless vim stays in Ex mode,
+" and ALE keeps the server's items and opens its menu only in insert mode: the
+" test tells ALE it is in insert mode, and records the keys that would open
+" the menu, through ALE's own seams for this (ale#util#Mode, ale#util#FeedKeys).
+call append(2, 'precon')
+call cursor(3, 7)
+let s:menu_keys = []
+function! ale#util#Mode(...) abort
+  return 'i'
+endfunction
+function! ale#util#FeedKeys(keys, ...) abort
+  call add(s:menu_keys, a:keys)
+endfunction
+ALEComplete
+if s:wait_for('the completion items', 'exists("b:ale_completion_result")')
+  let s:words = map(copy(b:ale_completion_result), 'v:val.word')
+  if index(s:words, 'precondition') < 0
+    call add(s:faults, 'completion after "precon" offered ' . string(s:words))
+  endif
+  call s:wait_for('the completion menu', '!empty(s:menu_keys)')
 endif
 
 if empty(s:faults)

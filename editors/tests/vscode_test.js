@@ -1,10 +1,12 @@
 // Tests of the packaged VS Code extension, run with node --test on the
 // staged extension (VSCODE_STAGE) and a stub of the `vscode` module: the
-// manifest activates on RCL files and points at files the package holds, the
-// language configuration reads RCL's words and quotes, activation starts one
-// client with the installed server over stdio, and the packaged client
-// library, speaking to the real server (RCL_LANGUAGE_SERVER), gets its
-// capabilities.
+// manifest activates on RCL files, contributes the restart command and the
+// settings, limits itself in untrusted workspaces and points at files the
+// package holds; the language configuration reads RCL's words and quotes;
+// activation starts one client with the installed server over stdio, the
+// restart command and a change of rcl.server.path start it again; and the
+// client library bundled into extension.js starts the real server
+// (RCL_LANGUAGE_SERVER) as the client would and gets its capabilities.
 'use strict';
 
 const test = require('node:test');
@@ -12,7 +14,6 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
 const Module = require('node:module');
-const { spawn } = require('node:child_process');
 
 const stage = process.env.VSCODE_STAGE;
 const serverProgram = process.env.RCL_LANGUAGE_SERVER;
@@ -26,9 +27,10 @@ Module._resolveFilename = function (request, ...rest) {
 };
 const vscode = require('vscode');
 
-// The client library as packaged, with LanguageClient replaced by a recorder.
-const packaged = (name) => require.resolve(name, { paths: [stage] });
-const languageClient = require(packaged('vscode-languageclient/node'));
+// The bundle, whose client library record is the one activation uses: its
+// LanguageClient is replaced by a recorder for the activation tests.
+const extension = require(path.join(stage, 'extension.js'));
+const languageClient = extension.client_library;
 const started = [];
 class RecordingClient {
   constructor(id, name, serverOptions, clientOptions) {
@@ -45,15 +47,19 @@ class RecordingClient {
   }
   dispose() {}
 }
-const realClient = languageClient.LanguageClient;
-languageClient.LanguageClient = RecordingClient;
-const extension = require(path.join(stage, 'extension.js'));
-languageClient.LanguageClient = realClient;
+const RealClient = languageClient.LanguageClient;
 
 const manifest = JSON.parse(fs.readFileSync(path.join(stage, 'package.json'), 'utf8'));
 
 test('the manifest activates on RCL files and names packaged files', () => {
-  assert.deepStrictEqual(manifest.activationEvents, ['onLanguage:rcl']);
+  assert.deepStrictEqual(manifest.activationEvents, ['onLanguage:rcl', 'onCommand:rcl.restartServer']);
+  assert.strictEqual(manifest.main, './extension.js');
+  // One bundled file: no client library packages beside it.
+  assert.ok(!fs.existsSync(path.join(stage, 'node_modules')));
+  assert.strictEqual(manifest.dependencies, undefined);
+  for (const file of manifest.files) assert.ok(fs.existsSync(path.join(stage, file)), file);
+  assert.strictEqual(manifest.repository.type, 'git');
+  assert.strictEqual(manifest.repository.directory, 'editors/vscode');
   assert.ok(fs.existsSync(path.join(stage, manifest.main)));
   const [language] = manifest.contributes.languages;
   assert.strictEqual(language.id, 'rcl');
@@ -65,6 +71,24 @@ test('the manifest activates on RCL files and names packaged files', () => {
   assert.strictEqual(rules.scopeName, grammar.scopeName);
   // Debian 12's Node 18 runs what this package needs.
   assert.match(manifest.engines.vscode, /^\^1\.\d+\.\d+$/);
+});
+
+test('the manifest contributes the restart command and the settings', () => {
+  assert.deepStrictEqual(manifest.contributes.commands, [
+    { command: 'rcl.restartServer', title: 'Restart the Language Server', category: 'RCL' },
+  ]);
+  const settings = manifest.contributes.configuration.properties;
+  assert.deepStrictEqual(Object.keys(settings).sort(), ['rcl.server.path', 'rcl.trace.server']);
+  assert.strictEqual(settings['rcl.server.path'].default, 'rcl-language-server');
+  // The client library reads <client id>.trace.server; the client id is rcl.
+  assert.deepStrictEqual(settings['rcl.trace.server'].enum, ['off', 'messages', 'verbose']);
+  assert.strictEqual(settings['rcl.trace.server'].default, 'off');
+  // In Restricted Mode highlighting works and a workspace cannot choose the
+  // program that runs.
+  const untrusted = manifest.capabilities.untrustedWorkspaces;
+  assert.strictEqual(untrusted.supported, 'limited');
+  assert.deepStrictEqual(untrusted.restrictedConfigurations, ['rcl.server.path']);
+  assert.ok(untrusted.description);
 });
 
 test('the language configuration reads RCL words and quotes', () => {
@@ -86,6 +110,7 @@ test('the language configuration reads RCL words and quotes', () => {
 });
 
 test('activation starts one client with the server over stdio', async () => {
+  languageClient.LanguageClient = RecordingClient;
   const context = { subscriptions: [] };
   for (const [setting, command] of [
     [undefined, 'rcl-language-server'],
@@ -107,40 +132,86 @@ test('activation starts one client with the server over stdio', async () => {
       { scheme: 'untitled', language: 'rcl' },
     ]);
     assert.strictEqual(client.clientOptions.synchronize.fileEvents.glob, '**/*.rcl');
-    assert.ok(context.subscriptions.includes(client));
+    assert.ok(vscode.stub.commands.has('rcl.restartServer'));
     await extension.deactivate();
     assert.ok(!client.running);
+    for (const subscription of context.subscriptions) subscription.dispose();
+    context.subscriptions.length = 0;
   }
   assert.strictEqual(await extension.deactivate(), undefined);
+  languageClient.LanguageClient = RealClient;
 });
 
-test('the packaged protocol library gets the server started as the client would', async () => {
-  const rpc = require(packaged('vscode-jsonrpc/node'));
-  const options = extension.serverOptions({ get: () => serverProgram });
-  const child = spawn(options.command, options.args, { stdio: ['pipe', 'pipe', 'inherit'] });
-  const connection = rpc.createMessageConnection(
-    new rpc.StreamMessageReader(child.stdout),
-    new rpc.StreamMessageWriter(child.stdin),
-  );
-  connection.listen();
-  try {
-    const result = await connection.sendRequest('initialize', {
-      processId: process.pid,
-      rootUri: null,
-      capabilities: {},
-    });
-    const caps = result.capabilities;
-    assert.strictEqual(caps.positionEncoding, 'utf-16');
-    assert.deepStrictEqual(caps.codeActionProvider, { codeActionKinds: ['quickfix'] });
-    for (const provider of ['hoverProvider', 'completionProvider', 'documentFormattingProvider']) {
-      assert.ok(caps[provider], provider);
-    }
-    await connection.sendRequest('shutdown');
+test('the restart command and a new server path start the server again', async () => {
+  languageClient.LanguageClient = RecordingClient;
+  const context = { subscriptions: [] };
+  started.length = 0;
+  vscode.stub.settings.set('rcl.server.path', undefined);
+  await extension.activate(context);
+  const [first] = started;
+
+  // RCL: Restart the Language Server, as the command palette runs it.
+  await vscode.stub.commands.get('rcl.restartServer')();
+  assert.strictEqual(started.length, 2);
+  assert.ok(!first.running && started[1].running);
+  assert.strictEqual(started[1].serverOptions.command, 'rcl-language-server');
+
+  // Another setting changes: the server runs on.
+  await vscode.stub.changeSetting('rcl.trace.server', 'verbose');
+  assert.strictEqual(started.length, 2);
+  // The server path changes: the new program runs, the old one stopped.
+  await vscode.stub.changeSetting('rcl.server.path', '/opt/velt/bin/rcl-language-server');
+  assert.strictEqual(started.length, 3);
+  assert.ok(!started[1].running && started[2].running);
+  assert.strictEqual(started[2].serverOptions.command, '/opt/velt/bin/rcl-language-server');
+
+  // Closing the extension's subscriptions stops the server and forgets the
+  // command and the listener.
+  for (const subscription of context.subscriptions) subscription.dispose();
+  await new Promise((done) => setImmediate(done));
+  assert.ok(!started[2].running);
+  assert.ok(!vscode.stub.commands.has('rcl.restartServer'));
+  await vscode.stub.changeSetting('rcl.server.path', undefined);
+  assert.strictEqual(started.length, 3);
+  languageClient.LanguageClient = RealClient;
+});
+
+test('the bundle starts the real server on activation and again on restart', async () => {
+  assert.strictEqual(languageClient.LanguageClient, RealClient);
+  vscode.stub.settings.set('rcl.server.path', serverProgram);
+  const context = { subscriptions: [] };
+  // The server's process and how it ended, for the client running now.
+  const watch = () => {
+    const child = extension.state.client._serverProcess;
     const exited = new Promise((done) => child.on('exit', (code) => done(code)));
-    connection.sendNotification('exit');
-    assert.strictEqual(await exited, 0);
-  } finally {
-    connection.dispose();
-    child.kill();
+    return { child, exited };
+  };
+  await extension.activate(context);
+  const first = extension.state.client;
+  // The client library adds --stdio to the server's command.
+  const server = watch();
+  assert.deepStrictEqual(server.child.spawnargs, [serverProgram, '--stdio']);
+  const caps = first.initializeResult.capabilities;
+  assert.strictEqual(caps.positionEncoding, 'utf-16');
+  assert.deepStrictEqual(caps.codeActionProvider, {
+    codeActionKinds: ['quickfix', 'source.fixAll'],
+  });
+  assert.deepStrictEqual(caps.completionProvider, { triggerCharacters: [':'] });
+  for (const provider of ['hoverProvider', 'documentFormattingProvider']) {
+    assert.ok(caps[provider], provider);
   }
+
+  // The restart command: the first server shuts down and exits 0, a second
+  // one answers.
+  await vscode.stub.commands.get('rcl.restartServer')();
+  assert.strictEqual(await server.exited, 0);
+  const second = extension.state.client;
+  assert.notStrictEqual(second, first);
+  assert.deepStrictEqual(second.initializeResult.capabilities, caps);
+  const restarted = watch();
+  assert.notStrictEqual(restarted.child.pid, server.child.pid);
+
+  await extension.deactivate();
+  assert.strictEqual(await restarted.exited, 0);
+  for (const subscription of context.subscriptions) subscription.dispose();
 });

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the VS Code extension package: stages the extension (its manifest,
-# client, language configuration, the TextMate grammar and the client
-# library's files with what they depend on, from editors/node_modules as
-# editors/package-lock.json pins them) in STAGE, then packs it with vsce.
+# language configuration, the TextMate grammar, and the client bundled with
+# esbuild into one extension.js with the client library, from
+# editors/node_modules as editors/package-lock.json pins them) in STAGE, then
+# packs it with vsce.
 #   editors/vscode/build_vsix.sh STAGE OUT.vsix
 # Needs npm ci in editors/ first (tools/editor_tests.sh runs it).
 set -euo pipefail
@@ -15,19 +16,21 @@ vsce=$editors/node_modules/@vscode/vsce/vsce
   exit 1
 }
 
+esbuild=$editors/node_modules/.bin/esbuild
+[[ -x $esbuild ]] || {
+  echo "$esbuild is missing: run npm ci in $editors" >&2
+  exit 1
+}
+
 rm -rf "$stage"
 mkdir -p "$stage/syntaxes"
-cp "$editors/vscode/package.json" "$editors/vscode/extension.js" \
-  "$editors/vscode/language-configuration.json" "$editors/vscode/README.md" "$stage/"
-cp "$editors/../LICENSE" "$stage/LICENSE"
+cp "$editors/vscode/package.json" "$editors/vscode/language-configuration.json" \
+  "$editors/vscode/README.md" "$stage/"
+cp "$editors/../LICENSE" "$stage/LICENSE.txt"
 cp "$editors/textmate/rcl.tmLanguage.json" "$stage/syntaxes/"
-# The run-time packages, each at the same place under node_modules, so that
-# node resolves them in the stage as it does in editors/.
-(cd "$editors" && npm ls --omit=dev --parseable --all) | while IFS= read -r dir; do
-  [[ $dir == "$editors" ]] && continue
-  relative=${dir#"$editors"/}
-  mkdir -p "$stage/$(dirname "$relative")"
-  cp -R "$dir" "$stage/$relative"
-done
+# One file for the client and everything it requires, but the vscode module
+# VS Code itself provides; Node 16 is the oldest VS Code 1.67 runs.
+"$esbuild" "$editors/vscode/extension.js" --bundle --platform=node --format=cjs \
+  --target=node16 --external:vscode --minify --log-level=warning --outfile="$stage/extension.js"
 cd "$stage"
-node "$vsce" package --no-yarn --allow-missing-repository -o "$out"
+node "$vsce" package --no-yarn --no-dependencies -o "$out"

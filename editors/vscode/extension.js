@@ -1,18 +1,26 @@
 // The RCL extension's client: starts rcl-language-server (the installed one,
 // or the rcl.server.path setting) over standard input and output for RCL
-// files, and stops it with the extension.
+// files, starts it again on the command "RCL: Restart the Language Server"
+// and when rcl.server.path changes, and stops it with the extension.
+// build_vsix.sh bundles this file and the client library into one file.
 'use strict';
 
 const vscode = require('vscode');
-const { LanguageClient, TransportKind } = require('vscode-languageclient/node');
+// The client library, as one record that tests may look into.
+const client_library = require('vscode-languageclient/node');
 
-let client;
+const RESTART_COMMAND = 'rcl.restartServer';
+
+// The running client, if any.
+const state = { client: undefined };
 
 /// The server's command, from the rcl.server.path setting: a path, or a name
-/// looked up on PATH (the default, rcl-language-server).
+/// looked up on PATH (the default, rcl-language-server). In Restricted Mode
+/// VS Code gives only the user's own value of this setting, never the
+/// workspace's.
 function serverOptions(configuration) {
   const command = configuration.get('server.path') || 'rcl-language-server';
-  return { command, args: [], transport: TransportKind.stdio };
+  return { command, args: [], transport: client_library.TransportKind.stdio };
 }
 
 /// The client's options: RCL files on disk and untitled ones; the server
@@ -27,24 +35,49 @@ function clientOptions(workspace) {
   };
 }
 
-/// Starts the client; VS Code calls it when the first RCL file opens.
-function activate(context) {
-  const configuration = vscode.workspace.getConfiguration('rcl');
-  client = new LanguageClient(
+/// Starts a client with the settings as they are now. The client library
+/// reads rcl.trace.server itself.
+function startClient() {
+  const client = new client_library.LanguageClient(
     'rcl',
     'RCL language server',
-    serverOptions(configuration),
+    serverOptions(vscode.workspace.getConfiguration('rcl')),
     clientOptions(vscode.workspace),
   );
-  context.subscriptions.push(client);
+  state.client = client;
   return client.start();
+}
+
+/// Stops the running client, if any; resolves when it has stopped.
+function stopClient() {
+  const client = state.client;
+  state.client = undefined;
+  return client ? client.stop() : Promise.resolve();
+}
+
+/// Stops the server and starts it again, reading the settings afresh.
+async function restartServer() {
+  await stopClient();
+  await startClient();
+}
+
+/// Starts the client; VS Code calls it when the first RCL file opens.
+function activate(context) {
+  context.subscriptions.push(
+    vscode.commands.registerCommand(RESTART_COMMAND, restartServer),
+    vscode.workspace.onDidChangeConfiguration((event) => {
+      if (event.affectsConfiguration('rcl.server.path')) return restartServer();
+      return undefined;
+    }),
+    { dispose: () => stopClient() },
+  );
+  return startClient();
 }
 
 /// Stops the server, if it runs.
 function deactivate() {
-  const stopping = client ? client.stop() : undefined;
-  client = undefined;
+  const stopping = state.client ? stopClient() : undefined;
   return stopping;
 }
 
-module.exports = { activate, deactivate, serverOptions, clientOptions };
+module.exports = { activate, deactivate, serverOptions, clientOptions, client_library, state };

@@ -351,6 +351,9 @@ TEST(LanguageServer, InitializeAnswersWithTheCapabilitiesAndEncoding) {
         "referencesProvider", "renameProvider", "workspaceSymbolProvider"})
     EXPECT_TRUE(caps.contains(provider)) << provider;
   EXPECT_EQ(caps["codeActionProvider"]["codeActionKinds"], json({"quickfix", "source.fixAll"}));
+  // A client that reads an empty object as no completion (ALE) still sees it;
+  // the colon brings the values that follow a keyword.
+  EXPECT_EQ(caps["completionProvider"], json::parse(R"({"triggerCharacters":[":"]})"));
 }
 
 TEST(LanguageServer, LifecycleAndBadFramesNeverEndTheServer) {

@@ -4,6 +4,8 @@
 -- vim.lsp.start, so the client is started with vim.lsp.start_client and each
 -- buffer attached with vim.lsp.buf_attach_client.
 --   require('rcl.lsp').attach(bufnr)
+-- As later Neovims do for every client, an attached buffer gets completion
+-- on <C-x><C-o> ('omnifunc', when empty) and hover on K (when K is not mapped).
 -- vim.g.rcl_language_server names the program (a string or a list: the
 -- command and its arguments); the default is rcl-language-server on PATH.
 local M = {}
@@ -28,6 +30,16 @@ local function root_of(path)
       return dir
     end
     probe = parent
+  end
+end
+
+-- Completion and hover on the keys users know, leaving their own settings be.
+local function on_attach(_, bufnr)
+  if vim.bo[bufnr].omnifunc == '' then
+    vim.bo[bufnr].omnifunc = 'v:lua.vim.lsp.omnifunc'
+  end
+  if vim.fn.maparg('K', 'n') == '' then
+    vim.keymap.set('n', 'K', vim.lsp.buf.hover, { buffer = bufnr, desc = 'rcl-language-server hover' })
   end
 end
 
@@ -61,6 +73,7 @@ function M.attach(bufnr)
       cmd = cmd,
       root_dir = root,
       workspace_folders = { { uri = vim.uri_from_fname(root), name = root } },
+      on_attach = on_attach,
       on_exit = function()
         clients[root] = nil
       end,

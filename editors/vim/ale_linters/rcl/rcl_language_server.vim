@@ -1,6 +1,7 @@
 " ALE linter: rcl-language-server, for diagnostics as you type, :ALECodeAction
-" (the did-you-mean keyword, a missing ":"), completion, :ALEHover and
-" :ALEDocumentSymbol... on RCL files.
+" (the did-you-mean keyword, a missing ":"), completion (:ALEComplete, or as
+" you type with g:ale_completion_enabled), :ALEHover, :ALEFindReferences and
+" :ALERename on RCL files.
 " g:ale_rcl_language_server_executable names the program (default
 " rcl-language-server on PATH).
 
