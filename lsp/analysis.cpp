@@ -234,7 +234,8 @@ analysis analyze(const std::string& text, lint_source source) {
     a.findings.clear();
   } else {
     collecting_sink sink;
-    rcl::compile_result result = rcl::compile_text(text, a.settings, sink, rcl::REPORT_EVERY_ERROR);
+    rcl::compile_result result =
+        rcl::compile(rcl::text_input(text), a.settings, sink, {rcl::REPORT_EVERY_ERROR});
     a.compiled = result == rcl::COMPILED;
     records = std::move(sink.records);
     drop_indexes(a.settings);

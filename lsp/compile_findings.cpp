@@ -1,10 +1,12 @@
 #include "lsp/compile_findings.h"
 
 #include <cstdint>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "rcl/compile.h"
-#include "rcl/list_observer.h"
+#include "rcl/statement_listener.h"
 #include "rcl/tokens.h"
 
 namespace lsp {
@@ -69,7 +71,7 @@ struct list_lint {
 // long as no list was given a name it held (first_repeat): only the walk
 // tells which names those were and whether a postcondition's copy put them
 // there.
-class compile_watch : public rcl::diagnostic_sink, public rcl::list_observer {
+class compile_watch : public rcl::diagnostic_sink, public rcl::statement_listener {
  public:
   compile_watch(const std::string& text, std::vector<rcl::diagnostic>& records)
       : places_(text), records_(records) {
@@ -95,9 +97,67 @@ class compile_watch : public rcl::diagnostic_sink, public rcl::list_observer {
     findings.push_back(std::move(f));
   }
 
-  void statement_begins(size_t offset) override { statement_ = offset; }
+  void statement_begins(const rcl::token_place& at) override {
+    end_statement();
+    statement_ = at.start;
+  }
 
-  void list_statement(const rcl::list_statement_seen& seen) override {
+  void list_set(int list, int32_t value, const rcl::token_place& keyword,
+                const rcl::token_place& value_at) override {
+    seen_ = list_statement_seen{};
+    seen_.keyword_start = keyword.start;
+    seen_.keyword_line = keyword.line;
+    seen_.list = list;
+    seen_.value = value;
+    seen_.value_line = value_at.line;
+    held_[list].clear();
+    const int also = rcl::also_taking(list);
+    if (also >= 0 && value == rcl::TOK_ALL) held_[also].clear();
+    in_statement_ = true;
+  }
+
+  void name_given(int list, std::string_view name, bool, const rcl::token_place& keyword,
+                  const rcl::token_place& name_at) override {
+    if (!in_statement_ || seen_.keyword_start != keyword.start) {
+      end_statement();
+      seen_ = list_statement_seen{};
+      seen_.keyword_start = keyword.start;
+      seen_.keyword_line = keyword.line;
+      seen_.list = list;
+      seen_.value = rcl::TOK_NAME;
+      seen_.value_start = name_at.start;
+      seen_.value_line = name_at.line;
+      in_statement_ = true;
+    }
+    seen_.value_end = name_at.end;
+    seen_.names++;
+    if (held_[list].emplace(name).second) seen_.new_names++;
+    const int also = rcl::also_taking(list);
+    if (also >= 0) held_[also].emplace(name);
+  }
+
+  // The statement told last is over.
+  void end_statement() {
+    if (!in_statement_) return;
+    in_statement_ = false;
+    list_statement(seen_);
+  }
+
+ private:
+  // One list statement as the parser read it.
+  struct list_statement_seen {
+    size_t keyword_start = 0;
+    int64_t keyword_line = 0;
+    int list = 0;
+    int32_t value = 0;  // TOK_ALL, TOK_NONE, TOK_NAME (names), or TOK_END: no value
+    size_t value_start = 0;
+    size_t value_end = 0;
+    int64_t value_line = 0;
+    int32_t names = 0;
+    int32_t new_names = 0;  // of them, those the list did not hold already
+  };
+
+  void list_statement(const list_statement_seen& seen) {
     if (seen.keyword_start >= error_at) return;
     int32_t value = seen.value;
     int64_t value_line = seen.value_line;
@@ -153,8 +213,7 @@ class compile_watch : public rcl::diagnostic_sink, public rcl::list_observer {
 
   // The value of the statement the walk finds, where the parser found none
   // for an error behind the keyword or colon.
-  void find_value_behind_error(const rcl::list_statement_seen& seen, int32_t& value,
-                               int64_t& line) {
+  void find_value_behind_error(const list_statement_seen& seen, int32_t& value, int64_t& line) {
     rcl::token_walk w = places_.statement_at(seen.keyword_start, seen.keyword_line);
     if (w.statements.empty()) return;
     const rcl::statement& st = w.statements[0];
@@ -187,6 +246,9 @@ class compile_watch : public rcl::diagnostic_sink, public rcl::list_observer {
   std::vector<rcl::diagnostic>& records_;
   size_t statement_ = 0;  // where the statement being read begins
   list_lint lists_[RCB_LIST_COUNT];
+  list_statement_seen seen_;
+  bool in_statement_ = false;
+  std::unordered_set<std::string> held_[RCB_LIST_COUNT];
 };
 
 }  // namespace
@@ -195,7 +257,8 @@ bool findings_from_compile(const std::string& text, analysis& a,
                            std::vector<rcl::diagnostic>& records) {
   compile_watch watch(text, records);
   rcl::compile_result result =
-      rcl::compile_text(text, a.settings, watch, rcl::REPORT_EVERY_ERROR, nullptr, &watch);
+      rcl::compile(rcl::text_input(text), a.settings, watch, {rcl::REPORT_EVERY_ERROR, &watch});
+  watch.end_statement();
   a.compiled = result == rcl::COMPILED;
   // A compile that stopped (a list that could take no more) read only part
   // of the statements.
