@@ -77,6 +77,7 @@ void parse_list(parser& p, int index) {
       break;
     }
     case TOK_NAME: {
+      const int32_t count_before = list.count;
       name_batch names;
       start_batch(names, list, also_list);
       while (sc.tok == TOK_NAME && !sc.error) {
@@ -87,6 +88,7 @@ void parse_list(parser& p, int index) {
         next(sc);
       }
       if (!finish_batch(names)) stop(p);
+      if (p.listener) p.listener->names_entered(index, at, list.count - count_before);
       break;
     }
     default:
@@ -171,6 +173,9 @@ class last_name : public statement_listener {
     at = name_at;
     list = LISTS[index].keyword;
     if (then_) then_->name_given(index, name, quoted, keyword, name_at);
+  }
+  void names_entered(int index, const token_place& keyword, int32_t new_names) override {
+    if (then_) then_->names_entered(index, keyword, new_names);
   }
 
  private:

@@ -1,6 +1,7 @@
 // What the parser tells a caller about the statements as it reads them: a
 // statement begins, a list statement sets its list to "none" or "all" (or
-// to nothing, without a value), a list statement gives its list a name. The
+// to nothing, without a value), a list statement gives its list a name, and
+// how many of its names the list did not hold. The
 // decision record (decide.h) is kept this way, and any tool that looks at
 // the statements beside the settings. A compilation without a listener pays
 // one branch a statement and one a name.
@@ -49,6 +50,12 @@ class statement_listener {
   /// takes it: whether the list held it already is not known here.
   virtual void name_given(int list, std::string_view name, bool quoted, const token_place& keyword,
                           const token_place& name_at) = 0;
+
+  /// The list statement whose keyword is at keyword has given list its last
+  /// name: new_names of those it gave were not in the list before (a name it
+  /// gives twice is new once). A postcondition statement's names in the
+  /// precondition list are not counted.
+  virtual void names_entered(int list, const token_place& keyword, int32_t new_names) = 0;
 
  protected:
   ~statement_listener() = default;

@@ -44,6 +44,11 @@ class recording_listener : public rcl::statement_listener {
         " by " + place(keyword));
   }
 
+  void names_entered(int list, const rcl::token_place& keyword, int32_t new_names) override {
+    add(std::string("entered ") + RCB_LIST_KEYWORDS[list] + " " + std::to_string(new_names) +
+        " new by " + place(keyword));
+  }
+
  private:
   void add(const std::string& call) { calls += (calls.empty() ? "" : "; ") + call; }
 };
@@ -63,18 +68,27 @@ TEST(StatementListener, IsToldEachStatementOnceWithItsPlaces) {
       // rule for the precondition list (also_taking).
       {"postcondition: A \"b c\"\n  none", rcl::STOP_AT_FIRST_ERROR,
        "begin 0-13@1.1; name postcondition a 15-16@1.16 by 0-13@1.1; "
-       "name postcondition \"b c\" 17-22@1.18 by 0-13@1.1; begin 25-29@2.3"},
+       "name postcondition \"b c\" 17-22@1.18 by 0-13@1.1; entered postcondition 2 new by "
+       "0-13@1.1; begin 25-29@2.3"},
       {"debug none threshold: 3 trace", rcl::STOP_AT_FIRST_ERROR,
        "begin 0-5@1.1; set debug none 6-10@1.7 by 0-5@1.1; begin 11-20@1.12; begin 24-29@1.25; "
        "set trace nothing 24-29@1.25 by 24-29@1.25"},
       // A name is told before the list takes it, a repeated one as well.
       {"check: a a", rcl::STOP_AT_FIRST_ERROR,
-       "begin 0-5@1.1; name check a 7-8@1.8 by 0-5@1.1; name check a 9-10@1.10 by 0-5@1.1"},
+       "begin 0-5@1.1; name check a 7-8@1.8 by 0-5@1.1; name check a 9-10@1.10 by 0-5@1.1; "
+       "entered check 1 new by 0-5@1.1"},
+      // The names a postcondition statement gives the precondition list too
+      // are counted in its own list only.
+      {"precondition: a postcondition: a b", rcl::STOP_AT_FIRST_ERROR,
+       "begin 0-12@1.1; name precondition a 14-15@1.15 by 0-12@1.1; entered precondition 1 new "
+       "by 0-12@1.1; begin 16-29@1.17; name postcondition a 31-32@1.32 by 16-29@1.17; name "
+       "postcondition b 33-34@1.34 by 16-29@1.17; entered postcondition 2 new by 16-29@1.17"},
       // After an error the parse stops, or goes on at the next statement.
       {"check: a $ b debug: all", rcl::STOP_AT_FIRST_ERROR,
-       "begin 0-5@1.1; name check a 7-8@1.8 by 0-5@1.1"},
+       "begin 0-5@1.1; name check a 7-8@1.8 by 0-5@1.1; entered check 1 new by 0-5@1.1"},
       {"check: a $ b debug: all", rcl::REPORT_EVERY_ERROR,
-       "begin 0-5@1.1; name check a 7-8@1.8 by 0-5@1.1; begin 13-18@1.14; "
+       "begin 0-5@1.1; name check a 7-8@1.8 by 0-5@1.1; entered check 1 new by 0-5@1.1; "
+       "begin 13-18@1.14; "
        "set debug all 20-23@1.21 by 13-18@1.14"},
   };
   for (const listener_case& c : cases) {
