@@ -6,15 +6,14 @@
 #include "rcl/compile.h"
 #include "rcl/diagnostic.h"
 #include "rcl/settings.h"
-#include "rcl/statement_listener.h"
 
 namespace lsp {
 
 namespace {
 
-// Hears one compile: each record placed as a finding, the statements told
-// to the lint engine.
-class compile_watch : public rcl::diagnostic_sink, public rcl::statement_listener {
+// Hears one compile: each record placed as a finding; the statements go to
+// the lint engine.
+class compile_watch : public rcl::diagnostic_sink {
   token_places places_;  // before lints, which reads it
 
  public:
@@ -27,32 +26,13 @@ class compile_watch : public rcl::diagnostic_sink, public rcl::statement_listene
   lint_engine lints;
 
   void report(const rcl::diagnostic& d) override {
-    finding f = finding_of(d, statement_, places_);
+    finding f = finding_of(d, lints.statement(), places_);
     if (f.level == LEVEL_ERROR && error_at == SIZE_MAX) {
       error_at = f.start;
       lints.stop_at(f.start);
     }
     findings.push_back(std::move(f));
   }
-
-  void statement_begins(const rcl::token_place& at) override {
-    statement_ = at.start;
-    lints.statement_begins(at);
-  }
-  void list_set(int list, int32_t value, const rcl::token_place& keyword,
-                const rcl::token_place& value_at) override {
-    lints.list_set(list, value, keyword, value_at);
-  }
-  void name_given(int list, std::string_view name, bool quoted, const rcl::token_place& keyword,
-                  const rcl::token_place& name_at) override {
-    lints.name_given(list, name, quoted, keyword, name_at);
-  }
-  void names_entered(int list, const rcl::token_place& keyword, int32_t new_names) override {
-    lints.names_entered(list, keyword, new_names);
-  }
-
- private:
-  size_t statement_ = 0;  // where the statement being read begins
 };
 
 }  // namespace
@@ -64,8 +44,8 @@ analysis analyze(const std::string& text) {
     // Only whether the statements compile is kept: the settings and their
     // lists' indexes go here.
     rcl::settings s;
-    a.compiled = rcl::compile(rcl::text_input(text), s, watch, {rcl::REPORT_EVERY_ERROR, &watch}) ==
-                 rcl::COMPILED;
+    a.compiled = rcl::compile(rcl::text_input(text), s, watch,
+                              {rcl::REPORT_EVERY_ERROR, &watch.lints}) == rcl::COMPILED;
   }
   a.findings = std::move(watch.findings);
   for (finding& f : watch.lints.finish()) a.findings.push_back(std::move(f));

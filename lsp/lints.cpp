@@ -46,25 +46,12 @@ void lint_engine::list_set(int list, int32_t value, const rcl::token_place& keyw
   }
 }
 
-void lint_engine::name_given(int list, std::string_view, bool, const rcl::token_place& keyword,
-                             const rcl::token_place& name_at) {
-  if (keyword.start >= error_at_ || lists_[list].all) return;
-  if (current_.keyword != keyword.start) {
-    current_ = current_statement{};
-    current_.keyword = keyword.start;
-    current_.place.start = name_at.start;
-    current_.place.line = name_at.line;
-  }
-  current_.place.end = name_at.end;
-  current_.names++;
-}
-
-void lint_engine::names_entered(int list, const rcl::token_place& keyword, int32_t new_names) {
-  if (current_.keyword != keyword.start) return;  // after the first error, or to an "all" list
+void lint_engine::names_entered(int list, const rcl::token_place& keyword,
+                                const rcl::names_seen& names) {
   list_state& state = lists_[list];
-  state.with_names.push_back(current_.place);
-  if (new_names != current_.names) state.repeats = true;
-  current_ = current_statement{};
+  if (keyword.start >= error_at_ || state.all) return;
+  state.with_names.push_back(names_place{names.first.start, names.end, names.first.line});
+  if (names.new_names != names.given) state.repeats = true;
 }
 
 // The list is set again: its names so far are checked and forgotten; with

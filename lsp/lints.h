@@ -20,7 +20,7 @@ class lint_engine : public rcl::statement_listener {
  public:
   /// Lints the statements of the text that places cuts (it must outlive the
   /// engine) as the compile tells them.
-  explicit lint_engine(const token_places& places) : places_(places) {}
+  explicit lint_engine(const token_places& places) : places_(places) { hears_names = false; }
 
   /// The first error is at offset: no statement from there on is linted.
   /// Told as soon as it is reported, before the parser tells more.
@@ -33,12 +33,16 @@ class lint_engine : public rcl::statement_listener {
   /// throws away; at the end, the names given twice to each list in turn.
   std::vector<finding> finish();
 
-  void statement_begins(const rcl::token_place&) override {}
+  /// Where the statement being read begins (0 before the first).
+  size_t statement() const { return statement_; }
+
+  void statement_begins(const rcl::token_place& at) override { statement_ = at.start; }
   void list_set(int list, int32_t value, const rcl::token_place& keyword,
                 const rcl::token_place& value_at) override;
-  void name_given(int list, std::string_view name, bool quoted, const rcl::token_place& keyword,
-                  const rcl::token_place& name_at) override;
-  void names_entered(int list, const rcl::token_place& keyword, int32_t new_names) override;
+  void name_given(int, std::string_view, bool, const rcl::token_place&,
+                  const rcl::token_place&) override {}
+  void names_entered(int list, const rcl::token_place& keyword,
+                     const rcl::names_seen& names) override;
 
  private:
   // The names of one list statement: from its first name to its last.
@@ -55,20 +59,13 @@ class lint_engine : public rcl::statement_listener {
     bool repeats = false;                 // a statement gave it a name it held
   };
 
-  // The statement whose names are being told.
-  struct current_statement {
-    size_t keyword = SIZE_MAX;  // its keyword's first byte; SIZE_MAX: none
-    int32_t names = 0;
-    names_place place;
-  };
-
   void set_again(int list, int32_t value, int64_t line);
   void report_repeats(int list);
 
   const token_places& places_;
   size_t error_at_ = SIZE_MAX;
+  size_t statement_ = 0;
   list_state lists_[RCB_LIST_COUNT];
-  current_statement current_;
   std::vector<finding> lints_;
 };
 

@@ -17,7 +17,7 @@ class name_watch : public statement_listener {
   decision lists[RCB_LIST_COUNT];  // ORDER: rcb_list
 
   void statement_begins(const token_place&) override {}
-  void names_entered(int, const token_place&, int32_t) override {}
+  void names_entered(int, const token_place&, const names_seen&) override {}
 
   void list_set(int list, int32_t value, const token_place& keyword, const token_place&) override {
     const char* text = value == TOK_ALL ? "all" : value == TOK_NONE ? "none" : "";

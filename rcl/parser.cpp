@@ -12,13 +12,25 @@ namespace rcl {
 
 namespace {
 
+// The name a list statement gave last, kept only when the sink asks for
+// details (a copy of every name costs time): a colon right behind it shows
+// that it may have been meant as a statement keyword.
+struct last_name {
+  char text[RCB_MAX_NAME + 1] = {};
+  int32_t length = -1;  // -1: no name, or a literal string (never a misspelt keyword)
+  token_place at;
+  const char* list = nullptr;  // the keyword of the list it went to
+};
+
 // The parser's state beside the scanner's: where the statements go, who is
 // told of them, and whether an error ends the parse.
 struct parser {
   scanner& sc;
   settings& s;
-  statement_listener* listener;
-  bool recover;  // go on after an error, at the next statement
+  statement_listener* listener;  // told each statement, when there is one
+  last_name* last;               // keeps each name, when the sink asks for details
+  bool recover;                  // go on after an error, at the next statement
+  bool tell_names;               // listener or last
 };
 
 // The list could not take a name: the run reports why, and cannot go on.
@@ -50,6 +62,27 @@ token_place current_place(const scanner& sc) {
                      sc.tok_column};
 }
 
+// The list statement whose keyword is at keyword gives the list index the
+// current token: kept as the last name, counted in seen, and told to the
+// listener.
+void give_name(parser& p, int index, const token_place& keyword, names_seen& seen) {
+  const scanner& sc = p.sc;
+  const token_place at = current_place(sc);
+  if (seen.given++ == 0) seen.first = at;
+  seen.end = at.end;
+  if (p.last) {
+    // Copied whole, a block of one size, with its NUL byte.
+    static_assert(sizeof p.last->text <= sizeof sc.tok_string, "a name's text fits");
+    std::memcpy(p.last->text, sc.tok_string, sizeof p.last->text);
+    p.last->length = sc.tok_quoted ? -1 : sc.tok_length;
+    p.last->at = at;
+    p.last->list = LISTS[index].keyword;
+  }
+  if (p.listener && p.listener->hears_names)
+    p.listener->name_given(index, std::string_view(sc.tok_string, sc.tok_length),
+                           sc.tok_quoted != 0, keyword, at);
+}
+
 void set_list(name_list& list, int32_t all) {
   list.all = all;
   clear_names(list);
@@ -78,17 +111,19 @@ void parse_list(parser& p, int index) {
     }
     case TOK_NAME: {
       const int32_t count_before = list.count;
+      names_seen seen;
       name_batch names;
       start_batch(names, list, also_list);
       while (sc.tok == TOK_NAME && !sc.error) {
-        if (p.listener)
-          p.listener->name_given(index, std::string_view(sc.tok_string, sc.tok_length),
-                                 sc.tok_quoted != 0, at, current_place(sc));
+        if (p.tell_names) give_name(p, index, at, seen);
         if (!offer(names, sc.tok_string, sc.tok_length)) stop(p);
         next(sc);
       }
       if (!finish_batch(names)) stop(p);
-      if (p.listener) p.listener->names_entered(index, at, list.count - count_before);
+      if (p.listener) {
+        seen.new_names = list.count - count_before;
+        p.listener->names_entered(index, at, seen);
+      }
       break;
     }
     default:
@@ -145,43 +180,6 @@ void parse_statement(parser& p) {
   // No statement begins here: reported by the caller.
 }
 
-// The name a list statement gave last, kept only when the sink asks for
-// details (a copy of every name costs time): a colon right behind it shows
-// that it may have been meant as a statement keyword. It hears the
-// statements before the caller's listener, which it tells all it hears.
-class last_name : public statement_listener {
- public:
-  explicit last_name(statement_listener* then) : then_(then) {}
-
-  char text[RCB_MAX_NAME + 1] = {};
-  int32_t length = -1;  // -1: no name, or a literal string (never a misspelt keyword)
-  token_place at;
-  const char* list = nullptr;  // the keyword of the list it went to
-
-  void statement_begins(const token_place& place) override {
-    if (then_) then_->statement_begins(place);
-  }
-  void list_set(int index, int32_t value, const token_place& keyword,
-                const token_place& value_at) override {
-    if (then_) then_->list_set(index, value, keyword, value_at);
-  }
-  void name_given(int index, std::string_view name, bool quoted, const token_place& keyword,
-                  const token_place& name_at) override {
-    length = quoted ? -1 : static_cast<int32_t>(name.size());
-    std::memcpy(text, name.data(), name.size());
-    text[name.size()] = '\0';
-    at = name_at;
-    list = LISTS[index].keyword;
-    if (then_) then_->name_given(index, name, quoted, keyword, name_at);
-  }
-  void names_entered(int index, const token_place& keyword, int32_t new_names) override {
-    if (then_) then_->names_entered(index, keyword, new_names);
-  }
-
- private:
-  statement_listener* then_;
-};
-
 // "Unexpected token" at the token where a statement should begin. For
 // editors, a token without text is named by what it is, and the record
 // suggests the statement keyword that the token, or the name before a colon,
@@ -214,8 +212,9 @@ void report_unexpected(scanner& sc, const last_name& last) {
 
 // rcl_file -> {statement} END
 void parse(scanner& sc, settings& s, error_mode mode, statement_listener* listener) {
-  last_name last(listener);
-  parser p{sc, s, sc.sink->details ? &last : listener, mode == REPORT_EVERY_ERROR};
+  last_name last;
+  last_name* keep = sc.sink->details ? &last : nullptr;
+  parser p{sc, s, listener, keep, mode == REPORT_EVERY_ERROR, listener || keep};
   sc.error = 0;
   while (sc.tok != TOK_END) {
     // Only a colon, which no statement begins with, looks back at the name before it.

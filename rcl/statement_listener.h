@@ -29,10 +29,23 @@ struct token_place {
 /// "none" or a statement without a value sets its own list only.
 constexpr int also_taking(int list) { return list == RCB_POSTCONDITION ? RCB_PRECONDITION : -1; }
 
+/// The names one list statement gave its list, as a whole.
+struct names_seen {
+  token_place first;      // the first name
+  size_t end = 0;         // the byte behind the last
+  int32_t given = 0;      // the names it gave
+  int32_t new_names = 0;  // of them, those the list did not hold (a name given twice is new once)
+};
+
 /// Where the parser tells what the statements do, each call once the token
 /// it is about has been read.
 class statement_listener {
  public:
+  /// Whether name_given is to be called: a listener that needs only each
+  /// statement's names as a whole (names_entered) says no, and costs a
+  /// compilation nothing a name.
+  bool hears_names = true;
+
   /// A statement may begin at the current token, at: the parser is about to
   /// read one there (a token that begins none is reported then).
   virtual void statement_begins(const token_place& at) = 0;
@@ -52,10 +65,10 @@ class statement_listener {
                           const token_place& name_at) = 0;
 
   /// The list statement whose keyword is at keyword has given list its last
-  /// name: new_names of those it gave were not in the list before (a name it
-  /// gives twice is new once). A postcondition statement's names in the
-  /// precondition list are not counted.
-  virtual void names_entered(int list, const token_place& keyword, int32_t new_names) = 0;
+  /// name; names says which and how many of them were new to the list. A
+  /// postcondition statement's names in the precondition list are not
+  /// counted.
+  virtual void names_entered(int list, const token_place& keyword, const names_seen& names) = 0;
 
  protected:
   ~statement_listener() = default;

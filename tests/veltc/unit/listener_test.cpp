@@ -44,14 +44,29 @@ class recording_listener : public rcl::statement_listener {
         " by " + place(keyword));
   }
 
-  void names_entered(int list, const rcl::token_place& keyword, int32_t new_names) override {
-    add(std::string("entered ") + RCB_LIST_KEYWORDS[list] + " " + std::to_string(new_names) +
-        " new by " + place(keyword));
+  void names_entered(int list, const rcl::token_place& keyword,
+                     const rcl::names_seen& names) override {
+    add(std::string("entered ") + RCB_LIST_KEYWORDS[list] + " " + std::to_string(names.given) +
+        " from " + place(names.first) + " to " + std::to_string(names.end) + ", " +
+        std::to_string(names.new_names) + " new by " + place(keyword));
   }
 
  private:
   void add(const std::string& call) { calls += (calls.empty() ? "" : "; ") + call; }
 };
+
+// calls without the "name ..." calls, as a listener that hears no names is told.
+std::string without_names(const std::string& calls) {
+  std::string kept;
+  for (size_t from = 0; from < calls.size();) {
+    size_t end = calls.find("; ", from);
+    if (end == std::string::npos) end = calls.size();
+    const std::string call = calls.substr(from, end - from);
+    if (call.compare(0, 5, "name ") != 0) kept += (kept.empty() ? "" : "; ") + call;
+    from = end + 2;
+  }
+  return kept;
+}
 
 struct listener_case {
   const char* text;
@@ -68,39 +83,45 @@ TEST(StatementListener, IsToldEachStatementOnceWithItsPlaces) {
       // rule for the precondition list (also_taking).
       {"postcondition: A \"b c\"\n  none", rcl::STOP_AT_FIRST_ERROR,
        "begin 0-13@1.1; name postcondition a 15-16@1.16 by 0-13@1.1; "
-       "name postcondition \"b c\" 17-22@1.18 by 0-13@1.1; entered postcondition 2 new by "
-       "0-13@1.1; begin 25-29@2.3"},
+       "name postcondition \"b c\" 17-22@1.18 by 0-13@1.1; "
+       "entered postcondition 2 from 15-16@1.16 to 22, 2 new by 0-13@1.1; begin 25-29@2.3"},
       {"debug none threshold: 3 trace", rcl::STOP_AT_FIRST_ERROR,
        "begin 0-5@1.1; set debug none 6-10@1.7 by 0-5@1.1; begin 11-20@1.12; begin 24-29@1.25; "
        "set trace nothing 24-29@1.25 by 24-29@1.25"},
       // A name is told before the list takes it, a repeated one as well.
       {"check: a a", rcl::STOP_AT_FIRST_ERROR,
        "begin 0-5@1.1; name check a 7-8@1.8 by 0-5@1.1; name check a 9-10@1.10 by 0-5@1.1; "
-       "entered check 1 new by 0-5@1.1"},
+       "entered check 2 from 7-8@1.8 to 10, 1 new by 0-5@1.1"},
       // The names a postcondition statement gives the precondition list too
       // are counted in its own list only.
       {"precondition: a postcondition: a b", rcl::STOP_AT_FIRST_ERROR,
-       "begin 0-12@1.1; name precondition a 14-15@1.15 by 0-12@1.1; entered precondition 1 new "
-       "by 0-12@1.1; begin 16-29@1.17; name postcondition a 31-32@1.32 by 16-29@1.17; name "
-       "postcondition b 33-34@1.34 by 16-29@1.17; entered postcondition 2 new by 16-29@1.17"},
+       "begin 0-12@1.1; name precondition a 14-15@1.15 by 0-12@1.1; "
+       "entered precondition 1 from 14-15@1.15 to 15, 1 new by 0-12@1.1; begin 16-29@1.17; "
+       "name postcondition a 31-32@1.32 by 16-29@1.17; name postcondition b 33-34@1.34 by "
+       "16-29@1.17; entered postcondition 2 from 31-32@1.32 to 34, 2 new by 16-29@1.17"},
       // After an error the parse stops, or goes on at the next statement.
       {"check: a $ b debug: all", rcl::STOP_AT_FIRST_ERROR,
-       "begin 0-5@1.1; name check a 7-8@1.8 by 0-5@1.1; entered check 1 new by 0-5@1.1"},
+       "begin 0-5@1.1; name check a 7-8@1.8 by 0-5@1.1; "
+       "entered check 1 from 7-8@1.8 to 8, 1 new by 0-5@1.1"},
       {"check: a $ b debug: all", rcl::REPORT_EVERY_ERROR,
-       "begin 0-5@1.1; name check a 7-8@1.8 by 0-5@1.1; entered check 1 new by 0-5@1.1; "
-       "begin 13-18@1.14; "
+       "begin 0-5@1.1; name check a 7-8@1.8 by 0-5@1.1; "
+       "entered check 1 from 7-8@1.8 to 8, 1 new by 0-5@1.1; begin 13-18@1.14; "
        "set debug all 20-23@1.21 by 13-18@1.14"},
   };
   for (const listener_case& c : cases) {
     SCOPED_TRACE(c.text);
     for (bool details : {false, true}) {
-      SCOPED_TRACE(details ? "with details" : "without details");
-      quiet_sink sink(details);
-      recording_listener listener;
-      rcl::settings s;
-      const std::string text = c.text;
-      rcl::compile(rcl::text_input(text), s, sink, {c.mode, &listener});
-      EXPECT_EQ(listener.calls, c.calls);
+      for (bool names : {true, false}) {
+        SCOPED_TRACE(details ? "with details" : "without details");
+        SCOPED_TRACE(names ? "hears names" : "hears no names");
+        quiet_sink sink(details);
+        recording_listener listener;
+        listener.hears_names = names;
+        rcl::settings s;
+        const std::string text = c.text;
+        rcl::compile(rcl::text_input(text), s, sink, {c.mode, &listener});
+        EXPECT_EQ(listener.calls, names ? c.calls : without_names(c.calls));
+      }
     }
   }
 }
