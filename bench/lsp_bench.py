@@ -6,8 +6,10 @@ usage: lsp_bench.py SERVER VELTC [--rounds N] [--before OLD_SERVER]
 For the shipped example and for generated files of about 1 MB and 10 MB
 (gen_rcl.py, mix), the 1 MB file with an error at its end, and one of 1 MB
 whose names repeat half the time, prints the
-median time from a one-character didChange (incremental) to its
-publishDiagnostics, beside the median time of `veltc --check --quiet
+median time from a one-character didChange (incremental) to the answer
+of a request sent right after it (which the server takes in order, so it
+comes once the change is analysed and whatever it publishes is sent, and
+comes whether or not the change publishes anything), beside the median time of `veltc --check --quiet
 --rcl=FILE` started as a fresh process, and the median of the rounds' ratios
 with its quartiles (the rounds interleave the programs); and the server's
 peak memory over the whole session (didOpen included, from /proc/PID/status
@@ -46,6 +48,13 @@ def read_message(stream):
     return json.loads(stream.read(length))
 
 
+def until_answer(stream, request_id):
+    while True:
+        m = read_message(stream)
+        if m.get("id") == request_id and "method" not in m:
+            return m
+
+
 def until_diagnostics(stream):
     while True:
         m = read_message(stream)
@@ -73,8 +82,10 @@ class Session:
         self.p.stdin.flush()
 
     def change(self):
-        """Seconds from a didChange to its publishDiagnostics: a blank typed
-        at the start of the first line, or taken back again."""
+        """Seconds from a didChange to the answer of the request after it: a
+        blank typed at the start of the first line, or taken back again. The
+        request is one the server does not know, answered at once with an
+        error, so that it costs nothing of its own."""
         self.version += 1
         typed = self.version % 2 == 0
         change = {"range": {"start": {"line": 0, "character": 0},
@@ -84,7 +95,9 @@ class Session:
         self.send({"jsonrpc": "2.0", "method": "textDocument/didChange",
                    "params": {"textDocument": {"uri": self.uri, "version": self.version},
                               "contentChanges": [change]}})
-        until_diagnostics(self.p.stdout)
+        ping = "ping-%d" % self.version
+        self.send({"jsonrpc": "2.0", "id": ping, "method": "rcl/benchPing"})
+        until_answer(self.p.stdout, ping)
         return time.perf_counter() - start
 
     def close(self):

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "rcl/keywords.h"
 #include "rcl/rcb_writer.h"
 #include "veltc/run.h"
 
@@ -39,27 +40,26 @@ long take_line(const std::string& text, size_t& at) {
   return at > start && text[start] != '0' ? line : -1;
 }
 
-// Reads one of the quoted keywords, then the fixed text behind it.
-bool take_keyword(const std::string& text, size_t& at, std::initializer_list<const char*> keywords,
-                  const char* behind) {
-  for (const char* keyword : keywords) {
-    size_t p = at;
-    if (take(text, p, "\"") && take(text, p, keyword) && take(text, p, "\"") &&
-        take(text, p, behind)) {
-      at = p;
-      return true;
-    }
-  }
-  return false;
+// Reads a quoted statement keyword of one of the kinds, then the fixed text
+// behind it.
+bool take_keyword(const std::string& text, size_t& at,
+                  std::initializer_list<rcl::statement_kind> kinds, const char* behind) {
+  size_t p = at;
+  if (!take(text, p, "\"")) return false;
+  size_t end = text.find('"', p);
+  if (end == std::string::npos) return false;
+  const rcl::statement_kind kind = rcl::statement_of(rcl::keyword_token(text.data() + p, end - p));
+  if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) return false;
+  p = end + 1;
+  if (!take(text, p, behind)) return false;
+  at = p;
+  return true;
 }
 
-constexpr std::initializer_list<const char*> NUMBER_KEYWORDS = {"threshold", "max_handles",
-                                                                "cache_size"};
-constexpr std::initializer_list<const char*> SWITCH_KEYWORDS = {"collect", "sys_val_chk"};
-constexpr std::initializer_list<const char*> STATEMENT_KEYWORDS = {
-    "precondition", "postcondition", "invariant", "loop_invariant", "loop_variant",
-    "debug",        "check",         "trace",     "debug_key",      "threshold",
-    "max_handles",  "cache_size",    "collect",   "sys_val_chk"};
+constexpr std::initializer_list<rcl::statement_kind> NUMBER = {rcl::NUMBER_STATEMENT};
+constexpr std::initializer_list<rcl::statement_kind> SWITCH = {rcl::SWITCH_STATEMENT};
+constexpr std::initializer_list<rcl::statement_kind> ANY_STATEMENT = {
+    rcl::LIST_STATEMENT, rcl::NUMBER_STATEMENT, rcl::SWITCH_STATEMENT};
 
 // The messages of a run on text: warnings, then, when the run fails, the
 // messages of its one error in their fixed order (the scanner's lexical error,
@@ -84,7 +84,7 @@ void check_messages(const std::string& text, const fuzz::compiled& c) {
       rank = error ? ERROR_WARNING : WARNING;
       line = take_line(m, at);
       known = take(m, at, " : \":\" expected after ") &&
-              take_keyword(m, at, STATEMENT_KEYWORDS, " - inserted.\n");
+              take_keyword(m, at, ANY_STATEMENT, " - inserted.\n");
     } else if (take(m, at, "Error in line ")) {
       line = take_line(m, at);
       known = take(m, at, " : ");
@@ -96,12 +96,11 @@ void check_messages(const std::string& text, const fuzz::compiled& c) {
         at = m.size();
       } else {
         rank = STATEMENT;
-        known = known && ((take(m, at, "Number expected after ") &&
-                           take_keyword(m, at, NUMBER_KEYWORDS, ".\n")) ||
-                          (take(m, at, "Number too large after ") &&
-                           take_keyword(m, at, NUMBER_KEYWORDS, ".\n")) ||
-                          (take(m, at, "\"on\" or \"off\" expected after ") &&
-                           take_keyword(m, at, SWITCH_KEYWORDS, ".\n")));
+        known = known &&
+                ((take(m, at, "Number expected after ") && take_keyword(m, at, NUMBER, ".\n")) ||
+                 (take(m, at, "Number too large after ") && take_keyword(m, at, NUMBER, ".\n")) ||
+                 (take(m, at, "\"on\" or \"off\" expected after ") &&
+                  take_keyword(m, at, SWITCH, ".\n")));
       }
     } else if (take(m, at, "Lexical error in line ")) {
       rank = LEXICAL;

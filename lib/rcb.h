@@ -78,11 +78,13 @@ typedef struct rcb_error {
 typedef struct rcb_file rcb_file;
 
 /* Opens and checks the RCB file at path; on success *file is the open file.
- * Reads the 132-byte header first, then at most the size it announces,
- * checking each name as it arrives, so that a device, an endless pipe or a
- * file whose names go wrong early costs no more than what was read up to the
- * first fault; a regular file whose size differs from the announced one is
- * refused before its names are read. An open or a read that a signal
+ * A regular file of at most 1 MiB is read whole, with one read of its size;
+ * any other (larger, a pipe, a device) is read header first, then at most
+ * the size the header announces, checking each name as it arrives, so that
+ * a device, an endless pipe or a file whose names go wrong early costs no
+ * more than what was read up to the first fault. A regular file whose size
+ * differs from the announced one is refused from its header and size,
+ * before a name is looked at. An open or a read that a signal
  * interrupts is not retried: it fails with RCB_ERROR_SYSTEM and system_errno
  * EINTR, so that a handler installed without SA_RESTART (for alarm, say)
  * breaks in. On failure *file is null. */

@@ -127,7 +127,7 @@ static int check_block_end(const struct rcb_names* names, const char* keyword, c
 int rcb_begin(const unsigned char* header, const char* name, rcb_file** file, rcb_error* err) {
   struct rcb_file* f = calloc(1, sizeof *f);
   if (f == NULL) return rcb_fail(err, RCB_ERROR_MEMORY, name, "out of memory");
-  f->keys = rcb_new_keys();
+  f->keys = rcb_process_keys();
   for (int list = 0; list < RCB_LIST_COUNT; list++) {
     f->lists[list].all = word(header, rcb_word_all(list));
     f->lists[list].count = (uint32_t)word(header, rcb_word_count(list));

@@ -1,7 +1,8 @@
 /* The RCB file, defined once: its layout, the RCL keywords of its lists and
- * scalar settings, and the longest name. veltc's writer, librcb, rcbdump,
- * the fuzz targets and the tests all take it from here. C99 and C++; inside
- * the project, never installed.
+ * scalar settings, the longest name, and how RCL text is written from them
+ * (a statement's layout, which names go bare). veltc's writer, librcb,
+ * rcbdump, rclfmt, the fuzz targets and the tests all take it from here. C99
+ * and C++; inside the project, never installed.
  *
  * Every integer is a 32-bit two's-complement word in little-endian byte
  * order. The header is 33 words (132 bytes):
@@ -24,7 +25,9 @@
 #ifndef RCB_FORMAT_H
 #define RCB_FORMAT_H
 
+#include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include "rcb.h"
 
@@ -100,5 +103,64 @@ enum rcb_value { RCB_VALUE_ON, RCB_VALUE_OFF, RCB_VALUE_NONE, RCB_VALUE_ALL, RCB
 RCB_TABLE RCB_VALUE_WORDS[RCB_VALUE_COUNT] = {"on", "off", "none", "all"};
 
 #undef RCB_TABLE
+
+/* The layout of RCL text as rcbdump writes it, rclfmt formats it and veltc
+ * writes its default file: one statement a line, the keyword left-justified
+ * in RCB_TEXT_KEYWORD_WIDTH columns, ": " and the value; a list's names one
+ * blank apart, wrapped so that no line is longer than RCB_TEXT_LINE_WIDTH
+ * unless one name alone is, each continuation line indented to the value. */
+enum rcb_text_layout {
+  RCB_TEXT_KEYWORD_WIDTH = 15,
+  RCB_TEXT_VALUE_COLUMN = RCB_TEXT_KEYWORD_WIDTH + 2, /* bytes before a value, counted from 0 */
+  RCB_TEXT_LINE_WIDTH = 79
+};
+
+/* Writes a statement's head to head, which holds at least
+ * RCB_TEXT_VALUE_COLUMN + 1 bytes: keyword (at most RCB_TEXT_KEYWORD_WIDTH
+ * bytes, as every keyword is), blanks up to RCB_TEXT_KEYWORD_WIDTH, ": " and
+ * a NUL byte. Returns RCB_TEXT_VALUE_COLUMN, the bytes before the NUL. */
+static inline int rcb_text_head(char* head, const char* keyword) {
+  int n = 0;
+  while (keyword[n] && n < RCB_TEXT_KEYWORD_WIDTH) {
+    head[n] = keyword[n];
+    n++;
+  }
+  while (n < RCB_TEXT_KEYWORD_WIDTH) head[n++] = ' ';
+  head[n++] = ':';
+  head[n++] = ' ';
+  head[n] = '\0';
+  return n;
+}
+
+/* Whether a blank and a value of width bytes still fit on a line that holds
+ * line_length bytes: otherwise the value begins a continuation line. */
+static inline int rcb_text_fits(size_t line_length, size_t width) {
+  return line_length + 1 + width <= (size_t)RCB_TEXT_LINE_WIDTH;
+}
+
+/* Whether the word of length bytes at text is one of the count words. */
+static inline int rcb_is_one_of(const char* text, size_t length, const char* const* words,
+                                int count) {
+  for (int i = 0; i < count; i++)
+    if (strlen(words[i]) == length && memcmp(words[i], text, length) == 0) return 1;
+  return 0;
+}
+
+/* Whether the name of length bytes at name may be written bare, without
+ * quotes, and scan back as exactly that name: it begins with a lower-case
+ * letter, holds only lower-case letters, digits and underscores, is at most
+ * RCB_MAX_NAME bytes long and is no keyword nor value word. Any other name
+ * is written as a literal string. */
+static inline int rcb_bare_name(const char* name, size_t length) {
+  if (length == 0 || length > (size_t)RCB_MAX_NAME || name[0] < 'a' || name[0] > 'z') return 0;
+  for (size_t i = 0; i < length; i++) {
+    char c = name[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return 0;
+  }
+  return !rcb_is_one_of(name, length, RCB_LIST_KEYWORDS, RCB_LIST_COUNT) &&
+         !rcb_is_one_of(name, length, RCB_NUMBER_KEYWORDS, RCB_NUMBER_COUNT) &&
+         !rcb_is_one_of(name, length, RCB_SWITCH_KEYWORDS, RCB_SWITCH_COUNT) &&
+         !rcb_is_one_of(name, length, RCB_VALUE_WORDS, RCB_VALUE_COUNT);
+}
 
 #endif

@@ -314,11 +314,40 @@ int rcb_index_has(const struct rcb_keys* keys, const struct rcb_names* names, co
   return holds(names, (const unsigned char*)name, length, hash_of(keys, names, name, length));
 }
 
-struct rcb_keys rcb_new_keys(void) {
+/* The process's keys, drawn by its first open; keys_state says whether they
+ * are there. The first open that finds none draws keys and publishes them
+ * with one compare-exchange; an open that finds them being published (by
+ * another thread at the same moment) keeps the keys it drew for its own
+ * file. No thread waits on another, and there is no lock: a program linked
+ * statically makes no futex call for it. */
+enum { KEYS_NONE, KEYS_BEING_SET, KEYS_SET };
+static struct rcb_keys process_keys;
+static int keys_state = KEYS_NONE;
+
+static struct rcb_keys drawn_keys(void) {
   struct rcb_keys keys;
   keys.key = name_hash_new_key();
   keys.seed = name_fast_seed_of(keys.key);
   return keys;
+}
+
+struct rcb_keys rcb_process_keys(void) {
+#if defined(__GNUC__) && defined(__ATOMIC_ACQUIRE)
+  if (__atomic_load_n(&keys_state, __ATOMIC_ACQUIRE) == KEYS_SET) return process_keys;
+  struct rcb_keys keys = drawn_keys();
+  int none = KEYS_NONE;
+  if (__atomic_compare_exchange_n(&keys_state, &none, KEYS_BEING_SET, 0, __ATOMIC_ACQUIRE,
+                                  __ATOMIC_RELAXED)) {
+    process_keys = keys;
+    __atomic_store_n(&keys_state, KEYS_SET, __ATOMIC_RELEASE);
+  }
+  return keys;
+#else
+  /* Without atomic operations, keys of its own for every file. */
+  (void)process_keys;
+  (void)keys_state;
+  return drawn_keys();
+#endif
 }
 
 void rcb_index_free(struct rcb_names* names) {

@@ -15,9 +15,10 @@ struct rcb_keys {
   name_fast_seed seed;
 };
 
-/* Fresh keys, random: the seed comes from the key through the keyed hash, so
- * that it tells nothing of the key. */
-struct rcb_keys rcb_new_keys(void);
+/* The process's keys, random, drawn once (by its first open) and safe to ask
+ * for from threads at once: the seed comes from the key through the keyed
+ * hash, so that it tells nothing of the key. */
+struct rcb_keys rcb_process_keys(void);
 
 /* One entry of a list's index: where the name starts in the list's block,
  * plus 1 (0: free), and a tag, the high bits of the name's hash over its

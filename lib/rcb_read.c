@@ -64,17 +64,52 @@ static int read_image(int fd, rcb_file* file, unsigned char** image, size_t capa
   }
 }
 
-int rcb_open_fd(int fd, const char* name, rcb_file** file, rcb_error* err) {
-  rcb_clear(err);
-  if (file == NULL) return rcb_fail(err, RCB_ERROR_ARGUMENT, name, "a null pointer was given");
-  *file = NULL;
-  /* A regular file's size says, before a byte is read, whether it is what
-   * its header announces. */
+/* A regular file of at most this many bytes from where it is read is read
+ * whole, with one read of its size, and checked where it lies: its header
+ * and size first, then its names. The bound is the piecewise path's first
+ * block, so a file of the wrong size or with a bad header costs no more
+ * memory than that path would give it. */
+enum { WHOLE_READ_LIMIT = FIRST_BLOCK };
+
+/* Opens the size bytes that fd holds from where it stands (a regular file of
+ * at most WHOLE_READ_LIMIT bytes there) with one read of them all. */
+static int open_whole(int fd, size_t size, const char* name, rcb_file** file, rcb_error* err) {
+  unsigned char* image = malloc(size > 0 ? size : 1);
+  if (image == NULL) return rcb_fail(err, RCB_ERROR_MEMORY, name, "out of memory");
+  size_t got = 0;
+  int number = read_some(fd, image, size, &got);
+  uint64_t total = 0;
+  int code = number != 0 ? fail_system(err, name, "cannot read the file", number)
+                         : rcb_check_header(image, got, name, &total, err);
+  if (code == RCB_OK && total != size) code = rcb_fail_size(err, name, total, size);
+  if (code == RCB_OK && got < size) code = rcb_fail_size(err, name, total, got); /* it shrank */
+  rcb_file* f = NULL;
+  if (code == RCB_OK) code = rcb_begin(image, name, &f, err);
+  if (code == RCB_OK) code = rcb_take(f, image, size, name, err);
+  if (code != RCB_OK) {
+    rcb_close(f);
+    free(image);
+    return code;
+  }
+  rcb_finish(f, image, size);
+  *file = f;
+  return RCB_OK;
+}
+
+/* Opens what fd holds from where it stands; at_start says that it stands at
+ * the start of the file (the library opened it), which then needs no seek. */
+static int open_descriptor(int fd, int at_start, const char* name, rcb_file** file,
+                           rcb_error* err) {
+  /* A regular file's size says, before a name is looked at, whether it is
+   * what its header announces. */
   struct stat st;
   int regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  off_t start = regular ? lseek(fd, 0, SEEK_CUR) : -1;
+  off_t start = !regular ? -1 : at_start ? 0 : lseek(fd, 0, SEEK_CUR);
   regular = regular && start >= 0 && st.st_size >= start;
+  if (regular && (uint64_t)(st.st_size - start) <= WHOLE_READ_LIMIT)
+    return open_whole(fd, (size_t)(st.st_size - start), name, file, err);
 
+  /* A larger file, a pipe or a device: the header, then the names in parts. */
   unsigned char header[RCB_HEADER_BYTES];
   size_t got = 0;
   int number = read_some(fd, header, sizeof header, &got);
@@ -108,6 +143,13 @@ int rcb_open_fd(int fd, const char* name, rcb_file** file, rcb_error* err) {
   return RCB_OK;
 }
 
+int rcb_open_fd(int fd, const char* name, rcb_file** file, rcb_error* err) {
+  rcb_clear(err);
+  if (file == NULL) return rcb_fail(err, RCB_ERROR_ARGUMENT, name, "a null pointer was given");
+  *file = NULL;
+  return open_descriptor(fd, 0, name, file, err);
+}
+
 int rcb_open(const char* path, rcb_file** file, rcb_error* err) {
   rcb_clear(err);
   if (path == NULL || file == NULL)
@@ -116,7 +158,7 @@ int rcb_open(const char* path, rcb_file** file, rcb_error* err) {
   /* Not retried on EINTR either: opening a FIFO waits for its writer. */
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail_system(err, path, "cannot open the file", errno);
-  int code = rcb_open_fd(fd, path, file, err);
+  int code = open_descriptor(fd, 1, path, file, err);
   close(fd); /* read only: nothing to lose when close fails */
   return code;
 }

@@ -4,8 +4,9 @@
 #include <utility>
 
 #include "lsp/keyword_help.h"
+#include "rcb_format.h"
 #include "rcl/decide.h"
-#include "rcl/scanner.h"
+#include "rcl/keywords.h"
 #include "rcl/tokens.h"
 #include "rclfmt/format.h"
 
@@ -20,22 +21,10 @@ constexpr int SEVERITY_ERROR = 1, SEVERITY_WARNING = 2;
 constexpr int COMPLETION_VARIABLE = 6, COMPLETION_KEYWORD = 14, COMPLETION_VALUE = 12;
 constexpr int SYMBOL_NUMBER = 16, SYMBOL_BOOLEAN = 17, SYMBOL_ARRAY = 18;
 
-bool is_number_keyword(int32_t tok) {
-  return tok == rcl::TOK_THRESHOLD || tok == rcl::TOK_MAX_HANDLES || tok == rcl::TOK_CACHE_SIZE;
-}
-bool is_switch_keyword(int32_t tok) {
-  return tok == rcl::TOK_COLLECT || tok == rcl::TOK_SYS_VAL_CHK;
-}
-
 }  // namespace
 
 std::string written_name(const std::string& name) {
-  bool bare = !name.empty() && name.size() <= static_cast<size_t>(RCB_MAX_NAME) && name[0] >= 'a' &&
-              name[0] <= 'z';
-  for (char c : name)
-    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) bare = false;
-  if (bare && rcl::keyword_token(name.data(), name.size()) != rcl::TOK_NAME) bare = false;
-  return bare ? name : "\"" + name + "\"";
+  return rcb_bare_name(name.data(), name.size()) ? name : "\"" + name + "\"";
 }
 
 namespace {
@@ -56,31 +45,54 @@ const rcl::token* token_at(const rcl::token_walk& walk, int64_t line, int64_t co
   return t != walk.tokens.end() && t->line == line && t->column == column ? &*t : nullptr;
 }
 
-json keyword_item(const keyword_help& h) {
-  return {{"label", h.keyword},
-          {"kind", COMPLETION_KEYWORD},
-          {"documentation", {{"kind", "markdown"}, {"value", h.text}}}};
+// Where a completion item goes: over the word typed before the cursor and
+// the opening quote of a literal being written, or at the cursor.
+struct typed_word {
+  size_t start = 0;     // its first byte: a literal's quote
+  size_t end = 0;       // the byte behind what an item replaces
+  bool quoted = false;  // a literal string is being written
+  long before = -1;     // the index of the token before it, or -1
+};
+
+// An item that replaces the typed word with text, its label; filter is
+// what the client compares the typed text with. The label is the filter
+// text when an item gives none, and it gives one only where the two
+// differ: Neovim 0.7 takes the word's start from the edits of the items
+// without one.
+json item(const std::string& text, const std::string& filter, int kind, const json& range) {
+  json i = {{"label", text}, {"kind", kind}, {"textEdit", {{"range", range}, {"newText", text}}}};
+  if (filter != text) i["filterText"] = filter;
+  return i;
 }
 
-void add_keywords(json& items, bool statements) {
+json keyword_item(const keyword_help& h, int kind, const json& range) {
+  json i = item(h.keyword, h.keyword, kind, range);
+  i["documentation"] = {{"kind", "markdown"}, {"value", h.text}};
+  return i;
+}
+
+void add_keywords(json& items, const json& range) {
   int count = 0;
   const keyword_help* help = all_help(count);
   for (int i = 0; i < count; i++)
-    if (rcl::is_statement_keyword(help[i].tok) == statements)
-      items.push_back(keyword_item(help[i]));
+    if (rcl::begins_statement(help[i].tok))
+      items.push_back(keyword_item(help[i], COMPLETION_KEYWORD, range));
 }
 
-void add_values(json& items, std::initializer_list<int32_t> toks) {
-  for (int32_t tok : toks) {
-    json item = keyword_item(*help_for(tok));
-    item["kind"] = COMPLETION_VALUE;
-    items.push_back(item);
+void add_values(json& items, std::initializer_list<int32_t> toks, const json& range) {
+  for (int32_t tok : toks) items.push_back(keyword_item(*help_for(tok), COMPLETION_VALUE, range));
+}
+
+// Each name as it must be written there: after an opening quote between
+// quotes (a name that could go bare reads back the same), else bare where
+// it can; filtered by its own text, so that a bare prefix finds a name
+// that needs quotes too.
+void add_names(json& items, const std::set<std::string>& names, const typed_word& w,
+               const json& range) {
+  for (const std::string& name : names) {
+    const std::string text = w.quoted ? "\"" + name + "\"" : written_name(name);
+    items.push_back(item(text, w.quoted ? text : name, COMPLETION_VARIABLE, range));
   }
-}
-
-void add_names(json& items, const std::set<std::string>& names) {
-  for (const std::string& name : names)
-    items.push_back({{"label", written_name(name)}, {"kind", COMPLETION_VARIABLE}});
 }
 
 // The index of the last token that begins before offset, or -1.
@@ -91,6 +103,51 @@ long token_before(const rcl::token_walk& walk, size_t offset) {
     found = static_cast<long>(i);
   }
   return found;
+}
+
+// The word completion replaces at offset: the identifier the cursor stands
+// in or behind, or the literal string it stands in (from its opening quote
+// to its closing one when that is on the cursor's line, else to the
+// cursor); none at the cursor elsewhere, and in a literal begun on an
+// earlier line (an edit keeps to one line).
+typed_word typed_word_at(const document& doc, const rcl::token_walk& walk, size_t offset) {
+  typed_word w;
+  w.start = w.end = offset;
+  w.before = token_before(walk, offset);
+  const size_t line = line_of(doc, offset);
+  // A literal from start, closed at end or not: the cursor is in it.
+  auto in_literal = [&](size_t start, size_t end, bool closed, long before) {
+    w.before = before;
+    if (line_of(doc, start) != line) return;
+    w.start = start;
+    w.end = closed && line_of(doc, end) == line ? end : offset;
+    w.quoted = true;
+  };
+  if (w.before >= 0) {
+    const rcl::token& t = walk.tokens[static_cast<size_t>(w.before)];
+    const bool in_word =
+        !t.quoted && t.tok != rcl::TOK_COLON && t.tok != rcl::TOK_NUMBER && offset <= t.end;
+    const bool in_quotes = t.quoted && offset < t.end;
+    if (in_word || in_quotes) {
+      if (in_word) {
+        w.start = t.start;
+        w.end = t.end;
+        w.before--;
+      } else {
+        in_literal(t.start, t.end, true, w.before - 1);
+      }
+      return w;
+    }
+  }
+  // A literal the scanner refused, unclosed or too long, that the cursor is in.
+  for (const rcl::skipped& s : walk.lexical_errors) {
+    if (s.start >= offset) break;
+    if (doc.text[s.start] != '"') continue;
+    const bool closed = s.end - s.start > 1 && doc.text[s.end - 1] == '"';
+    if (offset < s.end || (offset == s.end && !closed))
+      in_literal(s.start, s.end, closed, token_before(walk, s.start));
+  }
+  return w;
 }
 
 // The statement the token at index belongs to, or nullptr.
@@ -160,36 +217,50 @@ json diagnostics_json(const document& doc, const std::vector<finding>& findings,
   return diagnostics;
 }
 
-json completion(const open_document& d, size_t offset, const std::set<std::string>& names) {
+json completion(const open_document& d, size_t offset, const std::set<std::string>& names,
+                position_encoding e) {
   const rcl::token_walk& walk = d.result.walk;
+  const typed_word w = typed_word_at(d.doc, walk, offset);
+  const json range = range_json(d.doc, w.start, w.end, e);
   json items = json::array();
-  long c = token_before(walk, offset);
-  // A word being typed at the cursor is not the context but what is completed.
-  if (c >= 0) {
-    const rcl::token& t = walk.tokens[static_cast<size_t>(c)];
-    bool word = !t.quoted && t.tok != rcl::TOK_COLON && t.tok != rcl::TOK_NUMBER;
-    if (word && t.end >= offset) c--;
-  }
+  // The names of the other documents and files, and this one's but the
+  // one being typed (unless it stands elsewhere in it too). A literal
+  // still open at the end of the cursor's line would swallow the text
+  // behind it: its names are read as if it closed at the cursor.
+  std::set<std::string> offered = names;
+  const bool open_literal = w.quoted && w.end == offset;
+  const rcl::token_walk closed =
+      open_literal
+          ? rcl::walk_tokens(d.doc.text.substr(0, offset) + "\"" + d.doc.text.substr(offset))
+          : rcl::token_walk{};
+  for (const rcl::token& t : (open_literal ? closed : walk).tokens)
+    if (t.tok == rcl::TOK_NAME && (t.start != w.start || w.start == offset)) offered.insert(t.text);
+  const long c = w.before;
   if (c < 0) {
-    add_keywords(items, true);
+    if (!w.quoted) add_keywords(items, range);
     return items;
   }
   const size_t index = static_cast<size_t>(c);
   const rcl::statement* st = statement_of(walk, index);
-  int32_t keyword = st ? walk.tokens[st->keyword].tok : 0;
+  const rcl::statement_kind kind =
+      st ? rcl::statement_of(walk.tokens[st->keyword].tok) : rcl::NOT_A_STATEMENT;
   bool at_value = st && (index == st->keyword || (st->colon && index == st->keyword + 1));
-  if (at_value && rcl::list_of(keyword) >= 0) {
-    add_values(items, {rcl::TOK_ALL, rcl::TOK_NONE});
-    add_names(items, names);
-  } else if (at_value && is_switch_keyword(keyword)) {
-    add_values(items, {rcl::TOK_ON, rcl::TOK_OFF});
-  } else if (at_value && is_number_keyword(keyword)) {
+  const bool in_list = kind == rcl::LIST_STATEMENT;
+  if (w.quoted) {
+    // A literal is a name: names only, where a list takes them.
+    if (in_list) add_names(items, offered, w, range);
+  } else if (at_value && in_list) {
+    add_values(items, {rcl::TOK_ALL, rcl::TOK_NONE}, range);
+    add_names(items, offered, w, range);
+  } else if (at_value && kind == rcl::SWITCH_STATEMENT) {
+    add_values(items, {rcl::TOK_ON, rcl::TOK_OFF}, range);
+  } else if (at_value && kind == rcl::NUMBER_STATEMENT) {
     // A number: nothing to offer.
-  } else if (st && rcl::list_of(keyword) >= 0 && walk.tokens[index].tok == rcl::TOK_NAME) {
-    add_names(items, names);
-    add_keywords(items, true);
+  } else if (in_list && walk.tokens[index].tok == rcl::TOK_NAME) {
+    add_names(items, offered, w, range);
+    add_keywords(items, range);
   } else {
-    add_keywords(items, true);
+    add_keywords(items, range);
   }
   return items;
 }
@@ -244,9 +315,10 @@ json document_symbols(const open_document& d, position_encoding e) {
     for (size_t i = st.value_first; i < st.value_end && detail.size() < 60; i++)
       detail += (detail.empty() ? "" : " ") +
                 (walk.tokens[i].quoted ? "\"" + walk.tokens[i].text + "\"" : walk.tokens[i].text);
-    int kind = rcl::list_of(k.tok) >= 0   ? SYMBOL_ARRAY
-               : is_number_keyword(k.tok) ? SYMBOL_NUMBER
-                                          : SYMBOL_BOOLEAN;
+    const rcl::statement_kind statement = rcl::statement_of(k.tok);
+    int kind = statement == rcl::LIST_STATEMENT     ? SYMBOL_ARRAY
+               : statement == rcl::NUMBER_STATEMENT ? SYMBOL_NUMBER
+                                                    : SYMBOL_BOOLEAN;
     // In the order of the text, for the cursor.
     const position first = position_of(d.doc, k.start, e, cursor);
     const position keyword_end = position_of(d.doc, k.end, e, cursor);
@@ -261,7 +333,71 @@ json document_symbols(const open_document& d, position_encoding e) {
   return symbols;
 }
 
-json code_actions(const open_document& d, size_t start, size_t end, position_encoding e) {
+namespace {
+
+// Whether only asks for actions of kind: an entry that is kind or a kind it
+// belongs to ("source" takes "source.fixAll"). With no only, quick fixes
+// are asked for: a source action comes when its kind is named.
+bool asked_for(const json& only, const std::string& kind) {
+  if (!only.is_array()) return kind == "quickfix";
+  for (const json& o : only) {
+    if (!o.is_string()) continue;
+    const std::string& k = o.get_ref<const std::string&>();
+    if (kind == k ||
+        (kind.size() > k.size() && kind.compare(0, k.size(), k) == 0 && kind[k.size()] == '.'))
+      return true;
+  }
+  return false;
+}
+
+// The fixes of the document as one action, in the order of the text: an
+// edit that would overlap one before it is left for the next round.
+json fix_all(const open_document& d, position_encoding e) {
+  std::vector<const finding*> fixes;
+  for (const finding& f : d.result.findings)
+    if (f.has_fix) fixes.push_back(&f);
+  std::stable_sort(fixes.begin(), fixes.end(), [](const finding* a, const finding* b) {
+    return std::make_pair(a->fix_start, a->fix_end) < std::make_pair(b->fix_start, b->fix_end);
+  });
+  std::vector<const finding*> kept;
+  for (const finding* f : fixes) {
+    if (!kept.empty()) {
+      const finding& last = *kept.back();
+      // Two inserts at one place would come in no known order.
+      bool same_insert = f->fix_start == f->fix_end && last.fix_start == last.fix_end &&
+                         f->fix_start == last.fix_start;
+      if (f->fix_start < last.fix_end || same_insert) continue;
+    }
+    kept.push_back(f);
+  }
+  if (kept.empty()) return nullptr;
+  std::vector<size_t> bounds;
+  bounds.reserve(2 * kept.size());
+  for (const finding* f : kept) {
+    bounds.push_back(f->fix_start);
+    bounds.push_back(f->fix_end);
+  }
+  std::vector<json> ranges = ranges_json(d.doc, bounds, e);
+  json edits = json::array();
+  for (size_t i = 0; i < kept.size(); i++)
+    edits.push_back({{"range", std::move(ranges[i])}, {"newText", kept[i]->fix_text}});
+  const std::string n = std::to_string(kept.size());
+  return {{"title", kept.size() == 1 ? "Apply the 1 fix of the file"
+                                     : "Apply the " + n + " fixes of the file"},
+          {"kind", "source.fixAll"},
+          {"edit", {{"changes", {{d.doc.uri, std::move(edits)}}}}}};
+}
+
+}  // namespace
+
+json code_actions(const open_document& d, size_t start, size_t end, const json& only,
+                  position_encoding e) {
+  json actions = json::array();
+  if (asked_for(only, "source.fixAll")) {
+    json all = fix_all(d, e);
+    if (!all.is_null()) actions.push_back(std::move(all));
+  }
+  if (!asked_for(only, "quickfix")) return actions;
   std::vector<const finding*> fixed;
   std::vector<size_t> bounds;
   for (const finding& f : d.result.findings) {
@@ -270,7 +406,6 @@ json code_actions(const open_document& d, size_t start, size_t end, position_enc
     for (size_t b : {f.start, f.end, f.fix_start, f.fix_end}) bounds.push_back(b);
   }
   std::vector<json> ranges = ranges_json(d.doc, bounds, e);
-  json actions = json::array();
   for (size_t i = 0; i < fixed.size(); i++) {
     const finding& f = *fixed[i];
     json edit = {{"range", std::move(ranges[2 * i + 1])}, {"newText", f.fix_text}};
@@ -281,6 +416,16 @@ json code_actions(const open_document& d, size_t start, size_t end, position_enc
                        {"edit", {{"changes", {{d.doc.uri, json::array({edit})}}}}}});
   }
   return actions;
+}
+
+std::string formatting_refusal(const open_document& d, position_encoding e) {
+  if (d.too_large || d.result.compiled) return "";
+  for (const finding& f : d.result.findings) {
+    if (f.level != LEVEL_ERROR) continue;
+    return "Not formatted: line " + std::to_string(position_of(d.doc, f.start, e).line + 1) +
+           " has an error: " + f.message;
+  }
+  return "";
 }
 
 json formatting(const open_document& d, position_encoding e) {

@@ -16,9 +16,12 @@ namespace lsp {
 nlohmann::json diagnostics_json(const document& doc, const std::vector<finding>& findings,
                                 position_encoding e);
 
-/// The completion items at offset; names offers the workspace's names.
-nlohmann::json completion(const open_document& d, size_t offset,
-                          const std::set<std::string>& names);
+/// The completion items at offset, each an edit of the word typed there
+/// (and a literal's opening quote); names offers the names of the workspace
+/// and of the other open documents, and d's own are offered but the one
+/// being typed, unless it stands elsewhere in d too.
+nlohmann::json completion(const open_document& d, size_t offset, const std::set<std::string>& names,
+                          position_encoding e);
 
 /// The hover at offset, or null.
 nlohmann::json hover(const open_document& d, size_t offset, position_encoding e);
@@ -26,8 +29,18 @@ nlohmann::json hover(const open_document& d, size_t offset, position_encoding e)
 /// One symbol a statement.
 nlohmann::json document_symbols(const open_document& d, position_encoding e);
 
-/// The quick fixes whose diagnostics touch [start, end].
-nlohmann::json code_actions(const open_document& d, size_t start, size_t end, position_encoding e);
+/// The code actions of the kinds only asks for (a JSON array of kinds, or
+/// null for quick fixes): the quick fixes whose diagnostics touch
+/// [start, end] ("quickfix"), and every fix of the document as one edit
+/// ("source.fixAll", also taken by "source"), the fixes that would overlap
+/// an earlier one left out.
+nlohmann::json code_actions(const open_document& d, size_t start, size_t end,
+                            const nlohmann::json& only, position_encoding e);
+
+/// Why a document with an error is not formatted, for the user: the line
+/// of the first error, as the editor counts it, and its text; empty when
+/// nothing keeps formatting.
+std::string formatting_refusal(const open_document& d, position_encoding e);
 
 /// The edits that format the document: none when it is formatted already or
 /// has an error.

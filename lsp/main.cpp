@@ -2,7 +2,6 @@
 // standard input and output.
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/retry.h"
+#include "common/write_all.h"
 #include "lsp/framing.h"
 #include "lsp/server.h"
 #include "velt_version.h"
@@ -18,24 +19,10 @@ namespace {
 
 struct stdin_source : lsp::byte_source {
   size_t read(char* buffer, size_t n) override {
-    for (;;) {
-      ssize_t got = ::read(0, buffer, n);
-      if (got >= 0) return static_cast<size_t>(got);
-      if (errno != EINTR) return 0;
-    }
+    const ssize_t got = velt::retry_on_eintr([&] { return ::read(0, buffer, n); });
+    return got > 0 ? static_cast<size_t>(got) : 0;
   }
 };
-
-bool write_all(const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(1, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -70,8 +57,10 @@ int main(int argc, char** argv) {
       out.push_back(lsp::error_reply(-32700, "a message header without a Content-Length"));
     else
       out.push_back(lsp::error_reply(-32600, "message larger than the server reads"));
-    for (const std::string& message : out)
-      if (!write_all(lsp::frame(message))) return 1;
+    for (const std::string& message : out) {
+      const std::string framed = lsp::frame(message);
+      if (!velt::write_all(1, framed.data(), framed.size())) return 1;
+    }
     if (s.exited) break;
   }
   return lsp::exit_status(s);

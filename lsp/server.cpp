@@ -60,9 +60,12 @@ void read_workspace(server& s) {
   if (s.workspace_read) return;
   s.workspace_read = true;
   std::set<file_id> seen;
-  walk_workspace(s.roots, seen, [&s](const std::string&, const std::string& text) {
+  walk_workspace(s.roots, seen, [&s](const std::string& path, const std::string& text) {
+    file_id id;
+    if (!identify(path, id)) return true;
+    std::set<std::string>& names = s.workspace_names[id];
     for (const rcl::token& t : rcl::walk_tokens(text).tokens)
-      if (t.tok == rcl::TOK_NAME) s.workspace_names.insert(t.text);
+      if (t.tok == rcl::TOK_NAME) names.insert(t.text);
     return true;
   });
 }
@@ -72,11 +75,22 @@ void ensure_walks(server& s) {
   for (auto& [uri, d] : s.documents) ensure_walk(d.result, d.doc.text);
 }
 
-std::set<std::string> names_for_completion(server& s) {
+// The names of the workspace's files and of the open documents but asking:
+// its own are completion's to offer. An open document's text is taken for
+// its file on disk.
+std::set<std::string> names_for_completion(server& s, const open_document& asking) {
   read_workspace(s);
-  std::set<std::string> names = s.workspace_names;
+  std::set<file_id> open;
+  for (const auto& [uri, d] : s.documents) {
+    file_id id;
+    if (identify(path_of(uri), id)) open.insert(id);
+  }
+  std::set<std::string> names;
+  for (const auto& [id, in_file] : s.workspace_names)
+    if (!open.count(id)) names.insert(in_file.begin(), in_file.end());
   ensure_walks(s);
   for (auto& [uri, d] : s.documents) {
+    if (&d == &asking) continue;
     for (const rcl::token& t : d.result.walk.tokens)
       if (t.tok == rcl::TOK_NAME) names.insert(t.text);
   }
@@ -208,7 +222,7 @@ std::pair<size_t, size_t> range_param(server& s, open_document& d, const json& p
 }
 
 json completion_answer(server& s, open_document& d, const json& params) {
-  return completion(d, offset_param(s, d, params), names_for_completion(s));
+  return completion(d, offset_param(s, d, params), names_for_completion(s, d), s.encoding);
 }
 json hover_answer(server& s, open_document& d, const json& params) {
   return hover(d, offset_param(s, d, params), s.encoding);
@@ -218,7 +232,8 @@ json symbols_answer(server& s, open_document& d, const json&) {
 }
 json code_action_answer(server& s, open_document& d, const json& params) {
   auto [start, end] = range_param(s, d, params);
-  return code_actions(d, start, end, s.encoding);
+  const json only = params.value("context", json::object()).value("only", json());
+  return code_actions(d, start, end, only, s.encoding);
 }
 json formatting_answer(server& s, open_document& d, const json&) {
   return formatting(d, s.encoding);
@@ -250,6 +265,23 @@ void document_request(server& s, const json& id, const json& params,
   if (!d) return send(out, reply(id, nullptr));
   ensure_walk(d->result, d->doc.text);
   send(out, reply(id, answer(s, *d, params)));
+}
+
+// A formatting that an error keeps from the document answers no edit, and
+// a message tells the user why.
+template <json (*answer)(server&, open_document&, const json&)>
+void formatting_request(server& s, const json& id, const json& params,
+                        std::vector<std::string>& out) {
+  open_document* d = find_document(s, params);
+  json edits = nullptr;
+  if (d) {
+    ensure_walk(d->result, d->doc.text);
+    edits = answer(s, *d, params);
+  }
+  const std::string why = d && edits.empty() ? formatting_refusal(*d, s.encoding) : "";
+  send(out, reply(id, std::move(edits)));
+  if (!why.empty())
+    send(out, notification("window/showMessage", {{"type", MESSAGE_WARNING}, {"message", why}}));
 }
 
 // References are cut at MAX_PLACES, and the client told so.
@@ -305,12 +337,12 @@ const method_row METHODS[] = {
     {"textDocument/hover", "hoverProvider", "true", document_request<hover_answer>},
     {"textDocument/documentSymbol", "documentSymbolProvider", "true",
      document_request<symbols_answer>},
-    {"textDocument/codeAction", "codeActionProvider", R"({"codeActionKinds":["quickfix"]})",
-     document_request<code_action_answer>},
+    {"textDocument/codeAction", "codeActionProvider",
+     R"({"codeActionKinds":["quickfix","source.fixAll"]})", document_request<code_action_answer>},
     {"textDocument/formatting", "documentFormattingProvider", "true",
-     document_request<formatting_answer>},
+     formatting_request<formatting_answer>},
     {"textDocument/rangeFormatting", "documentRangeFormattingProvider", "true",
-     document_request<range_formatting_answer>},
+     formatting_request<range_formatting_answer>},
     {"textDocument/foldingRange", "foldingRangeProvider", "true", document_request<folding_answer>},
     {"textDocument/selectionRange", "selectionRangeProvider", "true",
      document_request<selection_answer>},

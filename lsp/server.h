@@ -9,6 +9,7 @@
 
 #include "lsp/analysis.h"
 #include "lsp/document.h"
+#include "lsp/workspace.h"
 
 namespace lsp {
 
@@ -31,7 +32,8 @@ struct server {
   std::vector<std::string> roots;                  // the workspace's directories
   bool watch_files = false;  // the client takes a registration to watch the RCL files
   bool workspace_read = false;
-  std::set<std::string> workspace_names;  // names in the workspace's RCL files, as written
+  // The names in each of the workspace's RCL files, as written.
+  std::map<file_id, std::set<std::string>> workspace_names;
 };
 
 /// Handles one message body; appends each message to send (a JSON text) to out.

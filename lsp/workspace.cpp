@@ -2,14 +2,25 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "common/read_file.h"
+
 namespace lsp {
+
+const velt::read_options WORKSPACE_READ = [] {
+  velt::read_options bounded;
+  bounded.follow_link = false;
+  bounded.nonblocking = true;
+  bounded.regular_only = true;
+  bounded.limit = MAX_WORKSPACE_FILE;
+  return bounded;
+}();
 
 namespace {
 
@@ -30,7 +41,7 @@ struct open_directories {
   }
 };
 
-// A descriptor closed when it goes, also when a read throws (bad_alloc).
+// A descriptor closed when it goes, also when the walk throws (bad_alloc).
 struct descriptor {
   int fd;
   descriptor(const descriptor&) = delete;
@@ -68,37 +79,6 @@ bool identify(const std::string& path, file_id& id) {
   if (path.empty() || stat(path.c_str(), &st) != 0) return false;
   id = {st.st_dev, st.st_ino};
   return true;
-}
-
-int open_regular_file(int dir, const char* name, file_id& id) {
-  int fd;
-  do {
-    fd = openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return -1;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return -1;
-  }
-  id = {st.st_dev, st.st_ino};
-  return fd;
-}
-
-bool read_at_most(int fd, size_t limit, std::string& text) {
-  text.clear();
-  const size_t chunk = 64u << 10;
-  while (text.size() <= limit) {
-    size_t at = text.size();
-    size_t want = std::min(chunk, limit + 1 - at);
-    text.resize(at + want);
-    ssize_t got = read(fd, &text[at], want);
-    text.resize(at + static_cast<size_t>(std::max<ssize_t>(got, 0)));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) break;
-  }
-  return text.size() <= limit;
 }
 
 void walk_workspace(const std::vector<std::string>& roots, std::set<file_id>& seen,
@@ -140,13 +120,14 @@ void walk_workspace(const std::vector<std::string>& roots, std::set<file_id>& se
         continue;
       }
       if (type == DT_LNK || !ends_with(name, ".rcl")) continue;
-      file_id id;
+      struct stat st;
       {
-        const descriptor file{open_regular_file(dir, name, id)};
-        if (file.fd < 0 || seen.count(id) || !read_at_most(file.fd, MAX_WORKSPACE_FILE, text))
+        const descriptor file{velt::open_file(dir, name, WORKSPACE_READ, st)};
+        if (file.fd < 0 || seen.count({st.st_dev, st.st_ino}) ||
+            velt::read_all(file.fd, text, WORKSPACE_READ).status != velt::READ_WHOLE)
           continue;
       }
-      seen.insert(id);
+      seen.insert({st.st_dev, st.st_ino});
       files++;
       if (!visit(path, text)) return;
     }
@@ -154,11 +135,15 @@ void walk_workspace(const std::vector<std::string>& roots, std::set<file_id>& se
 }
 
 std::string path_of(const std::string& uri) {
-  const std::string scheme = "file://";
-  if (uri.compare(0, scheme.size(), scheme) != 0) return "";
-  size_t from = scheme.size();
-  const std::string localhost = "localhost/";
-  if (uri.compare(from, localhost.size(), localhost) == 0) from += localhost.size() - 1;
+  // "file:" in any case, then "//" and an empty host or localhost (in any
+  // case), or the path alone ("file:/a", as some clients write it).
+  if (strncasecmp(uri.c_str(), "file:", 5) != 0) return "";
+  size_t from = 5;
+  if (uri.compare(from, 2, "//") == 0) {
+    from += 2;
+    if (strncasecmp(uri.c_str() + from, "localhost/", 10) == 0) from += 9;
+  }
+  if (from >= uri.size() || uri[from] != '/') return "";  // another host's file
   auto hex_value = [](char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -166,10 +151,12 @@ std::string path_of(const std::string& uri) {
     return -1;
   };
   std::string path;
-  for (size_t i = from; i < uri.size(); i++) {
-    int high = i + 2 < uri.size() && uri[i] == '%' ? hex_value(uri[i + 1]) : -1;
+  const size_t end = std::min(uri.find_first_of("?#", from), uri.size());
+  for (size_t i = from; i < end; i++) {
+    int high = i + 2 < end && uri[i] == '%' ? hex_value(uri[i + 1]) : -1;
     int low = high >= 0 ? hex_value(uri[i + 2]) : -1;
     if (low >= 0) {
+      if (high == 0 && low == 0) return "";  // no path holds a NUL
       path += static_cast<char>(high * 16 + low);
       i += 2;
     } else {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "common/read_file.h"
+
 namespace lsp {
 
 /// The workspace's RCL files read at most.
@@ -21,6 +23,11 @@ constexpr size_t MAX_WORKSPACE_FILE = 1u << 20;
 /// Directories deeper than this under a root are not entered (each level
 /// holds a directory descriptor while its subdirectories are walked).
 constexpr int MAX_WORKSPACE_DEPTH = 64;
+
+/// How the walk opens and reads a workspace file: no link followed, without
+/// waiting on a FIFO or a device, a regular file only, at most
+/// MAX_WORKSPACE_FILE bytes (and one more to tell a larger file).
+extern const velt::read_options WORKSPACE_READ;
 
 /// A file as the system knows it.
 struct file_id {
@@ -49,18 +56,10 @@ using workspace_visit = std::function<bool(const std::string& path, std::string&
 void walk_workspace(const std::vector<std::string>& roots, std::set<file_id>& seen,
                     const workspace_visit& visit);
 
-/// Opens name in directory dir (a descriptor, or AT_FDCWD) when it is a
-/// regular file and no link, without waiting on a FIFO or a device; sets
-/// id. Returns the descriptor, or -1.
-int open_regular_file(int dir, const char* name, file_id& id);
-
-/// Reads fd to its end into text, reading at most limit + 1 bytes; false
-/// when it holds more than limit bytes or a read fails.
-bool read_at_most(int fd, size_t limit, std::string& text);
-
 /// A file URI's path ("file:///a%20b" -> "/a b", hex digits in either
-/// case; "+" is itself; "file://localhost/a" -> "/a"); empty for another
-/// scheme.
+/// case; "+" is itself; "file://localhost/a" and "file:/a" -> "/a", the
+/// scheme and host in any case; a query or fragment left out); empty for
+/// another scheme, another host or a %00.
 std::string path_of(const std::string& uri);
 
 /// The file URI of an absolute path, its bytes other than letters, digits,

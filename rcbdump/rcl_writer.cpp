@@ -1,36 +1,14 @@
 #include "rcbdump/rcl_writer.h"
 
-#include <cstdio>
-
 #include "rcb_format.h"
 
 namespace rcbdump {
 
 namespace {
 
-// Where continuation lines of a list begin: under its first name.
-constexpr size_t VALUE_COLUMN = 17;
-
-bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-template <size_t N>
-bool is_one_of(std::string_view name, const char* const (&words)[N]) {
-  for (const char* word : words)
-    if (name == word) return true;
-  return false;
-}
-
-// Every word that RCL reads as a keyword rather than as a name.
-bool is_keyword(std::string_view name) {
-  return is_one_of(name, RCB_LIST_KEYWORDS) || is_one_of(name, RCB_NUMBER_KEYWORDS) ||
-         is_one_of(name, RCB_SWITCH_KEYWORDS) || is_one_of(name, RCB_VALUE_WORDS);
-}
-
 void start_statement(std::string& text, const char* keyword) {
-  char head[32];
-  std::snprintf(head, sizeof head, "%-15s: ", keyword);
-  text += head;
+  char head[RCB_TEXT_VALUE_COLUMN + 1];
+  text.append(head, static_cast<size_t>(rcb_text_head(head, keyword)));
 }
 
 void append_name(std::string& text, std::string_view name, bool bare) {
@@ -58,13 +36,13 @@ void write_list(std::string& text, rcb_list list, const rcb_file* file, rcl_layo
       const char* text_of_name = rcb_name(file, list, i, &length);
       std::string_view name(text_of_name, length);
       text += '\n';
-      text.append(VALUE_COLUMN, ' ');
+      text.append(RCB_TEXT_VALUE_COLUMN, ' ');
       append_name(text, name, is_identifier(name));
     }
     text += '\n';
     return;
   }
-  size_t line_start = text.size() - VALUE_COLUMN;
+  size_t line_start = text.size() - RCB_TEXT_VALUE_COLUMN;
   bool first = true;
   for (size_t i = 0; i < count; i++) {
     size_t length = 0;
@@ -72,10 +50,10 @@ void write_list(std::string& text, rcb_list list, const rcb_file* file, rcl_layo
     std::string_view name(text_of_name, length);
     bool bare = is_identifier(name);
     size_t width = name.size() + (bare ? 0 : 2);
-    if (!first && text.size() - line_start + 1 + width > static_cast<size_t>(LINE_WIDTH)) {
+    if (!first && !rcb_text_fits(text.size() - line_start, width)) {
       text += '\n';
       line_start = text.size();
-      text.append(VALUE_COLUMN, ' ');
+      text.append(RCB_TEXT_VALUE_COLUMN, ' ');
     } else if (!first) {
       text += ' ';
     }
@@ -87,14 +65,7 @@ void write_list(std::string& text, rcb_list list, const rcb_file* file, rcl_layo
 
 }  // namespace
 
-bool is_identifier(std::string_view name) {
-  if (name.empty() || name.size() > static_cast<size_t>(RCB_MAX_NAME)) return false;
-  if (!is_lower(name[0])) return false;
-  for (char c : name) {
-    if (!is_lower(c) && !is_digit(c) && c != '_') return false;
-  }
-  return !is_keyword(name);
-}
+bool is_identifier(std::string_view name) { return rcb_bare_name(name.data(), name.size()); }
 
 std::string rcl_text(const rcb_file* file, rcl_layout layout) {
   std::string text;

@@ -13,6 +13,16 @@
 
 namespace rcl {
 
+/// What a keyword's statement sets, and so what its value is: a list
+/// ("none", "all" or names), a number, a switch ("on" or "off"); or not a
+/// statement keyword at all.
+enum statement_kind : int8_t {
+  NOT_A_STATEMENT,
+  LIST_STATEMENT,
+  NUMBER_STATEMENT,
+  SWITCH_STATEMENT
+};
+
 namespace keyword_detail {
 
 struct keyword {
@@ -39,13 +49,21 @@ constexpr size_t text_length(const char* text) {
 struct keyword_table {
   keyword words[KEYWORD_COUNT];
   int8_t at[26][LONGEST_KEYWORD + 1];  // index into words, or -1
-  bool statement[TOK_TRACE + 1];       // by token: a statement keyword
+  statement_kind kind[TOK_TRACE + 1];  // by token: the statement it begins
+  int8_t list[TOK_TRACE + 1];          // by token: its list's place in LISTS, or -1
   bool sound = true;                   // every keyword lower case, fits, and alone at its place
-  constexpr keyword_table() : words(), at(), statement() {
+  constexpr keyword_table() : words(), at(), kind(), list() {
+    for (int8_t& l : list) l = -1;
     int n = 0;
-    for (const list_row& row : LISTS) words[n++] = {row.keyword, row.tok};
-    for (const scalar_row& row : SCALARS) words[n++] = {row.keyword, row.tok};
-    for (int k = 0; k < n; k++) statement[words[k].tok] = true;
+    for (const list_row& row : LISTS) {
+      kind[row.tok] = LIST_STATEMENT;
+      list[row.tok] = static_cast<int8_t>(n);
+      words[n++] = {row.keyword, row.tok};
+    }
+    for (const scalar_row& row : SCALARS) {
+      kind[row.tok] = row.kind == SCALAR_NUMBER ? NUMBER_STATEMENT : SWITCH_STATEMENT;
+      words[n++] = {row.keyword, row.tok};
+    }
     for (const keyword& word : VALUE_WORDS) words[n++] = word;
     for (auto& row : at)
       for (int8_t& k : row) k = -1;
@@ -76,9 +94,18 @@ inline int32_t keyword_token(const char* text, size_t length) {
              : TOK_NAME;
 }
 
+/// The kind of statement that the token tok begins (LISTS and SCALARS say
+/// which), NOT_A_STATEMENT for any other token.
+constexpr statement_kind statement_of(int32_t tok) {
+  return tok >= TOK_END && tok <= TOK_TRACE ? keyword_detail::KEYWORDS.kind[tok] : NOT_A_STATEMENT;
+}
+
 /// Whether tok is a statement keyword's token.
-inline bool begins_statement(int32_t tok) {
-  return tok >= TOK_END && tok <= TOK_TRACE && keyword_detail::KEYWORDS.statement[tok];
+constexpr bool begins_statement(int32_t tok) { return statement_of(tok) != NOT_A_STATEMENT; }
+
+/// The place in LISTS (an rcb_list) of the list keyword tok, or -1.
+constexpr int list_of(int32_t tok) {
+  return tok >= TOK_END && tok <= TOK_TRACE ? keyword_detail::KEYWORDS.list[tok] : -1;
 }
 
 }  // namespace rcl

@@ -89,9 +89,9 @@ bool offer(name_batch& batch, const char (&text)[N], int32_t length) {
 /// lists has failed (see add).
 bool finish_batch(name_batch& batch);
 
-/// Empties list: count 0, no names. The capacity of its name block stays; its
-/// index goes, and the next one starts small.
-/// Empties list (as a statement's "none" or "all" does); its all-flag stays.
+/// Empties list, as a statement's "none" or "all" does: count 0, no names,
+/// its all-flag as it was. The capacity of its name block stays; its index
+/// goes, and the next one starts small.
 void clear_names(name_list& list);
 
 /// The names of list in order, without their NUL bytes.

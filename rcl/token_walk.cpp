@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "rcl/keywords.h"
 #include "rcl/scanner.h"
-#include "rcl/settings.h"
 
 namespace rcl {
 
@@ -20,26 +20,31 @@ class ignoring_sink : public rcl::diagnostic_sink {
 size_t value_end(const std::vector<token>& tokens, size_t first, size_t end, int32_t keyword) {
   if (first >= end) return first;
   int32_t tok = tokens[first].tok;
-  if (list_of(keyword) >= 0) {
-    if (tok == rcl::TOK_NONE || tok == rcl::TOK_ALL) return first + 1;
-    size_t p = first;
-    while (p < end && tokens[p].tok == rcl::TOK_NAME) p++;
-    return p;
+  switch (statement_of(keyword)) {
+    case LIST_STATEMENT: {
+      if (tok == rcl::TOK_NONE || tok == rcl::TOK_ALL) return first + 1;
+      size_t p = first;
+      while (p < end && tokens[p].tok == rcl::TOK_NAME) p++;
+      return p;
+    }
+    case NUMBER_STATEMENT:
+      return tok == rcl::TOK_NUMBER ? first + 1 : first;
+    case SWITCH_STATEMENT:
+      return tok == rcl::TOK_ON || tok == rcl::TOK_OFF ? first + 1 : first;
+    case NOT_A_STATEMENT:
+      break;
   }
-  bool number = keyword == rcl::TOK_THRESHOLD || keyword == rcl::TOK_MAX_HANDLES ||
-                keyword == rcl::TOK_CACHE_SIZE;
-  if (number) return tok == rcl::TOK_NUMBER ? first + 1 : first;
-  return tok == rcl::TOK_ON || tok == rcl::TOK_OFF ? first + 1 : first;
+  return first;
 }
 
 void group_statements(token_walk& walk) {
   const std::vector<token>& tokens = walk.tokens;
   for (size_t i = 0; i < tokens.size(); i++) {
-    if (!is_statement_keyword(tokens[i].tok)) continue;
+    if (!begins_statement(tokens[i].tok)) continue;
     statement st;
     st.keyword = i;
     st.end = i + 1;
-    while (st.end < tokens.size() && !is_statement_keyword(tokens[st.end].tok) &&
+    while (st.end < tokens.size() && !begins_statement(tokens[st.end].tok) &&
            tokens[st.end].tok != rcl::TOK_END)
       st.end++;
     st.colon = i + 1 < st.end && tokens[i + 1].tok == rcl::TOK_COLON;
@@ -51,19 +56,6 @@ void group_statements(token_walk& walk) {
 }
 
 }  // namespace
-
-bool is_statement_keyword(int32_t tok) {
-  if (list_of(tok) >= 0) return true;
-  for (const rcl::scalar_row& row : rcl::SCALARS)
-    if (row.tok == tok) return true;
-  return false;
-}
-
-int list_of(int32_t tok) {
-  for (int list = 0; list < RCB_LIST_COUNT; list++)
-    if (rcl::LISTS[list].tok == tok) return list;
-  return -1;
-}
 
 token_walk walk_tokens(const std::string& text) { return walk_tokens(text, 0, SIZE_MAX); }
 

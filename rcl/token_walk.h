@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+// A token's code is the keyword table's: statement_of and list_of say what
+// a statement keyword begins.
+#include "rcl/keywords.h"
+
 namespace rcl {
 
 /// One token as written.
@@ -63,11 +67,5 @@ token_walk walk_tokens(const std::string& text, size_t from, size_t most_tokens)
 /// first token the scanner refuses, whichever comes first: one of the two
 /// lists holds one entry, the other none. Reads only the bytes up to it.
 token_walk walk_first(const std::string& text, size_t from);
-
-/// Whether tok begins a statement.
-bool is_statement_keyword(int32_t tok);
-
-/// The index in rcl::LISTS of the list keyword tok, or -1.
-int list_of(int32_t tok);
 
 }  // namespace rcl

@@ -1,7 +1,6 @@
 #include "rclfmt/format.h"
 
-#include <cstdio>
-
+#include "rcb_format.h"
 #include "rcl/compile.h"
 #include "rcl/token_walk.h"
 
@@ -50,18 +49,18 @@ void append_token(std::string& out, const rcl::token& t) {
 }
 
 void append_statement(std::string& out, const rcl::token_walk& walk, const rcl::statement& st) {
-  char head[32];
-  std::snprintf(head, sizeof head, "%-15s:", walk.tokens[st.keyword].text.c_str());
-  out += head;
-  size_t line_start = out.size() - (VALUE_COLUMN - 1);
+  char head[RCB_TEXT_VALUE_COLUMN + 1];
+  out.append(head, static_cast<size_t>(rcb_text_head(head, walk.tokens[st.keyword].text.c_str())));
+  size_t line_start = out.size() - RCB_TEXT_VALUE_COLUMN;
+  if (st.value_first == st.value_end) out.pop_back();  // an empty list: no line ends in a blank
   for (size_t i = st.value_first; i < st.value_end; i++) {
     const rcl::token& t = walk.tokens[i];
     size_t width = t.text.size() + (t.quoted ? 2 : 0);
-    if (i > st.value_first && out.size() - line_start + 1 + width > LINE_WIDTH) {
+    if (i > st.value_first && !rcb_text_fits(out.size() - line_start, width)) {
       out += '\n';
       line_start = out.size();
-      out.append(VALUE_COLUMN, ' ');
-    } else {
+      out.append(RCB_TEXT_VALUE_COLUMN, ' ');
+    } else if (i > st.value_first) {
       out += ' ';
     }
     append_token(out, t);

@@ -8,11 +8,6 @@
 
 namespace rclfmt {
 
-/// The longest line format_rcl writes, unless one name alone is longer.
-constexpr size_t LINE_WIDTH = 79;
-/// Where a statement's value begins, and its continuation lines.
-constexpr size_t VALUE_COLUMN = 17;
-
 /// What formatting a text gave.
 struct format_result {
   bool formatted = false;  // false: the text has an error and was not formatted
@@ -23,12 +18,13 @@ struct format_result {
   rcl::diagnostic error_record;
 };
 
-/// Lays text out one statement a line in the order written: the keyword in
-/// lower case padded to 15 columns, ": ", and the value; a list's names in
-/// the order written, separated by one blank and wrapped at LINE_WIDTH under
-/// a VALUE_COLUMN indent; identifiers in lower case, literal strings as
-/// written; a missing colon inserted. A text that does not compile is not
-/// formatted. The result compiles to the same settings as text.
+/// Lays text out one statement a line in the order written, as rcb_format.h
+/// lays it out: the keyword in lower case padded to 15 columns, ": ", and the
+/// value; a list's names in the order written, separated by one blank and
+/// wrapped at RCB_TEXT_LINE_WIDTH under a RCB_TEXT_VALUE_COLUMN indent;
+/// identifiers in lower case, literal strings as written; a missing colon
+/// inserted. A text that does not compile is not formatted. The result
+/// compiles to the same settings as text.
 format_result format_rcl(const std::string& text);
 
 }  // namespace rclfmt

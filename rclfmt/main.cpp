@@ -1,16 +1,20 @@
 // rclfmt: lays RCL files out in the one style rcbdump writes.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/read_file.h"
+#include "common/replace_file.h"
+#ifdef RCLFMT_TEST_SEAMS
+#include "common/test_seams.h"
+#endif
 #include "rclfmt/format.h"
-#include "rclfmt/replace.h"
 #include "velt_version.h"
 #include "veltc/report.h"
 
@@ -35,26 +39,39 @@ struct options {
   std::vector<std::string> files;
 };
 
-bool read_whole(const std::string& path, std::string& text) {
-  if (path == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return !std::cin.bad();
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  text = all.str();
-  return !in.bad();
+// The replacement's seams: none, but in the test build rclfmt_seams.
+velt::replace_seams seams() {
+#ifdef RCLFMT_TEST_SEAMS
+  return velt::seams_from_environment("RCLFMT_SEAM_");
+#else
+  return {};
+#endif
+}
+
+// Reads path ("-": standard input) whole; st gets the file's status.
+velt::read_outcome read_whole(const std::string& path, std::string& text, struct stat& st) {
+  if (path != "-") return velt::read_file(AT_FDCWD, path.c_str(), text, {}, &st);
+  if (fstat(0, &st) != 0) return {velt::READ_FAILED, errno};
+  return velt::read_all(0, text);
+}
+
+// Why a replacement failed, after "rclfmt: PATH: ".
+std::string replace_failure(const velt::replace_outcome& out) {
+  const char* reason = std::strerror(out.error ? out.error : EIO);
+  if (out.result == velt::CANNOT_CREATE) return std::string("cannot replace it: ") + reason;
+  return std::string("cannot write: ") + reason;
 }
 
 // Formats one file as the options say; returns 0, CHANGED or FAILED.
-int format_one(const options& opt, const std::string& path) {
+int format_one(const options& opt, const velt::replace_context& ctx, const std::string& path) {
   std::string text;
-  errno = 0;
-  if (!read_whole(path, text)) {
+  struct stat st;
+  const velt::read_outcome read = read_whole(path, text, st);
+  if (read.status != velt::READ_WHOLE) {
     std::fprintf(stderr, "rclfmt: %s: cannot read: %s\n", path.c_str(),
-                 std::strerror(errno ? errno : EIO));
+                 std::strerror(read.status == velt::READ_NO_MEMORY ? ENOMEM
+                               : read.error                        ? read.error
+                                                                   : EIO));
     return FAILED;
   }
   const rclfmt::format_result result = rclfmt::format_rcl(text);
@@ -70,9 +87,18 @@ int format_one(const options& opt, const std::string& path) {
   if (opt.check && changed) std::printf("%s\n", path.c_str());
   if (opt.write && path != "-") {
     if (!changed) return 0;
-    std::string error = rclfmt::replace_whole(path, result.text);
-    if (!error.empty()) {
-      std::fprintf(stderr, "rclfmt: %s: %s\n", path.c_str(), error.c_str());
+    if (!S_ISREG(st.st_mode)) {
+      std::fprintf(stderr, "rclfmt: %s: not a regular file\n", path.c_str());
+      return FAILED;
+    }
+    // No same-file refusal: the file read is the one replaced. Should it go
+    // between the read and the write, the new one gets 0600 less the umask,
+    // as a new RCB file does.
+    iovec piece = {const_cast<char*>(result.text.data()), result.text.size()};
+    const velt::replace_outcome out =
+        velt::replace_file(path, 0600, velt::file_content{&piece, 1}, ctx);
+    if (out.result != velt::REPLACED) {
+      std::fprintf(stderr, "rclfmt: %s: %s\n", path.c_str(), replace_failure(out).c_str());
       return FAILED;
     }
     return opt.check ? CHANGED : 0;
@@ -108,9 +134,12 @@ int main(int argc, char** argv) {
     }
   }
   if (opt.files.empty()) opt.files.push_back("-");
+  velt::replace_context ctx;
+  ctx.seams = seams();
+  ctx.temp_prefix = ".rclfmt-";
   int status = 0;
   for (const std::string& path : opt.files) {
-    int one = format_one(opt, path);
+    int one = format_one(opt, ctx, path);
     if (one == FAILED || status == FAILED)
       status = FAILED;
     else if (one == CHANGED)

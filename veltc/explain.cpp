@@ -1,12 +1,7 @@
 #include "veltc/explain.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <new>
-
 #include "common/rcl_name.h"
-#include "common/retry.h"
+#include "common/read_file.h"
 
 namespace veltc {
 
@@ -46,20 +41,13 @@ rcl::compile_result explain_file(int fd, size_t piece, const std::string& name,
   // explanation is asked of files that people write, not of generated ones
   // of millions of names.
   std::string text;
-  try {
-    for (;;) {
-      size_t used = text.size();
-      text.resize(used + piece);
-      ssize_t n = velt::retry_on_eintr([&] { return read(fd, &text[used], piece); });
-      if (n < 0) {
-        *read_error = errno;
-        return rcl::READ_FAILED;
-      }
-      text.resize(used + static_cast<size_t>(n));
-      if (n == 0) break;
-    }
-  } catch (const std::bad_alloc&) {
-    return rcl::OUT_OF_MEMORY;
+  velt::read_options whole;
+  whole.piece = piece;
+  const velt::read_outcome read = velt::read_all(fd, text, whole);
+  if (read.status == velt::READ_NO_MEMORY) return rcl::OUT_OF_MEMORY;
+  if (read.status != velt::READ_WHOLE) {
+    *read_error = read.error;
+    return rcl::READ_FAILED;
   }
   printing_sink sink(out, gnu);
   rcl::decision decided[RCB_LIST_COUNT];

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "common/replace_file.h"
 #include "veltc/options.h"
-#include "veltc/replace_file.h"
 
 namespace veltc {
 
@@ -26,7 +26,7 @@ void print_logo(FILE* out);
 /// reported, a missing file left to the run to report. Returns 1 when progname
 /// names an RCL file to compile (possibly just written), 0 to stop.
 int analyze_command_line(const options& opt, std::string& progname, console& con,
-                         const replace_context& ctx);
+                         const velt::replace_context& ctx);
 
 /// The base name of name: no directory part (up to the last "/" or "\\"),
 /// nothing from the first "." of the last component on.
@@ -45,11 +45,16 @@ int file_exists(const std::string& name, std::string& progname);
 /// create RCL-file" when the file cannot be created or written (nothing is
 /// printed when ctx.ready refused).
 int make_default(const std::string& base_name, int full, const console& con,
-                 const replace_context& ctx);
+                 const velt::replace_context& ctx);
+
+/// What read_string found.
+enum answer_result { ANSWER_NONE = 0, ANSWER_READ = 1, ANSWER_NO_MEMORY = -1 };
 
 /// Reads one answer line from con.in into answer, without its line end (and a
-/// carriage return before it), up to its first NUL byte. Returns 1 for a non-empty line, 0 for an
-/// empty one or at the end of the input (also after a last line without a line end).
-int read_string(std::string& answer, console& con);
+/// carriage return before it), up to its first NUL byte. ANSWER_READ for a
+/// non-empty line; ANSWER_NONE for an empty one or at the end of the input
+/// (also after a last line without a line end) or a read error;
+/// ANSWER_NO_MEMORY when the line does not fit in memory.
+answer_result read_string(std::string& answer, console& con);
 
 }  // namespace veltc

@@ -2,34 +2,40 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
 
+#include "common/target_path.h"
+#ifdef VELTC_TEST_SEAMS
+#include "common/test_seams.h"
+#endif
 #include "veltc/front_end.h"
 #include "veltc/options.h"
 #include "veltc/process_start.h"
 #include "veltc/report.h"
 #include "veltc/run.h"
-#include "veltc/target_path.h"
 
 namespace {
 
 // The test build reads its seams from the environment; veltc itself has none.
-veltc::replace_seams seams() {
-  veltc::replace_seams s;
+velt::replace_seams seams() {
 #ifdef VELTC_TEST_SEAMS
-  if (const char* v = std::getenv("VELTC_SEAM_SIGNAL")) s.signal_before_commit = std::atoi(v);
-  s.named_temp_only = std::getenv("VELTC_SEAM_NAMED_TEMP") != nullptr;
-  s.fail_sync = std::getenv("VELTC_SEAM_FAIL_SYNC") != nullptr;
-  s.fail_close = std::getenv("VELTC_SEAM_FAIL_CLOSE") != nullptr;
-  if (const char* v = std::getenv("VELTC_SEAM_FAIL_READ_AT")) s.fail_read_at = std::atoll(v);
-  s.fail_dir_sync = std::getenv("VELTC_SEAM_FAIL_DIR_SYNC") != nullptr;
-  if (const char* v = std::getenv("VELTC_SEAM_TRACE"))
-    s.trace_fd = open(v, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  return velt::seams_from_environment("VELTC_SEAM_");
+#else
+  return {};
 #endif
-  return s;
+}
+
+// Not the replacement's but the run's: reading the RCL file fails (EIO) at
+// this byte, as a disk that fails in the middle of a file; -1 for none.
+int64_t fail_read_at() {
+#ifdef VELTC_TEST_SEAMS
+  if (const char* v = std::getenv("VELTC_SEAM_FAIL_READ_AT")) return std::atoll(v);
+#endif
+  return -1;
 }
 
 }  // namespace
@@ -40,7 +46,7 @@ int main(int argc, char** argv) {
   // With the RCB bytes on standard output (--rcb=-, or a path that is
   // standard output's own file), every message and prompt goes to standard
   // error, so that standard output holds those bytes and nothing else.
-  const bool rcb_on_stdout = opt.has_rcb && (opt.rcb == "-" || veltc::is_standard_output(opt.rcb));
+  const bool rcb_on_stdout = opt.has_rcb && (opt.rcb == "-" || velt::is_standard_output(opt.rcb));
   FILE* messages = rcb_on_stdout ? stderr : stdout;
   veltc::console con{stdin, messages, opt.gnu_diagnostics ? stderr : nullptr};
   // Every message must have reached its output (with --diagnostics=gnu,
@@ -50,8 +56,9 @@ int main(int argc, char** argv) {
     return !start.stdout_closed && std::fflush(messages) == 0 && !std::ferror(messages) &&
            !(con.gnu && std::ferror(con.gnu));
   };
-  veltc::replace_context ctx{output_ok, seams()};
+  velt::replace_context ctx{output_ok, seams()};
   ctx.sync = !opt.no_sync;
+  ctx.temp_prefix = ".veltc-";
   int status = 255;
   veltc::run_files files;
   try {
@@ -97,6 +104,7 @@ int main(int argc, char** argv) {
       files.check = opt.check;
       files.explain = opt.has_explain;
       files.explain_name = opt.explain;
+      files.fail_read_at = fail_read_at();
       if (settled && veltc::veltc(files, messages, ctx) == 0) {
         if (!opt.quiet) std::fputs("DONE\n", messages);
         status = 0;

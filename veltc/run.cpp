@@ -18,32 +18,32 @@ rcl::compile_result compile(const rcl::compile_input& input, rcl::settings& s, F
 }
 
 int write_rcb_file(const run_files& files, const rcl::settings& s, FILE* out,
-                   const replace_context& ctx, const struct stat* rcl) {
+                   const velt::replace_context& ctx, const struct stat* rcl) {
   // One write for the whole file: a small one is written with one system
   // call rather than up to ten.
   rcl::rcb_pieces pieces;
   rcl::gather_rcb(s, pieces);
-  const file_content content{pieces.piece, pieces.count};
-  replace_outcome outcome = files.rcb_on_stdout
-                                ? write_whole(1, content, ctx, rcl)
-                                : replace_file(files.rcb_path, 0600, content, ctx, rcl);
+  const velt::file_content content{pieces.piece, pieces.count};
+  velt::replace_outcome outcome = files.rcb_on_stdout
+                                      ? velt::write_whole(1, content, ctx, rcl)
+                                      : velt::replace_file(files.rcb_path, 0600, content, ctx, rcl);
   const char* base = files.base_name.c_str();
   switch (outcome.result) {
-    case REPLACED:
+    case velt::REPLACED:
       return 0;
-    case CANNOT_CREATE:
+    case velt::CANNOT_CREATE:
       report_file_failure(out, files.gnu, files.rcb_path, outcome.error,
                           "Error : ", "Cannot create RCB file \"%s\".", base);
       return -1;
-    case CANNOT_WRITE:
+    case velt::CANNOT_WRITE:
       report_file_failure(out, files.gnu, files.rcb_path, outcome.error,
                           "Error : ", "Cannot write RCB file \"%s\".", base);
       return -1;
-    case SAME_AS_SOURCE:
+    case velt::SAME_AS_SOURCE:
       report_file_failure(out, files.gnu, files.rcb_path, 0,
                           "Error : ", "The RCB file would replace the RCL file \"%s\".", base);
       return -1;
-    case NOT_READY:
+    case velt::NOT_READY:
       break;
   }
   return -1;
@@ -79,7 +79,7 @@ int open_rcl(const run_files& files) {
 
 }  // namespace
 
-int veltc(const run_files& files, FILE* out, const replace_context& ctx) {
+int veltc(const run_files& files, FILE* out, const velt::replace_context& ctx) {
   const char* base = files.base_name.c_str();
   gnu_sink sink{files.gnu, files.rcl_path};
   const gnu_sink* gnu = files.gnu ? &sink : nullptr;
@@ -100,7 +100,7 @@ int veltc(const run_files& files, FILE* out, const replace_context& ctx) {
   rcl::compile_result result =
       files.explain
           ? explain_file(fd, 1 << 16, files.explain_name, files.rcl_path, s, out, gnu, &read_error)
-          : compile(rcl::file_input(fd, 1 << 16, ctx.seams.fail_read_at), s, out, gnu,
+          : compile(rcl::file_input(fd, 1 << 16, files.fail_read_at), s, out, gnu,
                     {files.check ? rcl::REPORT_EVERY_ERROR : rcl::STOP_AT_FIRST_ERROR, nullptr,
                      &read_error});
   if (!files.rcl_on_stdin) close(fd);

@@ -5,12 +5,13 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "common/replace_file.h"
 #include "rcl/compile.h"
 #include "rcl/settings.h"
-#include "veltc/replace_file.h"
 #include "veltc/report.h"
 
 namespace veltc {
@@ -34,6 +35,7 @@ struct run_files {
   bool check = false;          // --check: compile and report every error, write nothing
   bool explain = false;        // with check: print which statements decided explain_name
   std::string explain_name;    // as the command line gave it
+  int64_t fail_read_at = -1;   // a test seam: if not -1, the read fails (EIO) at this byte
 };
 
 /// The files of base_name in the current directory.
@@ -53,7 +55,7 @@ run_files stdin_files();
 /// replace the RCL file" with files.base_name to out (nothing when ctx.ready
 /// refused) and returns -1; else returns 0.
 int write_rcb_file(const run_files& files, const rcl::settings& s, FILE* out,
-                   const replace_context& ctx, const struct stat* rcl);
+                   const velt::replace_context& ctx, const struct stat* rcl);
 
 /// The compilation run: reads files.rcl_path, compiles it and writes the RCB
 /// file through ctx (with files.check, every error of the text is reported
@@ -61,6 +63,6 @@ int write_rcb_file(const run_files& files, const rcl::settings& s, FILE* out,
 /// files.explain_name follows; without check the run stops at the first error). Every message goes
 /// to out. Returns 0 when the RCB file was written (or, with files.check,
 /// would be), else -1 (after a message, unless ctx.ready refused).
-int veltc(const run_files& files, FILE* out, const replace_context& ctx);
+int veltc(const run_files& files, FILE* out, const velt::replace_context& ctx);
 
 }  // namespace veltc

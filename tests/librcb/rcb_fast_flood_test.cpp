@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "handmade_rcb.h"
 #include "name_hash.h"
 #include "rcb.h"
-#include "rcbdump_image.h"
 
 namespace {
 

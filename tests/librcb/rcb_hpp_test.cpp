@@ -10,8 +10,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "handmade_rcb.h"
 #include "rcb.hpp"
-#include "rcbdump_image.h"
 #include "run_program.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "handmade_rcb.h"
 #include "rcb.h"
 #include "rcb_refusals.h"
 #include "rcb_settings.h"
-#include "rcbdump_image.h"
 #include "rcl/rcb_writer.h"
 #include "run_program.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "handmade_rcb.h"
 #include "rcb.h"
-#include "rcbdump_image.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "handmade_rcb.h"
 #include "rcb.h"
-#include "rcbdump_image.h"
 #include "run_program.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <cstdio>
 #include <string>
 
+#include "handmade_rcb.h"
 #include "rcb.h"
 #include "rcb_refusals.h"
-#include "rcbdump_image.h"
 #include "run_program.h"
 
 namespace {
@@ -219,6 +219,40 @@ TEST(RcbRead, WaitsForTheNulOfALongestNameCutByARead) {
   ASSERT_TRUE(testsupport::write_file(path, bytes));
   EXPECT_EQ(refusal_in_little_memory(path), "0 ");
   EXPECT_EQ(refusal_in_little_memory("", bytes, static_cast<int64_t>(bytes.size())), "0 ");
+}
+
+// A regular file of 1 MiB is read whole in one read, one byte more in parts:
+// either way every name arrives, at the block's end too.
+TEST(RcbRead, OpensAFileEitherSideOfTheWholeReadsBound) {
+  testsupport::temp_dir dir;
+  for (size_t size : {size_t{1} << 20, (size_t{1} << 20) + 1}) {
+    SCOPED_TRACE(size);
+    std::string block;
+    size_t count = 0;
+    for (; size - RCB_HEADER_BYTES - block.size() >= 22; count++) {
+      char name[16];
+      std::snprintf(name, sizeof name, "n%09zu", count);
+      block += std::string(name) + '\0';
+    }
+    std::string last = "z" + std::string(size - RCB_HEADER_BYTES - block.size() - 2, 'x');
+    block += last + '\0';
+    count++;
+    image img;
+    img.set(rcb_word_count(RCB_DEBUG), static_cast<int32_t>(count))
+        .set(rcb_word_bytes(RCB_DEBUG), static_cast<int32_t>(block.size()))
+        .append(block);
+    std::string path = dir.file("bound.rcb");
+    ASSERT_TRUE(testsupport::write_file(path, img.bytes()));
+    ASSERT_EQ(img.bytes().size(), size);
+    rcb_file* f = nullptr;
+    rcb_error err;
+    ASSERT_EQ(rcb_open(path.c_str(), &f, &err), RCB_OK) << err.message;
+    EXPECT_EQ(rcb_count(f, RCB_DEBUG), count);
+    EXPECT_EQ(rcb_enabled(f, RCB_DEBUG, "n000000000", 10), 1);
+    EXPECT_EQ(rcb_enabled(f, RCB_DEBUG, last.data(), last.size()), 1);
+    EXPECT_EQ(rcb_enabled(f, RCB_DEBUG, "n", 1), 0);
+    rcb_close(f);
+  }
 }
 
 // A descriptor is read from where it stands, and its size counted from there.

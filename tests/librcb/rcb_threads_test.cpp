@@ -1,5 +1,7 @@
-// One open RCB file queried from several threads at once: every thread gets
-// every answer right (the sanitizer build runs this too).
+// One open RCB file queried from several threads at once, and threads that
+// open files at once as their process's first opens (the process's key is
+// drawn then): every thread gets every answer right (the thread sanitizer's
+// build runs these too).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,8 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "handmade_rcb.h"
 #include "rcb.h"
-#include "rcbdump_image.h"
+#include "run_program.h"
 
 namespace {
 
@@ -53,6 +56,39 @@ TEST(RcbThreads, ManyThreadsQueryOneFile) {
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(wrong.load(), 0);
   rcb_close(f);
+}
+
+// CTest runs each test in a process of its own, so these opens are the
+// process's first: the threads race to draw and publish its key.
+TEST(RcbThreads, ThreadsOpenFilesAtOnceAsTheProcesssFirstOpens) {
+  constexpr int THREADS = 8, OPENS = 50;
+  testsupport::temp_dir dir;
+  std::string path = dir.file("first.rcb");
+  std::string bytes =
+      image().names(RCB_PRECONDITION, {"deposit", "withdraw"}).names(RCB_DEBUG, {"scan"}).bytes();
+  ASSERT_TRUE(testsupport::write_file(path, bytes));
+  std::atomic<bool> go{false};
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < THREADS; t++) {
+    threads.emplace_back([&, t] {
+      while (!go.load()) std::this_thread::yield();
+      for (int i = 0; i < OPENS; i++) {
+        rcb_file* f = nullptr;
+        rcb_error err;
+        int code = (t + i) % 2 == 0 ? rcb_open(path.c_str(), &f, &err)
+                                    : rcb_load(bytes.data(), bytes.size(), "first.rcb", &f, &err);
+        if (code != RCB_OK || rcb_enabled(f, RCB_PRECONDITION, "withdraw", 8) != 1 ||
+            rcb_enabled(f, RCB_PRECONDITION, "scan", 4) != 0 ||
+            rcb_enabled(f, RCB_DEBUG, "scan", 4) != 1)
+          wrong++;
+        rcb_close(f);
+      }
+    });
+  }
+  go = true;
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "rcbdump_image.h"
+#include "handmade_rcb.h"
 
 namespace rcbtest {
 

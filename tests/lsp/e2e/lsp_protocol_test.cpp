@@ -36,120 +36,126 @@ TEST(LanguageServer, SessionsGiveTheExpectedReplies) {
   std::vector<std::string> own;  // keeps the texts built below alive
   auto keep = [&own](std::string s) { return own.emplace_back(std::move(s)).c_str(); };
   own.reserve(64);
-  const session_case cases[] = {
-      {"misspelt keyword: diagnostic and quick fix",
-       nullptr,
-       misspelt,
-       {keep(with_doc(
-           R"({"jsonrpc":"2.0","id":1,"method":"textDocument/codeAction","params":{DOC,"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":0}},"context":{"diagnostics":[]}}})"))},
-       {diag_misspelt,
-        R"({"jsonrpc":"2.0","id":1,"result":[{"title":"Change \"postcondtion\" to \"postcondition\"","kind":"quickfix","isPreferred":true,"diagnostics":[{"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":12}},"severity":1,"code":"unexpected-token","source":"rcl","message":"Unexpected token \"postcondtion\"."}],"edit":{"changes":{"file:///w/a.rcl":[{"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":12}},"newText":"postcondition"}]}}}]})"}},
-      {"the fix applied as an incremental change clears the diagnostic",
-       nullptr,
-       misspelt,
-       {R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":"file:///w/a.rcl","version":2},"contentChanges":[{"range":{"start":{"line":1,"character":8},"end":{"line":1,"character":8}},"text":"i"}]}})"},
-       {diag_misspelt,
-        R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":2,"diagnostics":[]}})"}},
-      {"a misspelt keyword after a list, read as a name: the fix is on the name",
-       nullptr,
-       "precondition : a\npostcondtion : foo\n",
-       {keep(with_doc(
-           R"({"jsonrpc":"2.0","id":1,"method":"textDocument/codeAction","params":{DOC,"range":{"start":{"line":1,"character":13},"end":{"line":1,"character":14}},"context":{"diagnostics":[]}}})"))},
-       {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":1,"character":13},"end":{"line":1,"character":14}},"severity":1,"code":"unexpected-token","source":"rcl","message":"Unexpected token \":\"."}]}})", R"({"jsonrpc":"2.0","id":1,"result":[{"title":"Change \"postcondtion\" to \"postcondition\"","kind":"quickfix","isPreferred":true,"diagnostics":[{"range":{"start":{"line":1,"character":13},"end":{"line":1,"character":14}},"severity":1,"code":"unexpected-token","source":"rcl","message":"Unexpected token \":\"."}],"edit":{"changes":{"file:///w/a.rcl":[{"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":12}},"newText":"postcondition"}]}}}]})"}},
-      {"UTF-16 columns: the marker stands under the character",
-       nullptr,
-       "debug : \"\xC3\xA9\xC3\xA9\xF0\x9F\x98\x80\" 12\n",
-       {},
-       {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":0,"character":15},"end":{"line":0,"character":17}},"severity":1,"code":"unexpected-token","source":"rcl","message":"Unexpected token \"12\"."}]}})"}},
-      {"UTF-8 columns when the client offers them",
-       R"(["utf-8","utf-16"])",
-       "debug : \"\xC3\xA9\xC3\xA9\xF0\x9F\x98\x80\" 12\n",
-       {},
-       {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":0,"character":19},"end":{"line":0,"character":21}},"severity":1,"code":"unexpected-token","source":"rcl","message":"Unexpected token \"12\"."}]}})"}},
-      {"every error of the file, each token stepped over; a hover says what the rest gives",
-       nullptr,
-       "threshold : x\ntrace : a $ b\ncollect : maybe\ndebug : d\n",
-       {keep(with_doc(
-           R"({"jsonrpc":"2.0","id":1,"method":"textDocument/hover","params":{DOC,"position":{"line":3,"character":8}}})"))},
-       {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":0,"character":12},"end":{"line":0,"character":13}},"severity":1,"code":"number-expected","source":"rcl","message":"Number expected after \"threshold\"."},{"range":{"start":{"line":1,"character":10},"end":{"line":1,"character":11}},"severity":1,"code":"unrecognized-symbol","source":"rcl","message":"Unrecognized symbol."},{"range":{"start":{"line":2,"character":10},"end":{"line":2,"character":15}},"severity":1,"code":"on-off-expected","source":"rcl","message":"\"on\" or \"off\" expected after \"collect\"."}]}})",
-        R"({"jsonrpc":"2.0","id":1,"result":{"contents":{"kind":"markdown","value":"**d** (the file has an error: no RCB file is written; the statements without an error say)\n\n- debug: enabled, by the debug statement in line 4"},"range":{"start":{"line":3,"character":8},"end":{"line":3,"character":9}}}})"}},
-      {"missing colon: a warning and the fix that inserts it", nullptr, "debug a\n", {keep(with_doc(R"({"jsonrpc":"2.0","id":1,"method":"textDocument/codeAction","params":{DOC,"range":{"start":{"line":0,"character":6},"end":{"line":0,"character":6}},"context":{"diagnostics":[]}}})"))}, {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":0,"character":6},"end":{"line":0,"character":7}},"severity":2,"code":"colon-expected","source":"rcl","message":"\":\" expected after \"debug\" - inserted."}]}})", R"({"jsonrpc":"2.0","id":1,"result":[{"title":"Insert \":\" after \"debug\"","kind":"quickfix","isPreferred":true,"diagnostics":[{"range":{"start":{"line":0,"character":6},"end":{"line":0,"character":7}},"severity":2,"code":"colon-expected","source":"rcl","message":"\":\" expected after \"debug\" - inserted."}],"edit":{"changes":{"file:///w/a.rcl":[{"range":{"start":{"line":0,"character":5},"end":{"line":0,"character":5}},"newText":":"}]}}}]})"}},
-      {"lints: a name twice, names thrown away by a later all",
-       nullptr,
-       "debug : a a\ndebug : all\n",
-       {},
-       {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":0,"character":10},"end":{"line":0,"character":11}},"severity":2,"code":"duplicate-name","source":"rcl","message":"\"a\" is given to the debug list already, in line 1."},{"range":{"start":{"line":0,"character":8},"end":{"line":0,"character":11}},"severity":2,"code":"discarded-names","source":"rcl","message":"These names are thrown away by \"all\" in line 2."}]}})"}},
-      {"lints and a hover name the line an editor shows: a literal's line feed counts",
-       nullptr,
-       "debug : \"x\ny\" a\ndebug : a\ndebug : all\n",
-       {keep(with_doc(
-           R"({"jsonrpc":"2.0","id":1,"method":"textDocument/hover","params":{DOC,"position":{"line":2,"character":8}}})"))},
-       {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":2,"character":8},"end":{"line":2,"character":9}},"severity":2,"code":"duplicate-name","source":"rcl","message":"\"a\" is given to the debug list already, in line 2."},{"range":{"start":{"line":0,"character":8},"end":{"line":1,"character":4}},"severity":2,"code":"discarded-names","source":"rcl","message":"These names are thrown away by \"all\" in line 4."},{"range":{"start":{"line":2,"character":8},"end":{"line":2,"character":9}},"severity":2,"code":"discarded-names","source":"rcl","message":"These names are thrown away by \"all\" in line 4."}]}})",
-        R"({"jsonrpc":"2.0","id":1,"result":{"contents":{"kind":"markdown","value":"**a**\n\n- debug: all, by the debug statement in line 4"},"range":{"start":{"line":2,"character":8},"end":{"line":2,"character":9}}}})"}},
-      {"a name again in a later statement of the list, until the list is set again",
-       nullptr,
-       "debug : a\ndebug : b a\ndebug : none\ndebug : a\n",
-       {},
-       {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":1,"character":10},"end":{"line":1,"character":11}},"severity":2,"code":"duplicate-name","source":"rcl","message":"\"a\" is given to the debug list already, in line 1."},{"range":{"start":{"line":0,"character":8},"end":{"line":0,"character":9}},"severity":2,"code":"discarded-names","source":"rcl","message":"These names are thrown away by \"none\" in line 3."},{"range":{"start":{"line":1,"character":8},"end":{"line":1,"character":11}},"severity":2,"code":"discarded-names","source":"rcl","message":"These names are thrown away by \"none\" in line 3."}]}})"}},
-      {"a postcondition's copy to the precondition list is no duplicate; its all throws "
-       "the "
-       "precondition names away",
-       nullptr,
-       "postcondition : a\nprecondition : a b\npostcondition : all\n",
-       {},
-       {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":0,"character":16},"end":{"line":0,"character":17}},"severity":2,"code":"discarded-names","source":"rcl","message":"These names are thrown away by \"all\" in line 3."},{"range":{"start":{"line":1,"character":15},"end":{"line":1,"character":18}},"severity":2,"code":"discarded-names","source":"rcl","message":"These names are thrown away by \"all\" in line 3."}]}})"}},
-      {"completion after a switch and after a list keyword",
-       nullptr,
-       "collect : \ndebug : x\nch",
-       {keep(with_doc(
-            R"({"jsonrpc":"2.0","id":1,"method":"textDocument/completion","params":{DOC,"position":{"line":0,"character":10}}})")),
-        keep(with_doc(
-            R"({"jsonrpc":"2.0","id":2,"method":"textDocument/completion","params":{DOC,"position":{"line":1,"character":8}}})"))},
-       {nullptr,
-        R"({"jsonrpc":"2.0","id":1,"result":[{"label":"on","kind":12,"documentation":{"kind":"markdown","value":"Value of a switch statement: the switch is on."}},{"label":"off","kind":12,"documentation":{"kind":"markdown","value":"Value of a switch statement: the switch is off."}}]})",
-        R"({"jsonrpc":"2.0","id":2,"result":[{"label":"all","kind":12,"documentation":{"kind":"markdown","value":"Value of a list statement: the list stands for every name."}},{"label":"none","kind":12,"documentation":{"kind":"markdown","value":"Value of a list statement: the list is emptied and stands for no name."}},{"label":"ch","kind":6},{"label":"x","kind":6}]})"}},
-      {"hover on a name: the lists that enable it and the deciding statements",
-       nullptr,
-       "postcondition : x\ndebug : all\n",
-       {keep(with_doc(
-            R"({"jsonrpc":"2.0","id":1,"method":"textDocument/hover","params":{DOC,"position":{"line":0,"character":16}}})")),
-        keep(with_doc(
-            R"({"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{DOC,"position":{"line":1,"character":1}}})"))},
-       {nullptr,
-        R"({"jsonrpc":"2.0","id":1,"result":{"contents":{"kind":"markdown","value":"**x**\n\n- precondition: enabled, by the postcondition statement in line 1\n- postcondition: enabled, by the postcondition statement in line 1\n- debug: all, by the debug statement in line 2"},"range":{"start":{"line":0,"character":16},"end":{"line":0,"character":17}}}})",
-        R"({"jsonrpc":"2.0","id":2,"result":{"contents":{"kind":"markdown","value":"**debug**: List statement: the routines whose debug instructions run. `all`, `none`, or names that add to the list."},"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":5}}}})"}},
-      {"document symbols, one a statement",
-       nullptr,
-       "debug : a \"B\"\nthreshold : 7\n",
-       {keep(with_doc(
-           R"({"jsonrpc":"2.0","id":1,"method":"textDocument/documentSymbol","params":{DOC}})"))},
-       {nullptr,
-        R"({"jsonrpc":"2.0","id":1,"result":[{"name":"debug","detail":"a \"B\"","kind":18,"range":{"start":{"line":0,"character":0},"end":{"line":0,"character":13}},"selectionRange":{"start":{"line":0,"character":0},"end":{"line":0,"character":5}}},{"name":"threshold","detail":"7","kind":16,"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":13}},"selectionRange":{"start":{"line":1,"character":0},"end":{"line":1,"character":9}}}]})"}},
-      {"formatting: one edit with rclfmt's text",
-       nullptr,
-       "DEBUG a  b\n",
-       {keep(with_doc(
-           R"({"jsonrpc":"2.0","id":1,"method":"textDocument/formatting","params":{DOC,"options":{"tabSize":2,"insertSpaces":true}}})"))},
-       {nullptr,
-        R"({"jsonrpc":"2.0","id":1,"result":[{"range":{"start":{"line":0,"character":0},"end":{"line":1,"character":0}},"newText":"debug          : a b\n"}]})"}},
-      {"bad input: not JSON, no method, an unknown method, bad params",
-       nullptr,
-       "",
-       {"{oops", R"([1,2])", R"({"jsonrpc":"2.0","id":1,"method":"no/such"})",
-        R"({"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{"textDocument":7}})",
-        R"({"jsonrpc":"2.0","id":{"x":1},"method":"shutdown"})"},
-       {R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"not JSON"}})",
-        R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"not a request or notification"}})",
-        R"({"jsonrpc":"2.0","id":1,"error":{"code":-32601,"message":"unknown method no/such"}})",
-        "INVALID_PARAMS 2",
-        R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"the id is neither a number nor a string"}})"}},
-      {"missing colon before a keyword: the fix goes after the first",
-       nullptr,
-       "check postcondition: all\n",
-       {keep(with_doc(
-           R"({"jsonrpc":"2.0","id":1,"method":"textDocument/codeAction","params":{DOC,"range":{"start":{"line":0,"character":6},"end":{"line":0,"character":6}},"context":{"diagnostics":[]}}})"))},
-       {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":0,"character":6},"end":{"line":0,"character":19}},"severity":2,"code":"colon-expected","source":"rcl","message":"\":\" expected after \"check\" - inserted."}]}})", R"({"jsonrpc":"2.0","id":1,"result":[{"title":"Insert \":\" after \"check\"","kind":"quickfix","isPreferred":true,"diagnostics":[{"range":{"start":{"line":0,"character":6},"end":{"line":0,"character":19}},"severity":2,"code":"colon-expected","source":"rcl","message":"\":\" expected after \"check\" - inserted."}],"edit":{"changes":{"file:///w/a.rcl":[{"range":{"start":{"line":0,"character":5},"end":{"line":0,"character":5}},"newText":":"}]}}}]})"}},
-  };
+  const session_case cases[] =
+      {
+          {"misspelt keyword: diagnostic and quick fix",
+           nullptr,
+           misspelt,
+           {keep(with_doc(
+               R"({"jsonrpc":"2.0","id":1,"method":"textDocument/codeAction","params":{DOC,"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":0}},"context":{"diagnostics":[]}}})"))},
+           {diag_misspelt,
+            R"({"jsonrpc":"2.0","id":1,"result":[{"title":"Change \"postcondtion\" to \"postcondition\"","kind":"quickfix","isPreferred":true,"diagnostics":[{"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":12}},"severity":1,"code":"unexpected-token","source":"rcl","message":"Unexpected token \"postcondtion\"."}],"edit":{"changes":{"file:///w/a.rcl":[{"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":12}},"newText":"postcondition"}]}}}]})"}},
+          {"the fix applied as an incremental change clears the diagnostic",
+           nullptr,
+           misspelt,
+           {R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":"file:///w/a.rcl","version":2},"contentChanges":[{"range":{"start":{"line":1,"character":8},"end":{"line":1,"character":8}},"text":"i"}]}})"},
+           {diag_misspelt,
+            R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":2,"diagnostics":[]}})"}},
+          {"a misspelt keyword after a list, read as a name: the fix is on the name",
+           nullptr,
+           "precondition : a\npostcondtion : foo\n",
+           {keep(with_doc(
+               R"({"jsonrpc":"2.0","id":1,"method":"textDocument/codeAction","params":{DOC,"range":{"start":{"line":1,"character":13},"end":{"line":1,"character":14}},"context":{"diagnostics":[]}}})"))},
+           {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":1,"character":13},"end":{"line":1,"character":14}},"severity":1,"code":"unexpected-token","source":"rcl","message":"Unexpected token \":\"."}]}})",
+            R"({"jsonrpc":"2.0","id":1,"result":[{"title":"Change \"postcondtion\" to \"postcondition\"","kind":"quickfix","isPreferred":true,"diagnostics":[{"range":{"start":{"line":1,"character":13},"end":{"line":1,"character":14}},"severity":1,"code":"unexpected-token","source":"rcl","message":"Unexpected token \":\"."}],"edit":{"changes":{"file:///w/a.rcl":[{"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":12}},"newText":"postcondition"}]}}}]})"}},
+          {"UTF-16 columns: the marker stands under the character",
+           nullptr,
+           "debug : \"\xC3\xA9\xC3\xA9\xF0\x9F\x98\x80\" 12\n",
+           {},
+           {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":0,"character":15},"end":{"line":0,"character":17}},"severity":1,"code":"unexpected-token","source":"rcl","message":"Unexpected token \"12\"."}]}})"}},
+          {"UTF-8 columns when the client offers them",
+           R"(["utf-8","utf-16"])",
+           "debug : \"\xC3\xA9\xC3\xA9\xF0\x9F\x98\x80\" 12\n",
+           {},
+           {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":0,"character":19},"end":{"line":0,"character":21}},"severity":1,"code":"unexpected-token","source":"rcl","message":"Unexpected token \"12\"."}]}})"}},
+          {"every error of the file, each token stepped over; a hover says what the rest "
+           "gives",
+           nullptr,
+           "threshold : x\ntrace : a $ b\ncollect : maybe\ndebug : d\n",
+           {keep(with_doc(
+               R"({"jsonrpc":"2.0","id":1,"method":"textDocument/hover","params":{DOC,"position":{"line":3,"character":8}}})"))},
+           {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":0,"character":12},"end":{"line":0,"character":13}},"severity":1,"code":"number-expected","source":"rcl","message":"Number expected after \"threshold\"."},{"range":{"start":{"line":1,"character":10},"end":{"line":1,"character":11}},"severity":1,"code":"unrecognized-symbol","source":"rcl","message":"Unrecognized symbol."},{"range":{"start":{"line":2,"character":10},"end":{"line":2,"character":15}},"severity":1,"code":"on-off-expected","source":"rcl","message":"\"on\" or \"off\" expected after \"collect\"."}]}})", R"({"jsonrpc":"2.0","id":1,"result":{"contents":{"kind":"markdown","value":"**d** (the file has an error: no RCB file is written; the statements without an error say)\n\n- debug: enabled, by the debug statement in line 4"},"range":{"start":{"line":3,"character":8},"end":{"line":3,"character":9}}}})"}},
+          {"missing colon: a warning and the fix that inserts it",
+           nullptr,
+           "debug a\n",
+           {keep(with_doc(
+               R"({"jsonrpc":"2.0","id":1,"method":"textDocument/codeAction","params":{DOC,"range":{"start":{"line":0,"character":6},"end":{"line":0,"character":6}},"context":{"diagnostics":[]}}})"))},
+           {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":0,"character":6},"end":{"line":0,"character":7}},"severity":2,"code":"colon-expected","source":"rcl","message":"\":\" expected after \"debug\" - inserted."}]}})", R"({"jsonrpc":"2.0","id":1,"result":[{"title":"Insert \":\" after \"debug\"","kind":"quickfix","isPreferred":true,"diagnostics":[{"range":{"start":{"line":0,"character":6},"end":{"line":0,"character":7}},"severity":2,"code":"colon-expected","source":"rcl","message":"\":\" expected after \"debug\" - inserted."}],"edit":{"changes":{"file:///w/a.rcl":[{"range":{"start":{"line":0,"character":5},"end":{"line":0,"character":5}},"newText":":"}]}}}]})"}},
+          {"lints: a name twice, names thrown away by a later all",
+           nullptr,
+           "debug : a a\ndebug : all\n",
+           {},
+           {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":0,"character":10},"end":{"line":0,"character":11}},"severity":2,"code":"duplicate-name","source":"rcl","message":"\"a\" is given to the debug list already, in line 1."},{"range":{"start":{"line":0,"character":8},"end":{"line":0,"character":11}},"severity":2,"code":"discarded-names","source":"rcl","message":"These names are thrown away by \"all\" in line 2."}]}})"}},
+          {"lints and a hover name the line an editor shows: a literal's line feed counts",
+           nullptr,
+           "debug : \"x\ny\" a\ndebug : a\ndebug : all\n",
+           {keep(with_doc(
+               R"({"jsonrpc":"2.0","id":1,"method":"textDocument/hover","params":{DOC,"position":{"line":2,"character":8}}})"))},
+           {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":2,"character":8},"end":{"line":2,"character":9}},"severity":2,"code":"duplicate-name","source":"rcl","message":"\"a\" is given to the debug list already, in line 2."},{"range":{"start":{"line":0,"character":8},"end":{"line":1,"character":4}},"severity":2,"code":"discarded-names","source":"rcl","message":"These names are thrown away by \"all\" in line 4."},{"range":{"start":{"line":2,"character":8},"end":{"line":2,"character":9}},"severity":2,"code":"discarded-names","source":"rcl","message":"These names are thrown away by \"all\" in line 4."}]}})",
+            R"({"jsonrpc":"2.0","id":1,"result":{"contents":{"kind":"markdown","value":"**a**\n\n- debug: all, by the debug statement in line 4"},"range":{"start":{"line":2,"character":8},"end":{"line":2,"character":9}}}})"}},
+          {"a name again in a later statement of the list, until the list is set again",
+           nullptr,
+           "debug : a\ndebug : b a\ndebug : none\ndebug : a\n",
+           {},
+           {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":1,"character":10},"end":{"line":1,"character":11}},"severity":2,"code":"duplicate-name","source":"rcl","message":"\"a\" is given to the debug list already, in line 1."},{"range":{"start":{"line":0,"character":8},"end":{"line":0,"character":9}},"severity":2,"code":"discarded-names","source":"rcl","message":"These names are thrown away by \"none\" in line 3."},{"range":{"start":{"line":1,"character":8},"end":{"line":1,"character":11}},"severity":2,"code":"discarded-names","source":"rcl","message":"These names are thrown away by \"none\" in line 3."}]}})"}},
+          {"a postcondition's copy to the precondition list is no duplicate; its all "
+           "throws "
+           "the "
+           "precondition names away",
+           nullptr,
+           "postcondition : a\nprecondition : a b\npostcondition : all\n",
+           {},
+           {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":0,"character":16},"end":{"line":0,"character":17}},"severity":2,"code":"discarded-names","source":"rcl","message":"These names are thrown away by \"all\" in line 3."},{"range":{"start":{"line":1,"character":15},"end":{"line":1,"character":18}},"severity":2,"code":"discarded-names","source":"rcl","message":"These names are thrown away by \"all\" in line 3."}]}})"}},
+          {"completion after a switch and after a list keyword",
+           nullptr,
+           "collect : \ndebug : x\nch",
+           {keep(with_doc(
+                R"({"jsonrpc":"2.0","id":1,"method":"textDocument/completion","params":{DOC,"position":{"line":0,"character":10}}})")),
+            keep(with_doc(
+                R"({"jsonrpc":"2.0","id":2,"method":"textDocument/completion","params":{DOC,"position":{"line":1,"character":8}}})"))},
+           {nullptr,
+            R"({"jsonrpc":"2.0","id":1,"result":[{"label":"on","kind":12,"documentation":{"kind":"markdown","value":"Value of a switch statement: the switch is on."},"textEdit":{"range":{"start":{"line":0,"character":10},"end":{"line":0,"character":10}},"newText":"on"}},{"label":"off","kind":12,"documentation":{"kind":"markdown","value":"Value of a switch statement: the switch is off."},"textEdit":{"range":{"start":{"line":0,"character":10},"end":{"line":0,"character":10}},"newText":"off"}}]})", R"({"jsonrpc":"2.0","id":2,"result":[{"label":"all","kind":12,"documentation":{"kind":"markdown","value":"Value of a list statement: the list stands for every name."},"textEdit":{"range":{"start":{"line":1,"character":8},"end":{"line":1,"character":8}},"newText":"all"}},{"label":"none","kind":12,"documentation":{"kind":"markdown","value":"Value of a list statement: the list is emptied and stands for no name."},"textEdit":{"range":{"start":{"line":1,"character":8},"end":{"line":1,"character":8}},"newText":"none"}},{"label":"ch","kind":6,"textEdit":{"range":{"start":{"line":1,"character":8},"end":{"line":1,"character":8}},"newText":"ch"}},{"label":"x","kind":6,"textEdit":{"range":{"start":{"line":1,"character":8},"end":{"line":1,"character":8}},"newText":"x"}}]})"}},
+          {"hover on a name: the lists that enable it and the deciding statements",
+           nullptr,
+           "postcondition : x\ndebug : all\n",
+           {keep(with_doc(
+                R"({"jsonrpc":"2.0","id":1,"method":"textDocument/hover","params":{DOC,"position":{"line":0,"character":16}}})")),
+            keep(with_doc(
+                R"({"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{DOC,"position":{"line":1,"character":1}}})"))},
+           {nullptr, R"({"jsonrpc":"2.0","id":1,"result":{"contents":{"kind":"markdown","value":"**x**\n\n- precondition: enabled, by the postcondition statement in line 1\n- postcondition: enabled, by the postcondition statement in line 1\n- debug: all, by the debug statement in line 2"},"range":{"start":{"line":0,"character":16},"end":{"line":0,"character":17}}}})", R"({"jsonrpc":"2.0","id":2,"result":{"contents":{"kind":"markdown","value":"**debug**: List statement: the routines whose debug instructions run. `all`, `none`, or names that add to the list."},"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":5}}}})"}},
+          {"document symbols, one a statement",
+           nullptr,
+           "debug : a \"B\"\nthreshold : 7\n",
+           {keep(with_doc(
+               R"({"jsonrpc":"2.0","id":1,"method":"textDocument/documentSymbol","params":{DOC}})"))},
+           {nullptr,
+            R"({"jsonrpc":"2.0","id":1,"result":[{"name":"debug","detail":"a \"B\"","kind":18,"range":{"start":{"line":0,"character":0},"end":{"line":0,"character":13}},"selectionRange":{"start":{"line":0,"character":0},"end":{"line":0,"character":5}}},{"name":"threshold","detail":"7","kind":16,"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":13}},"selectionRange":{"start":{"line":1,"character":0},"end":{"line":1,"character":9}}}]})"}},
+          {"formatting: one edit with rclfmt's text",
+           nullptr,
+           "DEBUG a  b\n",
+           {keep(with_doc(
+               R"({"jsonrpc":"2.0","id":1,"method":"textDocument/formatting","params":{DOC,"options":{"tabSize":2,"insertSpaces":true}}})"))},
+           {nullptr,
+            R"({"jsonrpc":"2.0","id":1,"result":[{"range":{"start":{"line":0,"character":0},"end":{"line":1,"character":0}},"newText":"debug          : a b\n"}]})"}},
+          {"bad input: not JSON, no method, an unknown method, bad params",
+           nullptr,
+           "",
+           {"{oops", R"([1,2])", R"({"jsonrpc":"2.0","id":1,"method":"no/such"})",
+            R"({"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{"textDocument":7}})",
+            R"({"jsonrpc":"2.0","id":{"x":1},"method":"shutdown"})"},
+           {R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"not JSON"}})",
+            R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"not a request or notification"}})",
+            R"({"jsonrpc":"2.0","id":1,"error":{"code":-32601,"message":"unknown method no/such"}})",
+            "INVALID_PARAMS 2",
+            R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"the id is neither a number nor a string"}})"}},
+          {"missing colon before a keyword: the fix goes after the first",
+           nullptr,
+           "check postcondition: all\n",
+           {keep(with_doc(
+               R"({"jsonrpc":"2.0","id":1,"method":"textDocument/codeAction","params":{DOC,"range":{"start":{"line":0,"character":6},"end":{"line":0,"character":6}},"context":{"diagnostics":[]}}})"))},
+           {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":0,"character":6},"end":{"line":0,"character":19}},"severity":2,"code":"colon-expected","source":"rcl","message":"\":\" expected after \"check\" - inserted."}]}})",
+            R"({"jsonrpc":"2.0","id":1,"result":[{"title":"Insert \":\" after \"check\"","kind":"quickfix","isPreferred":true,"diagnostics":[{"range":{"start":{"line":0,"character":6},"end":{"line":0,"character":19}},"severity":2,"code":"colon-expected","source":"rcl","message":"\":\" expected after \"check\" - inserted."}],"edit":{"changes":{"file:///w/a.rcl":[{"range":{"start":{"line":0,"character":5},"end":{"line":0,"character":5}},"newText":":"}]}}}]})"}},
+      };
   expect_sessions(cases, std::size(cases));
 }
 
@@ -215,14 +221,118 @@ TEST(LanguageServer, NavigationAndRangeFormattingGiveTheExpectedReplies) {
             R"({"jsonrpc":"2.0","id":1,"result":[{"range":{"start":{"line":0,"character":0},"end":{"line":1,"character":0}},"newText":"debug          : a\nthreshold      : 5\n"}]})",
             R"({"jsonrpc":"2.0","id":2,"result":[{"range":{"start":{"line":2,"character":0},"end":{"line":3,"character":0}},"newText":"trace          : b\n"}]})",
             R"({"jsonrpc":"2.0","id":3,"result":[{"range":{"start":{"line":1,"character":0},"end":{"line":2,"character":0}},"newText":"collect        : on\n"}]})"}},
-          {"range formatting leaves a document with an error alone",
+          {"range formatting leaves a document with an error alone, and says why",
            nullptr,
            "debug   : a\nthreshold : x\n",
            {keep(with_doc(
                R"({"jsonrpc":"2.0","id":1,"method":"textDocument/rangeFormatting","params":{DOC,"range":{"start":{"line":0,"character":0},"end":{"line":0,"character":3}},"options":{"tabSize":2,"insertSpaces":true}}})"))},
-           {nullptr, R"({"jsonrpc":"2.0","id":1,"result":[]})"}},
+           {nullptr, R"({"jsonrpc":"2.0","id":1,"result":[]})",
+            R"({"jsonrpc":"2.0","method":"window/showMessage","params":{"type":2,"message":"Not formatted: line 2 has an error: Number expected after \"threshold\"."}})"}},
       };
   expect_sessions(cases, std::size(cases));
+}
+
+TEST(LanguageServer, CodeActionsAndFormattingAnswerAsClientsAsk) {
+  std::vector<std::string> own;  // keeps the texts built below alive
+  auto keep = [&own](std::string s) { return own.emplace_back(std::move(s)).c_str(); };
+  own.reserve(32);
+  // A code action request on line 1's missing colon, asking for the kinds in only.
+  auto actions = [&keep](int id, const char* only) {
+    std::string context = only ? std::string(R"({"diagnostics":[],"only":)") + only + "}"
+                               : std::string(R"({"diagnostics":[]})");
+    return keep(with_doc(
+        (R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+         R"(,"method":"textDocument/codeAction","params":{DOC,"range":{"start":{"line":0,"character":6},"end":{"line":0,"character":6}},"context":)" +
+         context + "}}")
+            .c_str()));
+  };
+  const char* const fix_all =
+      R"([{"title":"Apply the 3 fixes of the file","kind":"source.fixAll","edit":{"changes":{"file:///w/a.rcl":[{"range":{"start":{"line":0,"character":5},"end":{"line":0,"character":5}},"newText":":"},{"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":12}},"newText":"postcondition"},{"range":{"start":{"line":2,"character":5},"end":{"line":2,"character":5}},"newText":":"}]}}}])";
+  const char* const quick_fix =
+      R"([{"title":"Insert \":\" after \"debug\"","kind":"quickfix","isPreferred":true,"diagnostics":[{"range":{"start":{"line":0,"character":6},"end":{"line":0,"character":7}},"severity":2,"code":"colon-expected","source":"rcl","message":"\":\" expected after \"debug\" - inserted."}],"edit":{"changes":{"file:///w/a.rcl":[{"range":{"start":{"line":0,"character":5},"end":{"line":0,"character":5}},"newText":":"}]}}}])";
+  auto result = [&keep](int id, const char* value) {
+    return keep(R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"result":)" + value + "}");
+  };
+  const session_case cases[] = {
+      {"source.fixAll: every fix of the file in one edit, and no quick fix; "
+       "source takes it; quickfix alone, or no only, the quick fixes; another kind nothing",
+       nullptr,
+       "debug a\npostcondtion : x\ntrace b\n",
+       {actions(1, R"(["source.fixAll"])"), actions(2, R"(["source"])"),
+        actions(3, R"(["quickfix"])"), actions(4, nullptr),
+        actions(5, R"(["refactor","source.organizeImports"])")},
+       {nullptr, result(1, fix_all), result(2, fix_all), result(3, quick_fix), result(4, quick_fix),
+        result(5, "[]")}},
+      {"source.fixAll of a file with no fix: no action",
+       nullptr,
+       "debug : a\n",
+       {actions(1, R"(["source.fixAll"])")},
+       {nullptr, result(1, "[]")}},
+      {"formatting a file with an error: no edit, and a message names the editor's line",
+       nullptr,
+       "debug : \"a\nb\"\nthreshold : x\n",
+       {keep(with_doc(
+           R"({"jsonrpc":"2.0","id":1,"method":"textDocument/formatting","params":{DOC,"options":{"tabSize":2,"insertSpaces":true}}})"))},
+       {nullptr, result(1, "[]"),
+        R"({"jsonrpc":"2.0","method":"window/showMessage","params":{"type":2,"message":"Not formatted: line 3 has an error: Number expected after \"threshold\"."}})"}},
+  };
+  expect_sessions(cases, std::size(cases));
+}
+
+// Applies a text document's edits to text (ASCII: a character is a byte),
+// failing when two of them overlap.
+std::string apply_edits(const std::string& text, const json& edits) {
+  std::vector<size_t> line_starts = {0};
+  for (size_t i = 0; i < text.size(); i++)
+    if (text[i] == '\n') line_starts.push_back(i + 1);
+  auto offset = [&](const json& p) {
+    return line_starts.at(p.at("line").get<size_t>()) + p.at("character").get<size_t>();
+  };
+  std::vector<std::pair<std::pair<size_t, size_t>, std::string>> cuts;
+  for (const json& e : edits)
+    cuts.push_back({{offset(e["range"]["start"]), offset(e["range"]["end"])}, e["newText"]});
+  std::string out = text;
+  for (size_t i = cuts.size(); i-- > 0;) {
+    if (i > 0) {
+      EXPECT_LE(cuts[i - 1].first.second, cuts[i].first.first) << "edits overlap";
+    }
+    out.replace(cuts[i].first.first, cuts[i].first.second - cuts[i].first.first, cuts[i].second);
+  }
+  return out;
+}
+
+TEST(LanguageServer, FixAllLeavesNothingToFix) {
+  // Each statement of a hundred needs a colon or a keyword's spelling.
+  std::string text;
+  for (int i = 0; i < 100; i++) {
+    const std::string n = std::to_string(i);
+    text += "debug a" + n + "\nprecondtion : b" + n + "\ntrace c" + n + " d" + n + "\n";
+  }
+  const json ask = {
+      {"jsonrpc", "2.0"},
+      {"id", 1},
+      {"method", "textDocument/codeAction"},
+      {"params",
+       {{"textDocument", {{"uri", "file:///w/a.rcl"}}},
+        {"range",
+         {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 0}, {"character", 0}}}}},
+        {"context", {{"diagnostics", json::array()}, {"only", {"source.fixAll"}}}}}}};
+  auto session = [&ask](const std::string& t) {
+    return drive(frame(initialize(nullptr)) + frame(open(t)) + frame(ask) +
+                 frame({{"jsonrpc", "2.0"}, {"id", 9}, {"method", "shutdown"}}) +
+                 frame({{"jsonrpc", "2.0"}, {"method", "exit"}}));
+  };
+  run r = session(text);
+  ASSERT_EQ(r.messages.size(), 4u);
+  const json& result = r.messages[2]["result"];
+  ASSERT_EQ(result.size(), 1u) << result.dump();
+  EXPECT_EQ(result[0]["title"], "Apply the 300 fixes of the file");
+  const std::string fixed = apply_edits(text, result[0]["edit"]["changes"]["file:///w/a.rcl"]);
+  EXPECT_EQ(fixed.substr(0, 51), "debug: a0\nprecondition : b0\ntrace: c0 d0\ndebug: a1\n");
+  run again = session(fixed);
+  ASSERT_EQ(again.messages.size(), 4u);
+  EXPECT_EQ(again.messages[1]["params"]["diagnostics"], json::array()) << again.messages[1].dump();
+  EXPECT_EQ(again.messages[2]["result"], json::array());
 }
 
 TEST(LanguageServer, InitializeAnswersWithTheCapabilitiesAndEncoding) {
@@ -240,6 +350,7 @@ TEST(LanguageServer, InitializeAnswersWithTheCapabilitiesAndEncoding) {
         "foldingRangeProvider", "selectionRangeProvider", "documentHighlightProvider",
         "referencesProvider", "renameProvider", "workspaceSymbolProvider"})
     EXPECT_TRUE(caps.contains(provider)) << provider;
+  EXPECT_EQ(caps["codeActionProvider"]["codeActionKinds"], json({"quickfix", "source.fixAll"}));
 }
 
 TEST(LanguageServer, LifecycleAndBadFramesNeverEndTheServer) {

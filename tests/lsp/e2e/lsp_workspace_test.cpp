@@ -77,11 +77,14 @@ std::map<std::string, std::vector<json>> session(
   return by_id;
 }
 
-// The path of a file URI, its %XX decoded: the test's own reading, so that
-// a fault in the server's shows.
+// The path of a file URI (any host taken as this one), its %XX decoded and
+// its query or fragment left out: the test's own reading, so that a fault
+// in the server's shows.
 std::string decoded(const std::string& uri) {
+  size_t from = uri.find(':') + 1;  // then the path, or "//", a host, the path
+  if (uri.compare(from, 2, "//") == 0) from = uri.find('/', from + 2);
   std::string path;
-  for (size_t i = 7; i < uri.size(); i++) {
+  for (size_t i = from; i < uri.size() && uri[i] != '?' && uri[i] != '#'; i++) {
     if (uri[i] == '%' && i + 2 < uri.size()) {
       path += static_cast<char>(std::stoi(uri.substr(i + 1, 2), nullptr, 16));
       i += 2;
@@ -109,6 +112,7 @@ struct layout_case {
   std::vector<const char*> folders;                        // under the directory
   const char* open;                // the open document's URI as the client spells it
   std::vector<const char*> files;  // the files that hold the places, each once
+  const char* scheme = "file://";  // before the directory's path in the open URI
 };
 
 void write(const testsupport::temp_dir& d, const char* name) {
@@ -137,6 +141,37 @@ TEST(LanguageServerWorkspace, EachFileIsChangedListedAndSearchedOnce) {
        {"ws"},
        "ws/a%2Bb.rcl",
        {"ws/a+b.rcl"}},
+      {"the open document's query and fragment",
+       [](auto& d) { write(d, "ws/a.rcl"); },
+       {"ws"},
+       "ws/a.rcl?x=1#top",
+       {"ws/a.rcl"}},
+      {"the folder's query and fragment",
+       [](auto& d) {
+         write(d, "ws/main.rcl");
+         write(d, "ws/a.rcl");
+       },
+       {"ws?x=1#top"},
+       "ws/main.rcl",
+       {"ws/main.rcl", "ws/a.rcl"}},
+      {"the scheme without a host, as some clients write it",
+       [](auto& d) { write(d, "ws/a.rcl"); },
+       {"ws"},
+       "ws/a.rcl",
+       {"ws/a.rcl"},
+       "file:"},
+      {"the scheme in capitals",
+       [](auto& d) { write(d, "ws/a.rcl"); },
+       {"ws"},
+       "ws/a.rcl",
+       {"ws/a.rcl"},
+       "FILE://"},
+      {"the host in capitals",
+       [](auto& d) { write(d, "ws/a.rcl"); },
+       {"ws"},
+       "ws/a.rcl",
+       {"ws/a.rcl"},
+       "file://LOCALHOST"},
       {"the link open",
        [](auto& d) {
          write(d, "ws/v2.rcl");
@@ -190,7 +225,7 @@ TEST(LanguageServerWorkspace, EachFileIsChangedListedAndSearchedOnce) {
     const std::string base = "file://" + dir.path() + "/";
     std::vector<std::string> folders;
     for (const char* f : c.folders) folders.push_back(base + f);
-    const std::string open = base + c.open;
+    const std::string open = c.scheme + dir.path() + "/" + c.open;
     const json doc = {{"uri", open}};
     auto m =
         session(dir.path(), folders, {{open, TEXT}},
@@ -261,6 +296,30 @@ TEST(LanguageServerWorkspace, TheWalkFollowsNoLinkAndNeverWaits) {
     EXPECT_EQ(label.find("RCL_WALK_PROBE"), std::string::npos) << label;
   }
   EXPECT_EQ(testsupport::read_file(dir.file("outside/secret.rcl")), "debug : ab\n");
+}
+
+TEST(LanguageServerWorkspace, CompletionTakesAnOpenDocumentForItsFile) {
+  // a.rcl's text on disk is older than the editor's; b.rcl is not open.
+  testsupport::temp_dir dir;
+  ASSERT_EQ(mkdir(dir.file("ws").c_str(), 0755), 0);
+  ASSERT_TRUE(testsupport::write_file(dir.file("ws/a.rcl"), "debug : saved\n"));
+  ASSERT_TRUE(testsupport::write_file(dir.file("ws/b.rcl"), "trace : other\n"));
+  const std::string root = "file://" + dir.path() + "/ws";
+  const json doc = {{"uri", root + "/a.rcl"}};
+  auto m = session(
+      dir.path(), {root}, {{root + "/a.rcl", "debug : clo\ntrace : oth\n"}},
+      {request(1, "textDocument/completion", {{"textDocument", doc}, {"position", at(0, 11)}}),
+       request(2, "textDocument/completion", {{"textDocument", doc}, {"position", at(1, 11)}})});
+  // The names but keywords and values: the one typed is left out, unless
+  // another file holds it; the disk's a.rcl is not read beside the editor's.
+  auto names = [&m](const char* id) {
+    std::vector<std::string> got;
+    for (const json& item : m[id].at(0)["result"])
+      if (item["kind"] == 6) got.push_back(item["label"]);
+    return got;
+  };
+  EXPECT_EQ(names("1"), (std::vector<std::string>{"oth", "other"}));
+  EXPECT_EQ(names("2"), (std::vector<std::string>{"clo", "other"}));
 }
 
 TEST(LanguageServerWorkspace, ReferencesAreCutAndRenameRefusedPastTheBound) {

@@ -35,7 +35,6 @@ json change(int64_t line, int64_t from, int64_t to, const std::string& text) {
 std::vector<json> answers(lsp::server& s, int64_t line, int64_t character) {
   const json doc = {{"uri", URI}};
   const json at = {{"line", line}, {"character", character}};
-  std::vector<json> all;
   const json range = {{"start", {{"line", 0}, {"character", 0}}},
                       {"end", {{"line", 9}, {"character", 0}}}};
   // Those that may reach another document's walk, or this one's without the
@@ -69,13 +68,7 @@ std::vector<json> answers(lsp::server& s, int64_t line, int64_t character) {
           {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 9}, {"character", 0}}}}},
          {"context", {{"diagnostics", json::array()}}}}}},
   };
-  int id = 1;
-  for (json r : requests) {
-    r["jsonrpc"] = "2.0";
-    r["id"] = id++;
-    for (const json& reply : send(s, r)) all.push_back(reply);
-  }
-  return all;
+  return lsp_test::send_requests(s, requests);
 }
 
 TEST(LazyWalk, AnswersAfterIncrementalChangesAreThoseOfTheTextOpenedWhole) {

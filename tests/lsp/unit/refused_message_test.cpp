@@ -37,14 +37,7 @@ std::vector<json> answers(lsp::server& s) {
       {{"method", "textDocument/formatting"},
        {"params", {{"textDocument", doc}, {"options", json::object()}}}},
   };
-  std::vector<json> all;
-  int id = 1;
-  for (json r : requests) {
-    r["jsonrpc"] = "2.0";
-    r["id"] = id++;
-    for (const json& reply : send(s, r)) all.push_back(reply);
-  }
-  return all;
+  return lsp_test::send_requests(s, requests);
 }
 
 TEST(RefusedMessage, ADidOpenWithoutItsFieldsOpensNothing) {

@@ -19,6 +19,20 @@ inline std::vector<nlohmann::json> send(lsp::server& s, const nlohmann::json& me
   return replies;
 }
 
+/// Sends each request (a method and its params) to s in turn, numbered from
+/// 1 as a client numbers them, and gives every message s sends for them.
+template <size_t N>
+std::vector<nlohmann::json> send_requests(lsp::server& s, const nlohmann::json (&requests)[N]) {
+  std::vector<nlohmann::json> all;
+  int id = 1;
+  for (nlohmann::json r : requests) {
+    r["jsonrpc"] = "2.0";
+    r["id"] = id++;
+    for (const nlohmann::json& reply : send(s, r)) all.push_back(reply);
+  }
+  return all;
+}
+
 /// Initializes s with a client that offers nothing.
 inline void initialize(lsp::server& s) {
   send(s, {{"jsonrpc", "2.0"},

@@ -78,6 +78,12 @@ TEST(Workspace, FileUrisBothWays) {
   EXPECT_EQ(lsp::path_of("file:///%c3%a9"), "/\xC3\xA9");
   EXPECT_EQ(lsp::path_of("file:///100%zz"), "/100%zz");
   EXPECT_EQ(lsp::path_of("untitled:Untitled-1"), "");
+  // No local file: another host's, a path that is not absolute, a NUL.
+  EXPECT_EQ(lsp::path_of("file://server/w/a.rcl"), "");
+  EXPECT_EQ(lsp::path_of("file:w/a.rcl"), "");
+  EXPECT_EQ(lsp::path_of("file://localhost.example/w/a.rcl"), "");
+  EXPECT_EQ(lsp::path_of("files:///w/a.rcl"), "");
+  EXPECT_EQ(lsp::path_of("file:///w/a.rcl%00.txt"), "");
   // Two spellings of one path: the hex digits in either case, "+" as itself
   // or as %2B; and the host a client may name.
   const uri_case spellings[] = {
@@ -89,6 +95,14 @@ TEST(Workspace, FileUrisBothWays) {
       {"/w/a.rcl", "file://localhost/w/a.rcl"},
       {"/50%", "file:///50%"},
       {"/5%A", "file:///5%A"},
+      // The scheme without the empty host, and in capitals; the host too.
+      {"/w/a.rcl", "file:/w/a.rcl"},
+      {"/w/a.rcl", "FILE:///w/a.rcl"},
+      {"/w/a.rcl", "File://LocalHost/w/a.rcl"},
+      // The query and the fragment are no part of the path.
+      {"/w/a.rcl", "file:///w/a.rcl?x=1"},
+      {"/w/a.rcl", "file:///w/a.rcl#top"},
+      {"/w/a?b.rcl", "file:///w/a%3Fb.rcl"},
   };
   for (const uri_case& c : spellings) {
     SCOPED_TRACE(c.uri);
@@ -105,19 +119,22 @@ TEST(Workspace, OnlyARegularFileIsOpenedAndReadToItsBound) {
   ASSERT_EQ(mkdir(dir.file("d.rcl").c_str(), 0755), 0);
   for (const char* refused : {"link.rcl", "env.rcl", "k.rcl", "d.rcl", "none.rcl"}) {
     SCOPED_TRACE(refused);
-    lsp::file_id id;
-    EXPECT_EQ(lsp::open_regular_file(AT_FDCWD, dir.file(refused).c_str(), id), -1);
+    struct stat st;
+    EXPECT_EQ(velt::open_file(AT_FDCWD, dir.file(refused).c_str(), lsp::WORKSPACE_READ, st), -1);
   }
-  lsp::file_id id, linked;
-  int fd = lsp::open_regular_file(AT_FDCWD, dir.file("a.rcl").c_str(), id);
+  struct stat st;
+  int fd = velt::open_file(AT_FDCWD, dir.file("a.rcl").c_str(), lsp::WORKSPACE_READ, st);
   ASSERT_GE(fd, 0);
+  velt::read_options bounded = lsp::WORKSPACE_READ;
+  bounded.limit = 10;
   std::string text;
-  EXPECT_TRUE(lsp::read_at_most(fd, 10, text));
+  EXPECT_EQ(velt::read_all(fd, text, bounded).status, velt::READ_WHOLE);
   EXPECT_EQ(text, "debug : a\n");
   close(fd);
   // The link is one file with its target to whoever follows it.
+  lsp::file_id linked;
   ASSERT_TRUE(lsp::identify(dir.file("link.rcl"), linked));
-  EXPECT_FALSE(id < linked || linked < id);
+  EXPECT_TRUE(st.st_dev == linked.dev && st.st_ino == linked.ino);
 
   // From a pipe of more bytes than the bound: the bound and one byte are
   // read, the rest is left.
@@ -125,7 +142,8 @@ TEST(Workspace, OnlyARegularFileIsOpenedAndReadToItsBound) {
   ASSERT_EQ(pipe(p), 0);
   ASSERT_EQ(write(p[1], "0123456789", 10), 10);
   close(p[1]);
-  EXPECT_FALSE(lsp::read_at_most(p[0], 4, text));
+  bounded.limit = 4;
+  EXPECT_EQ(velt::read_all(p[0], text, bounded).status, velt::READ_TOO_LARGE);
   char rest[16];
   EXPECT_EQ(read(p[0], rest, sizeof rest), 5);
   close(p[0]);

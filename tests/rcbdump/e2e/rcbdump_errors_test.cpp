@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "handmade_rcb.h"
 #include "rcb_refusals.h"
-#include "rcbdump_image.h"
 #include "run_program.h"
 
 namespace {

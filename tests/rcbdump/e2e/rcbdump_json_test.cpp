@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "rcbdump_image.h"
+#include "handmade_rcb.h"
 #include "run_program.h"
 #include "shell_command.h"
 

@@ -5,8 +5,11 @@
 // VELTC_SEAM_FAIL_DIR_SYNC=1 fails the flush of the directory after the rename,
 // VELTC_SEAM_NAMED_TEMP=1 takes a named temporary file where an unnamed one
 // could be had; and, not a replacement's, VELTC_SEAM_FAIL_READ_AT=N fails the
-// read of the RCL file at its byte N.
+// read of the RCL file at its byte N. rclfmt --write replaces its file
+// through the same code: its rows run the test build rclfmt_seams, whose
+// RCLFMT_SEAM_* variables are these.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -43,6 +46,29 @@ class VeltcReplace : public ::testing::Test {
       setenv("VELTC_SEAM_TRACE", trace.c_str(), 1);
     });
   }
+  // rclfmt_seams with args in dir; seams named without their prefix
+  // ("NAMED_TEMP", "SIGNAL=15").
+  testsupport::run_result run_rclfmt(std::vector<std::string> args,
+                                     const std::vector<std::string>& seams,
+                                     const std::string& cwd = "") {
+    args.insert(args.begin(), RCLFMT_SEAMS_PATH);
+    unlink(trace_path().c_str());
+    std::string trace = trace_path();
+    return testsupport::run_program(args, cwd.empty() ? dir.path() : cwd, "", [seams, trace] {
+      for (const std::string& seam : seams) {
+        const size_t equals = seam.find('=');
+        setenv(("RCLFMT_SEAM_" + seam.substr(0, equals)).c_str(),
+               equals == std::string::npos ? "1" : seam.c_str() + equals + 1, 1);
+      }
+      setenv("RCLFMT_SEAM_TRACE", trace.c_str(), 1);
+    });
+  }
+  // What rclfmt makes of MESSY, from standard output.
+  std::string formatted() {
+    testsupport::run_result r = testsupport::run_program({RCLFMT_SEAMS_PATH}, dir.path(), MESSY);
+    return r.out;
+  }
+  static constexpr const char* MESSY = "debug:a\ntrace   :   b\n";
   std::vector<std::string> entries() { return testsupport::list_dir(dir.path()); }
   void clear() {
     for (const std::string& name : entries()) unlink(dir.file(name).c_str());
@@ -216,6 +242,132 @@ TEST_F(VeltcReplace, AFailedDirectorySyncIsAFailure) {
     r = run({"--no-sync", "app"}, "", seams);
     EXPECT_EQ(r.exit_status, 0);
   }
+}
+
+// rclfmt --write takes veltc's steps, in veltc's order, through either
+// temporary file (rclfmt has no --no-sync: it always flushes); a failed
+// flush or close leaves the old file and nothing beside it.
+TEST_F(VeltcReplace, RclfmtTakesTheSameSteps) {
+  struct rclfmt_case {
+    const char* what;
+    std::vector<std::string> seams;
+    std::string trace;
+    bool replaced;
+  };
+  const rclfmt_case cases[] = {
+      {"unnamed", {}, "write\nfdatasync\nlink\nclose\nrename\nfsync-dir\n", true},
+      {"named", {"NAMED_TEMP"}, "write\nfdatasync\nclose\nrename\nfsync-dir\n", true},
+      {"failed sync", {"FAIL_SYNC"}, "write\nfdatasync\n", false},
+      {"failed sync, named", {"FAIL_SYNC", "NAMED_TEMP"}, "write\nfdatasync\nclose\n", false},
+      {"failed close", {"FAIL_CLOSE"}, "write\nfdatasync\nlink\nclose\n", false},
+      {"failed close, named", {"FAIL_CLOSE", "NAMED_TEMP"}, "write\nfdatasync\nclose\n", false},
+  };
+  for (const rclfmt_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear();
+    ASSERT_TRUE(write_file(dir.file("app.rcl"), MESSY));
+    const std::string tidy = formatted();
+    ASSERT_NE(tidy, MESSY);
+    auto r = run_rclfmt({"--write", "app.rcl"}, c.seams);
+    EXPECT_EQ(read_file(trace_path()), c.trace);
+    EXPECT_EQ(r.err, c.replaced ? "" : "rclfmt: app.rcl: cannot write: Input/output error\n");
+    EXPECT_EQ(r.exit_status, c.replaced ? 0 : 255);
+    EXPECT_EQ(read_file(dir.file("app.rcl")), c.replaced ? tidy : MESSY);
+    EXPECT_EQ(entries(), std::vector<std::string>{"app.rcl"});
+  }
+}
+
+// A replaced file keeps its bits, the set-ID ones only while its owner and
+// group stay: root formatting another user's set-user-ID file does not make
+// a set-user-ID file of root's.
+TEST_F(VeltcReplace, RclfmtKeepsSetIdBitsOnlyForTheSameOwner) {
+  struct mode_case {
+    mode_t old_mode;
+    uid_t old_owner;  // as root only: another owner
+    mode_t expected;
+  };
+  const uid_t me = geteuid();
+  const mode_case cases[] = {
+      {0640, me, 0640},    {06755, me, 06755},  {04755, 4242, 0755},
+      {02750, 4242, 0750}, {06711, 4242, 0711},
+  };
+  for (const mode_case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.old_mode) + " " + std::to_string(c.old_owner));
+    if (c.old_owner != me && me != 0) {
+      std::printf("skipped as not root: a file of another owner\n");
+      continue;
+    }
+    clear();
+    ASSERT_TRUE(write_file(dir.file("app.rcl"), MESSY));
+    ASSERT_EQ(chown(dir.file("app.rcl").c_str(), c.old_owner, c.old_owner), 0);
+    ASSERT_EQ(chmod(dir.file("app.rcl").c_str(), c.old_mode), 0);
+    auto r = run_rclfmt({"--write", "app.rcl"}, {});
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(read_file(dir.file("app.rcl")), formatted());
+    struct stat st;
+    ASSERT_EQ(stat(dir.file("app.rcl").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.expected);
+    EXPECT_EQ(st.st_uid, me);
+    EXPECT_EQ(entries(), std::vector<std::string>{"app.rcl"});
+  }
+}
+
+// A link given to rclfmt --write is followed only where the protected-links
+// rule lets this user follow it, as veltc's RCB file: in a sticky,
+// world-writable directory only a link owned by the user or by the
+// directory's owner. A refused link: the file it names stays as it was.
+TEST_F(VeltcReplace, RclfmtFollowsALinkOnlyWhereTheSystemWould) {
+  const uid_t me = geteuid();
+  const uid_t other = 4242;
+  struct link_case {
+    const char* what;
+    mode_t dir_mode;
+    uid_t dir_owner;
+    uid_t link_owner;
+    bool followed;
+  };
+  const link_case cases[] = {
+      {"sticky, world-writable, another's link", 01777, me, other, false},
+      {"sticky, world-writable, another's link, another's directory", 01777, other, 4343, false},
+      {"sticky, world-writable, my link", 01777, me, me, true},
+      {"sticky, world-writable, the owner's link", 01777, other, other, true},
+      {"sticky, not world-writable", 01755, me, other, true},
+      {"world-writable, not sticky", 0777, me, other, true},
+  };
+  for (const link_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if ((c.dir_owner != me || c.link_owner != me) && me != 0) {
+      std::printf("skipped as not root: %s\n", c.what);
+      continue;
+    }
+    chmod(dir.file("drop").c_str(), 0700);
+    unlink(dir.file("drop/app.rcl").c_str());
+    rmdir(dir.file("drop").c_str());
+    clear();
+    ASSERT_TRUE(write_file(dir.file("victim.rcl"), MESSY));
+    const std::string tidy = formatted();
+    ASSERT_EQ(mkdir(dir.file("drop").c_str(), 0700), 0);
+    ASSERT_EQ(symlink("../victim.rcl", dir.file("drop/app.rcl").c_str()), 0);
+    ASSERT_EQ(lchown(dir.file("drop/app.rcl").c_str(), c.link_owner, c.link_owner), 0);
+    ASSERT_EQ(chown(dir.file("drop").c_str(), c.dir_owner, c.dir_owner), 0);
+    ASSERT_EQ(chmod(dir.file("drop").c_str(), c.dir_mode), 0);
+    auto r = run_rclfmt({"--write", "drop/app.rcl"}, {});
+    if (c.followed) {
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.exit_status, 0);
+      EXPECT_EQ(read_file(dir.file("victim.rcl")), tidy);
+    } else {
+      EXPECT_EQ(r.err, "rclfmt: drop/app.rcl: cannot replace it: Permission denied\n");
+      EXPECT_EQ(r.exit_status, 255);
+      EXPECT_EQ(read_file(dir.file("victim.rcl")), MESSY);
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(dir.file("drop/app.rcl").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(testsupport::list_dir(dir.file("drop")), std::vector<std::string>{"app.rcl"});
+    EXPECT_EQ(entries(), (std::vector<std::string>{"drop", "victim.rcl"}));
+  }
+  chmod(dir.file("drop").c_str(), 0700);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // VELTC_SEAM_SIGNAL=N raises signal N on itself once a replacement file is
 // complete and before it is put in place; VELTC_SEAM_NAMED_TEMP=1 makes it
 // use a named temporary file even where an unnamed one could be had.
+// rclfmt --write replaces its file through the same code: its rows run the
+// test build rclfmt_seams, with RCLFMT_SEAM_SIGNAL and RCLFMT_SEAM_NAMED_TEMP.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -32,22 +34,24 @@ class VeltcSignals : public ::testing::Test {
 
   testsupport::run_result run(const seam_case& c, std::vector<std::string> args,
                               const std::string& input = "", bool ignore_signal = false,
-                              bool block_signal = false) {
-    args.insert(args.begin(), VELTC_SEAMS_PATH);
-    return testsupport::run_program(args, dir.path(), input, [c, ignore_signal, block_signal] {
-      // QUIT and XCPU dump core by default: not into the test's directory.
-      struct rlimit no_core = {0, 0};
-      setrlimit(RLIMIT_CORE, &no_core);
-      setenv("VELTC_SEAM_SIGNAL", std::to_string(c.signal).c_str(), 1);
-      if (c.named_temp) setenv("VELTC_SEAM_NAMED_TEMP", "1", 1);
-      if (ignore_signal) std::signal(c.signal, SIG_IGN);
-      if (block_signal) {
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, c.signal);
-        sigprocmask(SIG_BLOCK, &set, nullptr);
-      }
-    });
+                              bool block_signal = false, const std::string& program = "veltc") {
+    const std::string prefix = program == "veltc" ? "VELTC_SEAM_" : "RCLFMT_SEAM_";
+    args.insert(args.begin(), program == "veltc" ? VELTC_SEAMS_PATH : RCLFMT_SEAMS_PATH);
+    return testsupport::run_program(
+        args, dir.path(), input, [c, ignore_signal, block_signal, prefix] {
+          // QUIT and XCPU dump core by default: not into the test's directory.
+          struct rlimit no_core = {0, 0};
+          setrlimit(RLIMIT_CORE, &no_core);
+          setenv((prefix + "SIGNAL").c_str(), std::to_string(c.signal).c_str(), 1);
+          if (c.named_temp) setenv((prefix + "NAMED_TEMP").c_str(), "1", 1);
+          if (ignore_signal) std::signal(c.signal, SIG_IGN);
+          if (block_signal) {
+            sigset_t set;
+            sigemptyset(&set);
+            sigaddset(&set, c.signal);
+            sigprocmask(SIG_BLOCK, &set, nullptr);
+          }
+        });
   }
   std::vector<std::string> entries() { return testsupport::list_dir(dir.path()); }
 };
@@ -161,6 +165,36 @@ TEST_F(VeltcSignals, NamedAndUnnamedTemporariesWriteTheSameFile) {
     EXPECT_EQ(read_file(dir.file("app.rcb")).size(), 134u);
     EXPECT_EQ(entries(), (std::vector<std::string>{"app.rcb", "app.rcl"}));
   }
+}
+
+// rclfmt --write under the same signals: the formatted file was complete
+// beside the user's file, and nothing of it is left; the file stays as it
+// was and rclfmt ends as the signal would.
+TEST_F(VeltcSignals, RclfmtTerminationRemovesTheTemporary) {
+  for (const seam_case& c : TERMINATIONS) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(write_file(dir.file("app.rcl"), "debug:a\n"));
+    auto r = run(c, {"--write", "app.rcl"}, "", false, false, "rclfmt");
+    EXPECT_EQ(r.term_signal, c.signal);
+    EXPECT_EQ(read_file(dir.file("app.rcl")), "debug:a\n");
+    EXPECT_EQ(entries(), std::vector<std::string>{"app.rcl"});
+  }
+}
+
+// As veltc's: SIGKILL leaves nothing of an unnamed temporary file, and the
+// named one, with rclfmt's prefix, is all it can leave.
+TEST_F(VeltcSignals, RclfmtKillLeavesOnlyANamedTemporary) {
+  ASSERT_TRUE(write_file(dir.file("app.rcl"), "debug:a\n"));
+  auto r = run({"unnamed", SIGKILL, false}, {"--write", "app.rcl"}, "", false, false, "rclfmt");
+  EXPECT_EQ(r.term_signal, SIGKILL);
+  EXPECT_EQ(entries(), std::vector<std::string>{"app.rcl"});
+
+  r = run({"named", SIGKILL, true}, {"--write", "app.rcl"}, "", false, false, "rclfmt");
+  EXPECT_EQ(r.term_signal, SIGKILL);
+  std::vector<std::string> left = entries();
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[0].substr(0, 8), ".rclfmt-");
+  EXPECT_EQ(read_file(dir.file("app.rcl")), "debug:a\n");
 }
 
 }  // namespace

@@ -273,9 +273,9 @@ TEST_F(VeltcTargets, RcbOnAStandardOutputThatCannotTakeIt) {
   if (terminal >= 0 && grantpt(terminal) == 0 && unlockpt(terminal) == 0) {
     std::string name = ptsname(terminal);
     for (const refusal_case& c : on_terminal) {
-      std::string trace;
-      for (const std::string& arg : c.args) trace += arg + " ";
-      SCOPED_TRACE(trace);
+      std::string args;
+      for (const std::string& a : c.args) args += a + " ";
+      SCOPED_TRACE(args);
       auto r = run(c.args, "y\n", [name] {
         int fd = open(name.c_str(), O_WRONLY | O_NOCTTY);
         if (fd < 0 || dup2(fd, 1) < 0) _exit(99);

@@ -1,4 +1,4 @@
-#include "veltc/replace_file.h"
+#include "common/replace_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,28 +7,28 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "common/retry.h"
-#include "veltc/target_path.h"
-#include "veltc/temp_guard.h"
+#include "common/target_path.h"
+#include "common/temp_guard.h"
+#include "common/write_all.h"
 
-namespace veltc {
+namespace velt {
 
 namespace {
 
-// A fresh temporary name, ".veltc-" and six letters or digits.
-std::string temp_name(unsigned attempt) {
+// A fresh temporary name: the program's prefix and six letters or digits.
+std::string temp_name(const replace_context& ctx, unsigned attempt) {
   static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   struct timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
   unsigned long long v = static_cast<unsigned long long>(now.tv_nsec) * 2654435761u ^
                          static_cast<unsigned long long>(getpid()) << 20 ^ attempt * 40503u;
-  std::string name = ".veltc-";
+  std::string name = ctx.temp_prefix;
   for (int i = 0; i < 6; i++, v /= 62) name += LETTERS[v % 62];
   return name;
 }
@@ -118,7 +118,7 @@ bool commit_unnamed(int fd, const target_path& t, const replace_context& ctx,
   char proc_path[64];
   std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd);
   for (unsigned attempt = 0; attempt < 100; attempt++) {
-    std::string temp = temp_name(attempt);
+    std::string temp = temp_name(ctx, attempt);
     const sigset_t held = hold_signals();
     // Without the capability for AT_EMPTY_PATH the link goes through /proc.
     bool linked = linkat(fd, "", t.dir_fd, temp.c_str(), AT_EMPTY_PATH) == 0 ||
@@ -174,7 +174,7 @@ replace_outcome replace_named(const target_path& t, mode_t mode, const file_cont
   std::string temp;
   int fd = -1;
   for (unsigned attempt = 0; fd < 0 && attempt < 100; attempt++) {
-    temp = temp_name(attempt);
+    temp = temp_name(ctx, attempt);
     const sigset_t held = hold_signals();
     fd = openat(t.dir_fd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     int error = errno;
@@ -206,7 +206,7 @@ replace_outcome replace_named(const target_path& t, mode_t mode, const file_cont
 replace_outcome write_stream(const target_path& t, const file_content& content,
                              const replace_context& ctx) {
   int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (t.through_link ? 0 : O_NOFOLLOW);
-  int fd = velt::retry_on_eintr([&] { return openat(t.dir_fd, t.name.c_str(), flags); });
+  int fd = retry_on_eintr([&] { return openat(t.dir_fd, t.name.c_str(), flags); });
   if (fd < 0) return {CANNOT_CREATE, errno};
   replace_outcome out = write_whole(fd, content, ctx);
   if (close(fd) != 0 && out.result == REPLACED) out = {CANNOT_WRITE, errno};
@@ -223,28 +223,6 @@ int not_writable_reason(mode_t mode) {
 
 }  // namespace
 
-bool write_all(int fd, const void* data, size_t size) {
-  iovec piece = {const_cast<void*>(data), size};
-  return write_all(fd, &piece, 1);
-}
-
-bool write_all(int fd, iovec* pieces, int count) {
-  while (count > 0 && pieces->iov_len == 0) pieces++, count--;
-  while (count > 0) {
-    ssize_t n =
-        velt::retry_on_eintr([&] { return writev(fd, pieces, count < IOV_MAX ? count : IOV_MAX); });
-    if (n <= 0) return false;
-    // Past the pieces written whole, into the one written in part.
-    size_t done = static_cast<size_t>(n);
-    for (; count > 0 && done >= pieces->iov_len; pieces++, count--) done -= pieces->iov_len;
-    if (count > 0) {
-      pieces->iov_base = static_cast<char*>(pieces->iov_base) + done;
-      pieces->iov_len -= done;
-    }
-  }
-  return true;
-}
-
 replace_outcome write_whole(int fd, const file_content& content, const replace_context& ctx,
                             const struct stat* keep) {
   if (keep) {
@@ -252,7 +230,7 @@ replace_outcome write_whole(int fd, const file_content& content, const replace_c
     if (fstat(fd, &st) == 0 && same_file(st, keep)) return {SAME_AS_SOURCE, 0};
   }
   if (!ready(ctx)) return {NOT_READY, 0};
-  ssize_t n = velt::retry_on_eintr([&] { return writev(fd, content.pieces, content.count); });
+  ssize_t n = retry_on_eintr([&] { return writev(fd, content.pieces, content.count); });
   if (n < 0) return {CANNOT_WRITE, errno};
   // A reader sees a short write as a torn file: it is a failure, not retried.
   if (static_cast<size_t>(n) != total_size(content)) return {CANNOT_WRITE, 0};
@@ -294,4 +272,4 @@ replace_outcome replace_file(const std::string& path, mode_t new_mode, const fil
   return out;
 }
 
-}  // namespace veltc
+}  // namespace velt

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace veltc {
+namespace velt {
 
 /// Where a file is to be put: an entry of an open directory.
 struct target_path {
@@ -35,4 +35,4 @@ bool resolve_target(const std::string& path, target_path& t);
 /// standard output (the same device and inode).
 bool is_standard_output(const std::string& path);
 
-}  // namespace veltc
+}  // namespace velt

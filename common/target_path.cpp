@@ -1,4 +1,4 @@
-#include "veltc/target_path.h"
+#include "common/target_path.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <vector>
 
-namespace veltc {
+namespace velt {
 
 namespace {
 
@@ -124,4 +124,4 @@ bool is_standard_output(const std::string& path) {
          target.st_ino == out.st_ino;
 }
 
-}  // namespace veltc
+}  // namespace velt

@@ -6,11 +6,10 @@
 #include <sys/types.h>
 #include <sys/uio.h>
 
-#include <cstdint>
 #include <functional>
 #include <string>
 
-namespace veltc {
+namespace velt {
 
 /// Ways for tests to reach what a run cannot show by itself.
 struct replace_seams {
@@ -21,9 +20,6 @@ struct replace_seams {
   bool fail_dir_sync = false;    // the flush of the directory after the rename fails (EIO)
   int trace_fd = -1;  // if not -1: one line per step of a replacement, "write", "fdatasync",
                       // "link", "close", "rename" or "fsync-dir", as it is taken
-  // Not the replacement's but the run's: if not -1, reading the RCL file
-  // fails (EIO) at this byte, as a disk that fails in the middle of a file.
-  int64_t fail_read_at = -1;
 };
 
 /// What each replacement of a run shares.
@@ -37,6 +33,9 @@ struct replace_context {
   /// or torn one; and flush the directory after the rename, so that once the
   /// replacement is reported done a crash leaves the new one.
   bool sync = true;
+  /// The start of a named temporary file's name (".veltc-", ".rclfmt-"):
+  /// what a user finds beside the file tells whose it was. At most 56 bytes.
+  const char* temp_prefix = ".velt-";
 };
 
 enum replace_result {
@@ -87,12 +86,4 @@ replace_outcome replace_file(const std::string& path, mode_t new_mode, const fil
 replace_outcome write_whole(int fd, const file_content& content, const replace_context& ctx,
                             const struct stat* keep = nullptr);
 
-/// Writes size bytes to fd, retrying short writes; false on a failure.
-bool write_all(int fd, const void* data, size_t size);
-
-/// Writes the count pieces to fd in order, with as few writes as it can
-/// (one, unless a write comes back short); false on a failure. The pieces
-/// are used up: their bases and lengths change.
-bool write_all(int fd, iovec* pieces, int count);
-
-}  // namespace veltc
+}  // namespace velt

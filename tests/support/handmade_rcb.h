@@ -1,4 +1,4 @@
-// Hand-made RCB images for the rcbdump and library tests, built on the layout
+// Hand-made RCB images for librcb's and rcbdump's tests, built on the layout
 // header (rcb_format.h). The writer's tests spell the header's words out as
 // numbers, so a mistake in the layout header shows there.
 #pragma once

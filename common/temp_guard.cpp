@@ -1,4 +1,4 @@
-#include "veltc/temp_guard.h"
+#include "common/temp_guard.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <csignal>
 #include <cstring>
 
-namespace veltc {
+namespace velt {
 
 namespace {
 
@@ -87,7 +87,8 @@ sigset_t hold_signals() {
   return previous;
 }
 
-// The mask as it was: a signal that veltc's parent left blocked stays blocked.
+// The mask as it was: a signal that the program's parent left blocked stays
+// blocked.
 void release_signals(const sigset_t& previous) { sigprocmask(SIG_SETMASK, &previous, nullptr); }
 
 void watch_temp(int dir_fd, const char* name) {
@@ -99,4 +100,4 @@ void watch_temp(int dir_fd, const char* name) {
 
 void forget_temp() { watched.active = 0; }
 
-}  // namespace veltc
+}  // namespace velt

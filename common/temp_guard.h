@@ -1,9 +1,10 @@
-// Removal of veltc's named temporary file when a termination signal ends it.
+// Removal of a replacement's named temporary file when a termination signal
+// ends the program.
 #pragma once
 
 #include <csignal>
 
-namespace veltc {
+namespace velt {
 
 /// Catches the termination signals (HUP, INT, QUIT, TERM, USR1, USR2, ALRM,
 /// VTALRM, PROF, XCPU, IO, PWR, STKFLT and the real-time ones), each unless it
@@ -27,4 +28,4 @@ void watch_temp(int dir_fd, const char* name);
 /// signals held.
 void forget_temp();
 
-}  // namespace veltc
+}  // namespace velt
