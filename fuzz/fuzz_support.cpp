@@ -22,7 +22,7 @@ void fail(const char* what, const std::string& detail) {
 
 void compile_in_memory(const std::string& text, compiled& c) {
   testsupport::captured_output out;
-  c.result = veltc::compile_text(text, c.s, out.file());
+  c.result = veltc::compile(rcl::text_input(text), c.s, out.file());
   c.messages = out.text();
   c.image = rcl::rcb_image(c.s);
 }

@@ -30,7 +30,7 @@ struct compiled {
   std::vector<uint8_t> image;
 };
 
-/// Compiles text with compile_text, in memory, into c.
+/// Compiles text with compile, in memory, into c.
 void compile_in_memory(const std::string& text, compiled& c);
 
 /// Checks what holds for any settings that a compilation run or the RCB

@@ -189,7 +189,7 @@ void check_editors_form(const std::string& text, const fuzz::compiled& plain) {
   testsupport::captured_output out, err;
   const veltc::gnu_sink gnu{err.file(), "app.rcl"};
   rcl::settings s;
-  int result = veltc::compile_text(text, s, out.file(), &gnu) == rcl::COMPILED ? 0 : -1;
+  int result = veltc::compile(rcl::text_input(text), s, out.file(), &gnu) == rcl::COMPILED ? 0 : -1;
   check(result == plain.result, "the editors' form compiles alike: result");
   check(rcl::rcb_image(s) == plain.image, "the editors' form compiles alike: settings");
   check(out.text().empty(), "the editors' form prints nothing on the usual output",
@@ -244,7 +244,8 @@ void check_recovery(const std::string& text, const fuzz::compiled& plain) {
   testsupport::captured_output out;
   veltc::printing_sink sink(out.file());
   rcl::settings s;
-  rcl::compile_result result = rcl::compile_text(text, s, sink, rcl::REPORT_EVERY_ERROR);
+  rcl::compile_result result =
+      rcl::compile(rcl::text_input(text), s, sink, {rcl::REPORT_EVERY_ERROR});
   check((result == rcl::COMPILED ? 0 : -1) == plain.result,
         "going on after errors fails exactly when stopping does");
   check(out.text().compare(0, plain.messages.size(), plain.messages) == 0,
@@ -267,7 +268,7 @@ void compile_from_file(const std::string& text, size_t piece, fuzz::compiled& c)
   }
   check(lseek(fd, 0, SEEK_SET) == 0, "lseek");
   testsupport::captured_output out;
-  rcl::compile_result result = veltc::compile_file(fd, piece, c.s, out.file());
+  rcl::compile_result result = veltc::compile(rcl::file_input(fd, piece), c.s, out.file());
   check(result != rcl::READ_FAILED, "a memory file reads");
   c.result = result == rcl::COMPILED ? 0 : -1;
   c.messages = out.text();

@@ -1,247 +1,55 @@
 #include "lsp/analysis.h"
 
-#include <algorithm>
-#include <string_view>
 #include <utility>
 
-#include "lsp/compile_findings.h"
+#include "lsp/lints.h"
 #include "rcl/compile.h"
 #include "rcl/diagnostic.h"
-#include "rcl/tokens.h"
+#include "rcl/settings.h"
 
 namespace lsp {
 
 namespace {
 
-// Keeps every record of a compilation, with the details a quick fix needs.
-class collecting_sink : public rcl::diagnostic_sink {
+// Hears one compile: each record placed as a finding; the statements go to
+// the lint engine.
+class compile_watch : public rcl::diagnostic_sink {
+  token_places places_;  // before lints, which reads it
+
  public:
-  collecting_sink() { details = true; }
-  std::vector<rcl::diagnostic> records;
-  void report(const rcl::diagnostic& d) override { records.push_back(d); }
+  explicit compile_watch(const std::string& text) : places_(text), lints(places_) {
+    details = true;
+  }
+
+  std::vector<finding> findings;  // the diagnostics, in the order of the text
+  size_t error_at = SIZE_MAX;     // the first error's token
+  lint_engine lints;
+
+  void report(const rcl::diagnostic& d) override {
+    finding f = finding_of(d, lints.statement(), places_);
+    if (f.level == LEVEL_ERROR && error_at == SIZE_MAX) {
+      error_at = f.start;
+      lints.stop_at(f.start);
+    }
+    findings.push_back(std::move(f));
+  }
 };
-
-// The bytes of the token veltc names by line and column: a token, a token
-// the scanner refused, or the end of the text.
-void place(const rcl::token_walk& walk, int64_t line, int64_t column, size_t& start, size_t& end) {
-  // Both are in the order of the text, which is the order of (line, column).
-  auto before = [](const auto& x, std::pair<int64_t, int64_t> at) {
-    return std::make_pair(x.line, x.column) < at;
-  };
-  const std::pair<int64_t, int64_t> at{line, column};
-  auto t = std::lower_bound(walk.tokens.begin(), walk.tokens.end(), at, before);
-  if (t != walk.tokens.end() && t->line == line && t->column == column) {
-    start = t->start;
-    end = t->end;
-    return;
-  }
-  auto e = std::lower_bound(walk.lexical_errors.begin(), walk.lexical_errors.end(), at, before);
-  if (e != walk.lexical_errors.end() && e->line == line && e->column == column) {
-    start = e->start;
-    end = e->end;
-    return;
-  }
-  start = end = walk.tokens.back().start;
-}
-
-// The statement the byte at offset belongs to: the last one whose keyword
-// begins before it.
-const rcl::statement* statement_at(const rcl::token_walk& walk, size_t offset) {
-  auto after = std::partition_point(
-      walk.statements.begin(), walk.statements.end(),
-      [&walk, offset](const rcl::statement& st) { return walk.tokens[st.keyword].start < offset; });
-  return after == walk.statements.begin() ? nullptr : &*(after - 1);
-}
-
-const rcl::token* token_starting(const rcl::token_walk& walk, size_t start) {
-  auto t = std::partition_point(walk.tokens.begin(), walk.tokens.end(),
-                                [start](const rcl::token& x) { return x.start < start; });
-  return t != walk.tokens.end() && t->start == start ? &*t : nullptr;
-}
-
-void add_fixes(const rcl::token_walk& walk, finding& f, const rcl::diagnostic& d) {
-  if (d.code == rcl::COLON_EXPECTED) {
-    // The statement before the token it is reported at, which may begin a
-    // statement of its own.
-    if (const rcl::statement* st = statement_at(walk, f.start)) {
-      const rcl::token& keyword = walk.tokens[st->keyword];
-      f.has_fix = true;
-      f.fix_title = "Insert \":\" after \"" + keyword.text + "\"";
-      f.fix_start = f.fix_end = keyword.end;
-      f.fix_text = ":";
-    }
-    return;
-  }
-  if (!d.suggestion) return;
-  size_t start = f.start, end = f.end;
-  // The misspelt keyword may be the name a list took before a colon.
-  if (!d.before.text.empty()) place(walk, d.before.line, d.before.column, start, end);
-  const rcl::token* t = token_starting(walk, start);
-  if (!t) return;
-  f.has_fix = true;
-  f.fix_title = "Change \"" + t->text + "\" to \"" + d.suggestion + "\"";
-  f.fix_start = start;
-  f.fix_end = end;
-  f.fix_text = d.suggestion;
-}
-
-// Every error of the text, as the core steps over each, and its warnings,
-// placed on the walk's tokens.
-void collect_findings(const std::vector<rcl::diagnostic>& records, analysis& a) {
-  for (const rcl::diagnostic& d : records) {
-    finding f;
-    f.level = d.level == rcl::SEVERITY_WARNING ? LEVEL_WARNING : LEVEL_ERROR;
-    f.message = d.editor_text;
-    f.code = rcl::code_name(d.code);
-    place(a.walk, d.editor_line, d.column, f.start, f.end);
-    add_fixes(a.walk, f, d);
-    if (f.level == LEVEL_ERROR && a.error_at == SIZE_MAX) a.error_at = f.start;
-    a.findings.push_back(std::move(f));
-  }
-}
-
-// The lints: what the statements say that the compiler takes without a word.
-// The keyword of the statement that token index belongs to.
-std::string keyword_of_statement(const rcl::token_walk& walk, size_t index) {
-  auto after =
-      std::partition_point(walk.statements.begin(), walk.statements.end(),
-                           [index](const rcl::statement& st) { return st.keyword < index; });
-  return walk.tokens[(after - 1)->keyword].text;
-}
-
-struct list_state {
-  // (hash of the name, its token) for each name the list's own statements
-  // gave since it was last set: sorted once, which is kinder to the cache
-  // than a hash table of a large list.
-  std::vector<std::pair<size_t, size_t>> given;
-  std::vector<size_t> with_names;  // statements whose names are in the list
-  bool all = false;
-};
-
-// The names given twice since the list was last set, each after its first.
-void report_duplicates(const analysis& a, list_state& state, std::vector<finding>& out) {
-  const rcl::token_walk& walk = a.walk;
-  std::vector<std::pair<size_t, size_t>>& given = state.given;
-  std::sort(given.begin(), given.end());
-  std::vector<finding> found;
-  for (size_t run = 0; run < given.size();) {
-    size_t end = run;
-    while (end < given.size() && given[end].first == given[run].first) end++;
-    // Within a run of one hash, in the order of the text: each name against
-    // the earlier ones.
-    for (size_t i = run + 1; i < end; i++) {
-      const rcl::token& t = walk.tokens[given[i].second];
-      for (size_t j = run; j < i; j++) {
-        const rcl::token& first = walk.tokens[given[j].second];
-        if (first.text != t.text) continue;
-        bool first_of_its_text = true;
-        for (size_t k = run; k < j && first_of_its_text; k++)
-          first_of_its_text = walk.tokens[given[k].second].text != t.text;
-        if (!first_of_its_text) continue;
-        finding f;
-        f.level = LEVEL_WARNING;
-        f.code = "duplicate-name";
-        f.message = "\"" + t.text + "\" is given to the " +
-                    keyword_of_statement(walk, given[i].second) + " list already, in line " +
-                    std::to_string(first.line) + ".";
-        f.start = t.start;
-        f.end = t.end;
-        found.push_back(std::move(f));
-        break;
-      }
-    }
-    run = end;
-  }
-  std::sort(found.begin(), found.end(),
-            [](const finding& x, const finding& y) { return x.start < y.start; });
-  for (finding& f : found) out.push_back(std::move(f));
-}
-
-// Sets the list again: its names so far are checked and forgotten; with
-// by, every statement that gave them is told they are thrown away.
-void set_again(const analysis& a, list_state& state, const size_t* by, std::vector<finding>& out) {
-  report_duplicates(a, state, out);
-  const rcl::token_walk& walk = a.walk;
-  if (by) {
-    const rcl::token& setter = walk.tokens[walk.statements[*by].value_first];
-    for (size_t index : state.with_names) {
-      const rcl::statement& st = walk.statements[index];
-      finding f;
-      f.level = LEVEL_WARNING;
-      f.code = "discarded-names";
-      f.message = "These names are thrown away by \"" + setter.text + "\" in line " +
-                  std::to_string(setter.line) + ".";
-      f.start = walk.tokens[st.value_first].start;
-      f.end = walk.tokens[st.value_end - 1].end;
-      out.push_back(std::move(f));
-    }
-  }
-  state = list_state{};
-}
-
-void lint(analysis& a) {
-  const rcl::token_walk& walk = a.walk;
-  std::vector<finding> lints;
-  list_state lists[RCB_LIST_COUNT];
-  const int pre = RCB_PRECONDITION, post = RCB_POSTCONDITION;
-  const std::hash<std::string_view> hash;
-  for (size_t index = 0; index < walk.statements.size(); index++) {
-    const rcl::statement& st = walk.statements[index];
-    const int list = rcl::list_of(walk.tokens[st.keyword].tok);
-    if (walk.tokens[st.keyword].start >= a.error_at) break;
-    if (list < 0) continue;
-    const int32_t value =
-        st.value_first < st.value_end ? walk.tokens[st.value_first].tok : rcl::TOK_END;
-    if (value == rcl::TOK_ALL || value == rcl::TOK_NONE) {
-      set_again(a, lists[list], &index, lints);
-      lists[list].all = value == rcl::TOK_ALL;
-      if (list == post && value == rcl::TOK_ALL) {
-        set_again(a, lists[pre], &index, lints);
-        lists[pre].all = true;
-      }
-      continue;
-    }
-    if (value != rcl::TOK_NAME) {
-      set_again(a, lists[list], nullptr, lints);
-      continue;
-    }
-    list_state& state = lists[list];
-    if (state.all) continue;
-    state.with_names.push_back(index);
-    for (size_t i = st.value_first; i < st.value_end && walk.tokens[i].start < a.error_at; i++)
-      state.given.emplace_back(hash(walk.tokens[i].text), i);
-  }
-  for (list_state& state : lists) set_again(a, state, nullptr, lints);
-  for (finding& f : lints) a.findings.push_back(std::move(f));
-}
-
-// The lists' indexes go once the text is compiled: the settings are only read
-// from then on, and a large text's indexes are half of what they hold (10 MB:
-// 20 of 50 MB held between changes).
-void drop_indexes(rcl::settings& s) {
-  for (rcl::name_list& list : s.lists) rcl::drop_index(list.index);
-}
 
 }  // namespace
 
-analysis analyze(const std::string& text, lint_source source) {
+analysis analyze(const std::string& text) {
   analysis a;
-  std::vector<rcl::diagnostic> records;
-  if (source == LINT_FROM_COMPILE) {
-    const bool found = findings_from_compile(text, a, records);
-    drop_indexes(a.settings);
-    if (found) return a;
-    a.findings.clear();
-  } else {
-    collecting_sink sink;
-    rcl::compile_result result = rcl::compile_text(text, a.settings, sink, rcl::REPORT_EVERY_ERROR);
-    a.compiled = result == rcl::COMPILED;
-    records = std::move(sink.records);
-    drop_indexes(a.settings);
+  compile_watch watch(text);
+  {
+    // Only whether the statements compile is kept: the settings and their
+    // lists' indexes go here.
+    rcl::settings s;
+    a.compiled = rcl::compile(rcl::text_input(text), s, watch,
+                              {rcl::REPORT_EVERY_ERROR, &watch.lints}) == rcl::COMPILED;
   }
-  ensure_walk(a, text);
-  collect_findings(records, a);
-  lint(a);
+  a.findings = std::move(watch.findings);
+  for (finding& f : watch.lints.finish()) a.findings.push_back(std::move(f));
+  a.error_at = watch.error_at;
   return a;
 }
 

@@ -119,8 +119,8 @@ void publish(server& s, open_document& d, std::vector<std::string>& out) {
 }
 
 void analyze_document(open_document& d) {
-  // The old settings go before the new are made: both at once would double
-  // the peak of a large text.
+  // The old findings and walk go before the new are made: both at once
+  // would double the peak of a large text.
   d.result = analysis{};
   d.too_large = d.doc.text.size() > MAX_DOCUMENT;
   if (d.too_large) {
@@ -134,43 +134,6 @@ void analyze_document(open_document& d) {
 
 position position_param(const json& p) {
   return {p.at("line").get<int64_t>(), p.at("character").get<int64_t>()};
-}
-
-json initialize_result(server& s, const json& params) {
-  s.encoding = UTF16;
-  if (params.contains("capabilities")) {
-    const json& caps = params["capabilities"];
-    if (caps.contains("general") && caps["general"].contains("positionEncodings"))
-      for (const json& e : caps["general"]["positionEncodings"])
-        if (e == "utf-8") s.encoding = UTF8;
-    // Only a client that takes a registration is told to watch the files.
-    const json* watch = &caps;
-    for (const char* key : {"workspace", "didChangeWatchedFiles", "dynamicRegistration"})
-      watch = watch && watch->is_object() && watch->contains(key) ? &watch->at(key) : nullptr;
-    s.watch_files = watch && *watch == true;
-  }
-  if (params.contains("workspaceFolders") && params["workspaceFolders"].is_array()) {
-    for (const json& f : params["workspaceFolders"])
-      if (f.contains("uri") && f["uri"].is_string()) s.roots.push_back(path_of(f["uri"]));
-  } else if (params.contains("rootUri") && params["rootUri"].is_string()) {
-    s.roots.push_back(path_of(params["rootUri"]));
-  }
-  return {{"capabilities",
-           {{"positionEncoding", s.encoding == UTF8 ? "utf-8" : "utf-16"},
-            {"textDocumentSync", {{"openClose", true}, {"change", 2}}},
-            {"completionProvider", {{"triggerCharacters", {":"}}}},
-            {"hoverProvider", true},
-            {"documentSymbolProvider", true},
-            {"codeActionProvider", {{"codeActionKinds", {"quickfix", "source.fixAll"}}}},
-            {"documentFormattingProvider", true},
-            {"documentRangeFormattingProvider", true},
-            {"foldingRangeProvider", true},
-            {"selectionRangeProvider", true},
-            {"documentHighlightProvider", true},
-            {"referencesProvider", true},
-            {"renameProvider", {{"prepareProvider", true}}},
-            {"workspaceSymbolProvider", true}}},
-          {"serverInfo", {{"name", "rcl-language-server"}, {"version", VELT_VERSION}}}};
 }
 
 open_document* find_document(server& s, const json& params) {
@@ -219,10 +182,10 @@ void apply_changes(const server& s, open_document& d, json& params) {
 void did_change(server& s, json& params, std::vector<std::string>& out) {
   open_document* d = find_document(s, params);
   if (!d) return;
-  // The old settings go before the text changes: a change that makes the
-  // text grow copies it, and the settings beside both copies would be the
-  // peak of the session.
-  d->result.settings = rcl::settings{};
+  // What is known of the old text goes before the text changes: a change
+  // that makes the text grow copies it, and the old walk beside both copies
+  // would be the peak of the session.
+  d->result = analysis{};
   try {
     apply_changes(s, *d, params);
   } catch (...) {
@@ -244,36 +207,81 @@ void did_close(server& s, const json& params, std::vector<std::string>& out) {
   s.documents.erase(it);
 }
 
-// A request on a document: the result, or null when the server does not
+// The requests on one open document: each answers with its result, given
+// the document with its walk made.
+size_t offset_param(server& s, open_document& d, const json& params) {
+  return offset_of(d.doc, position_param(params.at("position")), s.encoding);
+}
+
+// The byte range of the request's "range".
+std::pair<size_t, size_t> range_param(server& s, open_document& d, const json& params) {
+  const json& range = params.at("range");
+  size_t start = offset_of(d.doc, position_param(range.at("start")), s.encoding);
+  size_t end = offset_of(d.doc, position_param(range.at("end")), s.encoding);
+  return {start, end};
+}
+
+json completion_answer(server& s, open_document& d, const json& params) {
+  return completion(d, offset_param(s, d, params), names_for_completion(s, d), s.encoding);
+}
+json hover_answer(server& s, open_document& d, const json& params) {
+  return hover(d, offset_param(s, d, params), s.encoding);
+}
+json symbols_answer(server& s, open_document& d, const json&) {
+  return document_symbols(d, s.encoding);
+}
+json code_action_answer(server& s, open_document& d, const json& params) {
+  auto [start, end] = range_param(s, d, params);
+  const json only = params.value("context", json::object()).value("only", json());
+  return code_actions(d, start, end, only, s.encoding);
+}
+json formatting_answer(server& s, open_document& d, const json&) {
+  return formatting(d, s.encoding);
+}
+json range_formatting_answer(server& s, open_document& d, const json& params) {
+  auto [start, end] = range_param(s, d, params);
+  return range_formatting(d, start, end, s.encoding);
+}
+json folding_answer(server&, open_document& d, const json&) { return folding_ranges(d); }
+json selection_answer(server& s, open_document& d, const json& params) {
+  std::vector<size_t> offsets;
+  for (const json& p : params.at("positions"))
+    offsets.push_back(offset_of(d.doc, position_param(p), s.encoding));
+  return selection_ranges(d, offsets, s.encoding);
+}
+json highlight_answer(server& s, open_document& d, const json& params) {
+  return document_highlights(d, offset_param(s, d, params), s.encoding);
+}
+json prepare_rename_answer(server& s, open_document& d, const json& params) {
+  return prepare_rename(d, offset_param(s, d, params), s.encoding);
+}
+
+// A request on a document: the answer, or null when the server does not
 // have it open.
-json document_request(server& s, const std::string& method, const json& params) {
+template <json (*answer)(server&, open_document&, const json&)>
+void document_request(server& s, const json& id, const json& params,
+                      std::vector<std::string>& out) {
   open_document* d = find_document(s, params);
-  if (!d) return nullptr;
+  if (!d) return send(out, reply(id, nullptr));
   ensure_walk(d->result, d->doc.text);
-  if (method == "textDocument/documentSymbol") return document_symbols(*d, s.encoding);
-  if (method == "textDocument/formatting") return formatting(*d, s.encoding);
-  if (method == "textDocument/foldingRange") return folding_ranges(*d);
-  if (method == "textDocument/selectionRange") {
-    std::vector<size_t> offsets;
-    for (const json& p : params.at("positions"))
-      offsets.push_back(offset_of(d->doc, position_param(p), s.encoding));
-    return selection_ranges(*d, offsets, s.encoding);
+  send(out, reply(id, answer(s, *d, params)));
+}
+
+// A formatting that an error keeps from the document answers no edit, and
+// a message tells the user why.
+template <json (*answer)(server&, open_document&, const json&)>
+void formatting_request(server& s, const json& id, const json& params,
+                        std::vector<std::string>& out) {
+  open_document* d = find_document(s, params);
+  json edits = nullptr;
+  if (d) {
+    ensure_walk(d->result, d->doc.text);
+    edits = answer(s, *d, params);
   }
-  if (method == "textDocument/codeAction" || method == "textDocument/rangeFormatting") {
-    const json& range = params.at("range");
-    size_t start = offset_of(d->doc, position_param(range.at("start")), s.encoding);
-    size_t end = offset_of(d->doc, position_param(range.at("end")), s.encoding);
-    if (method == "textDocument/rangeFormatting")
-      return range_formatting(*d, start, end, s.encoding);
-    const json only = params.value("context", json::object()).value("only", json());
-    return code_actions(*d, start, end, only, s.encoding);
-  }
-  size_t offset = offset_of(d->doc, position_param(params.at("position")), s.encoding);
-  if (method == "textDocument/hover") return hover(*d, offset, s.encoding);
-  if (method == "textDocument/documentHighlight")
-    return document_highlights(*d, offset, s.encoding);
-  if (method == "textDocument/prepareRename") return prepare_rename(*d, offset, s.encoding);
-  return completion(*d, offset, names_for_completion(s, *d), s.encoding);
+  const std::string why = d && edits.empty() ? formatting_refusal(*d, s.encoding) : "";
+  send(out, reply(id, std::move(edits)));
+  if (!why.empty())
+    send(out, notification("window/showMessage", {{"type", MESSAGE_WARNING}, {"message", why}}));
 }
 
 // References are cut at MAX_PLACES, and the client told so.
@@ -282,7 +290,7 @@ void references_request(server& s, const json& id, const json& params,
   open_document* d = find_document(s, params);
   if (!d) return send(out, reply(id, nullptr));
   ensure_walks(s);
-  size_t offset = offset_of(d->doc, position_param(params.at("position")), s.encoding);
+  size_t offset = offset_param(s, *d, params);
   bool cut = false;
   send(out, reply(id, references(s, *d, offset, cut)));
   if (cut)
@@ -292,45 +300,92 @@ void references_request(server& s, const json& id, const json& params,
                                             " places are listed."}}));
 }
 
-// A formatting that an error keeps from the document answers no edit, and
-// a message tells the user why.
-void formatting_request(server& s, const json& id, const std::string& method, const json& params,
-                        std::vector<std::string>& out) {
-  json edits = document_request(s, method, params);
-  open_document* d = find_document(s, params);
-  const std::string why = d && edits.empty() ? formatting_refusal(*d, s.encoding) : "";
-  send(out, reply(id, std::move(edits)));
-  if (!why.empty())
-    send(out, notification("window/showMessage", {{"type", MESSAGE_WARNING}, {"message", why}}));
-}
-
-// The requests about one open document that document_request answers.
-const char* const DOCUMENT_REQUESTS[] = {
-    "textDocument/completion",    "textDocument/hover",          "textDocument/documentSymbol",
-    "textDocument/codeAction",    "textDocument/formatting",     "textDocument/rangeFormatting",
-    "textDocument/foldingRange",  "textDocument/selectionRange", "textDocument/documentHighlight",
-    "textDocument/prepareRename",
-};
-
-bool is_document_request(const std::string& method) {
-  for (const char* m : DOCUMENT_REQUESTS)
-    if (method == m) return true;
-  return false;
-}
-
 // A rename answers null off a name, and an error for a name that cannot be
 // written or too many places: the editor shows its message.
 void rename_request(server& s, const json& id, const json& params, std::vector<std::string>& out) {
   open_document* d = find_document(s, params);
   if (!d) return send(out, reply(id, nullptr));
   ensure_walks(s);
-  size_t offset = offset_of(d->doc, position_param(params.at("position")), s.encoding);
+  size_t offset = offset_param(s, *d, params);
   json edit;
   std::string message;
   rename_result r = rename(s, *d, offset, params.at("newName").get<std::string>(), edit, message);
   if (r == NAME_REFUSED) return send(out, error(id, INVALID_PARAMS, message));
   if (r == TOO_MANY_PLACES) return send(out, error(id, REQUEST_FAILED, message));
   send(out, reply(id, edit));
+}
+
+void workspace_symbol_request(server& s, const json& id, const json& params,
+                              std::vector<std::string>& out) {
+  ensure_walks(s);
+  send(out, reply(id, workspace_symbols(s, params.value("query", std::string()))));
+}
+
+// One request the server answers once initialized: its method, the
+// capability that initialize announces for it (its key and its value as
+// JSON text; none for a request another one's capability announces), and
+// its handler.
+struct method_row {
+  const char* method;
+  const char* capability;
+  const char* capability_value;
+  void (*handle)(server& s, const json& id, const json& params, std::vector<std::string>& out);
+};
+
+const method_row METHODS[] = {
+    {"textDocument/completion", "completionProvider", R"({"triggerCharacters":[":"]})",
+     document_request<completion_answer>},
+    {"textDocument/hover", "hoverProvider", "true", document_request<hover_answer>},
+    {"textDocument/documentSymbol", "documentSymbolProvider", "true",
+     document_request<symbols_answer>},
+    {"textDocument/codeAction", "codeActionProvider",
+     R"({"codeActionKinds":["quickfix","source.fixAll"]})", document_request<code_action_answer>},
+    {"textDocument/formatting", "documentFormattingProvider", "true",
+     formatting_request<formatting_answer>},
+    {"textDocument/rangeFormatting", "documentRangeFormattingProvider", "true",
+     formatting_request<range_formatting_answer>},
+    {"textDocument/foldingRange", "foldingRangeProvider", "true", document_request<folding_answer>},
+    {"textDocument/selectionRange", "selectionRangeProvider", "true",
+     document_request<selection_answer>},
+    {"textDocument/documentHighlight", "documentHighlightProvider", "true",
+     document_request<highlight_answer>},
+    {"textDocument/references", "referencesProvider", "true", references_request},
+    {"textDocument/rename", "renameProvider", R"({"prepareProvider":true})", rename_request},
+    {"textDocument/prepareRename", nullptr, nullptr, document_request<prepare_rename_answer>},
+    {"workspace/symbol", "workspaceSymbolProvider", "true", workspace_symbol_request},
+};
+
+const method_row* method_of(const std::string& method) {
+  for (const method_row& row : METHODS)
+    if (method == row.method) return &row;
+  return nullptr;
+}
+
+json initialize_result(server& s, const json& params) {
+  s.encoding = UTF16;
+  if (params.contains("capabilities")) {
+    const json& caps = params["capabilities"];
+    if (caps.contains("general") && caps["general"].contains("positionEncodings"))
+      for (const json& e : caps["general"]["positionEncodings"])
+        if (e == "utf-8") s.encoding = UTF8;
+    // Only a client that takes a registration is told to watch the files.
+    const json* watch = &caps;
+    for (const char* key : {"workspace", "didChangeWatchedFiles", "dynamicRegistration"})
+      watch = watch && watch->is_object() && watch->contains(key) ? &watch->at(key) : nullptr;
+    s.watch_files = watch && *watch == true;
+  }
+  if (params.contains("workspaceFolders") && params["workspaceFolders"].is_array()) {
+    for (const json& f : params["workspaceFolders"])
+      if (f.contains("uri") && f["uri"].is_string()) s.roots.push_back(path_of(f["uri"]));
+  } else if (params.contains("rootUri") && params["rootUri"].is_string()) {
+    s.roots.push_back(path_of(params["rootUri"]));
+  }
+  json capabilities = {{"positionEncoding", s.encoding == UTF8 ? "utf-8" : "utf-16"},
+                       {"textDocumentSync", {{"openClose", true}, {"change", 2}}}};
+  for (const method_row& row : METHODS)
+    if (row.capability) capabilities[row.capability] = json::parse(row.capability_value);
+  return {{"capabilities", std::move(capabilities)},
+          {"serverInfo", {{"name", "rcl-language-server"}, {"version", VELT_VERSION}}}};
 }
 
 // Asks the client to tell of changed RCL files on disk, so that completion
@@ -362,15 +417,7 @@ void handle_request(server& s, const json& id, const std::string& method, const 
     s.shut_down = true;
     return send(out, reply(id, nullptr));
   }
-  if (method == "textDocument/rename") return rename_request(s, id, params, out);
-  if (method == "textDocument/references") return references_request(s, id, params, out);
-  if (method == "textDocument/formatting" || method == "textDocument/rangeFormatting")
-    return formatting_request(s, id, method, params, out);
-  if (method == "workspace/symbol") {
-    ensure_walks(s);
-    return send(out, reply(id, workspace_symbols(s, params.value("query", std::string()))));
-  }
-  if (is_document_request(method)) return send(out, reply(id, document_request(s, method, params)));
+  if (const method_row* row = method_of(method)) return row->handle(s, id, params, out);
   send(out, error(id, METHOD_NOT_FOUND, "unknown method " + method));
 }
 

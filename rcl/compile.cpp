@@ -16,16 +16,14 @@ uint64_t bytes_read(const void* reader) {
 }
 
 // The first token, then the statements, if the first token was read (or the
-// run goes on after errors). bytes is
-// the text's length, 0 when not known; the lists ask how far sc has read only
-// while it reads.
-compile_result compile(scanner& sc, settings& s, uint64_t bytes, error_mode mode) {
-  sc.recover = mode == REPORT_EVERY_ERROR;
+// run goes on after errors). bytes is the text's length, 0 when not known;
+// the lists ask how far sc has read only while it reads.
+compile_result run(scanner& sc, settings& s, uint64_t bytes, const compile_options& options) {
   expect_text(s, text_progress{bytes, bytes_read, &sc});
   start_run(s);
   advance(sc);
-  if (sc.error && sc.recover) skip_to_statement(sc);
-  if (!sc.error) parse(sc, s);
+  if (sc.error && options.mode == REPORT_EVERY_ERROR && !read_cut_short(sc)) skip_to_statement(sc);
+  if (!sc.error) parse(sc, s, options.mode, options.listener);
   end_text(s);
   if (sc.input.failed) return READ_FAILED;
   for (const name_list& list : s.lists) {
@@ -37,28 +35,23 @@ compile_result compile(scanner& sc, settings& s, uint64_t bytes, error_mode mode
 
 }  // namespace
 
-compile_result compile_text(const std::string& text, settings& s, diagnostic_sink& sink,
-                            error_mode mode, name_watch* watch, list_observer* observer) {
+compile_result compile(const compile_input& input, settings& s, diagnostic_sink& sink,
+                       const compile_options& options) {
   scanner sc;
-  start_scanner(sc, text.c_str(), sink);
-  sc.watch = watch;
-  sc.observer = observer;
-  return compile(sc, s, text.size(), mode);
-}
-
-compile_result compile_file(int fd, size_t piece, settings& s, diagnostic_sink& sink,
-                            error_mode mode, int* read_error, int64_t fail_read_at) {
-  scanner sc;
-  if (!start_scanner(sc, fd, piece, sink, fail_read_at)) return OUT_OF_MEMORY;
+  if (input.text) {
+    start_scanner(sc, input.text->c_str(), sink);
+    return run(sc, s, input.text->size(), options);
+  }
+  if (!start_scanner(sc, input.fd, input.piece, sink, input.fail_read_at)) return OUT_OF_MEMORY;
   // A file whose first read fills the window may be large; a smaller one is
   // not asked its size (one system call less at start-up).
   uint64_t bytes = 0;
   struct stat st;
-  if (static_cast<size_t>(sc.input.limit - sc.input.start) >= piece && fstat(fd, &st) == 0 &&
-      S_ISREG(st.st_mode))
+  if (static_cast<size_t>(sc.input.limit - sc.input.start) >= input.piece &&
+      fstat(input.fd, &st) == 0 && S_ISREG(st.st_mode))
     bytes = static_cast<uint64_t>(st.st_size);
-  compile_result result = compile(sc, s, bytes, mode);
-  if (read_error) *read_error = sc.input.error;
+  compile_result result = run(sc, s, bytes, options);
+  if (options.read_error) *options.read_error = sc.input.error;
   return result;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "rcl/diagnostic.h"
@@ -10,8 +11,7 @@
 
 namespace rcl {
 
-struct name_watch;    // decide.h
-class list_observer;  // list_observer.h
+class statement_listener;  // statement_listener.h
 
 /// The result of a compilation: compiled, an error reported, or a failure
 /// that the caller reports (it knows the file's name).
@@ -29,22 +29,37 @@ enum error_mode {
   REPORT_EVERY_ERROR,   // step over the offending token, go on at the next statement
 };
 
-/// Compiles the RCL text (up to its first NUL byte) into s, which the run
-/// starts from its starting values, reporting every warning and error to
-/// sink. On a failure s holds what was read before it (with
-/// REPORT_EVERY_ERROR, what the statements without an error said). With
-/// watch, the parser keeps there the statements that decided its name; with
-/// observer, it tells it what each list statement did.
-compile_result compile_text(const std::string& text, settings& s, diagnostic_sink& sink,
-                            error_mode mode = STOP_AT_FIRST_ERROR, name_watch* watch = nullptr,
-                            list_observer* observer = nullptr);
+/// Where a compilation reads the RCL text: a text in memory, up to its first
+/// NUL byte (text), or a descriptor from its current offset, in reads of at
+/// most piece bytes.
+struct compile_input {
+  const std::string* text = nullptr;  // null: read fd
+  int fd = -1;
+  size_t piece = 0;
+  int64_t fail_read_at = -1;  // a test's: the read that would bring this byte fails (EIO)
+};
 
-/// Compiles the RCL text read from fd, in reads of at most piece bytes, as
-/// compile_text would. A failed read is returned, not reported; its errno
-/// goes to read_error when that is given. fail_read_at is a test's: the
-/// read that would bring the byte at that position fails (EIO).
-compile_result compile_file(int fd, size_t piece, settings& s, diagnostic_sink& sink,
-                            error_mode mode = STOP_AT_FIRST_ERROR, int* read_error = nullptr,
-                            int64_t fail_read_at = -1);
+/// The text in memory (which must outlive the compilation).
+inline compile_input text_input(const std::string& text) { return compile_input{&text}; }
+
+/// The descriptor fd, read in pieces of at most piece bytes.
+inline compile_input file_input(int fd, size_t piece, int64_t fail_read_at = -1) {
+  return compile_input{nullptr, fd, piece, fail_read_at};
+}
+
+/// How a compilation runs, beside its input.
+struct compile_options {
+  error_mode mode = STOP_AT_FIRST_ERROR;
+  statement_listener* listener = nullptr;  // told each statement as it is read
+  int* read_error = nullptr;               // where a failed read's errno goes
+};
+
+/// Compiles the RCL text of input into s, which the run starts from its
+/// starting values, reporting every warning and error to sink. On a failure s
+/// holds what was read before it (with REPORT_EVERY_ERROR, what the
+/// statements without an error said). A failed read is returned, not
+/// reported; its errno goes to options.read_error when that is given.
+compile_result compile(const compile_input& input, settings& s, diagnostic_sink& sink,
+                       const compile_options& options = {});
 
 }  // namespace rcl

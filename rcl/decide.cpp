@@ -2,30 +2,78 @@
 
 #include <string_view>
 
+#include "rcl/statement_listener.h"
+
 namespace rcl {
 
-void watch_set(name_watch& w, int list, int64_t line, int64_t column, const char* keyword,
-               const char* value) {
-  w.lists[list] = decision{false, false, line, column, keyword, value};
-  w.all[list] = value[0] == 'a';
-  w.given[list] = false;
-}
+namespace {
 
-void watch_given(name_watch& w, int list, int64_t line, int64_t column, const char* keyword,
-                 const std::string& written) {
+// What the parser tells of the statements that set a list or give it one
+// name, kept as the statement that decided the name for each list.
+class name_watch : public statement_listener {
+ public:
+  explicit name_watch(const std::string& name) : name_(name) {}
+
+  decision lists[RCB_LIST_COUNT];  // ORDER: rcb_list
+
+  void statement_begins(const token_place&) override {}
+  void names_entered(int, const token_place&, const names_seen&) override {}
+
+  void list_set(int list, int32_t value, const token_place& keyword, const token_place&) override {
+    const char* text = value == TOK_ALL ? "all" : value == TOK_NONE ? "none" : "";
+    const statement_at at{keyword.line, keyword.column, LISTS[list].keyword};
+    set(list, at, text);
+    const int also = also_taking(list);
+    if (also >= 0 && value == TOK_ALL) set(also, at, text);
+  }
+
+  void name_given(int list, std::string_view name, bool quoted, const token_place& keyword,
+                  const token_place&) override {
+    if (name != name_) return;
+    const std::string written = quoted ? "\"" + name_ + "\"" : name_;
+    const statement_at at{keyword.line, keyword.column, LISTS[list].keyword};
+    given(list, at, written);
+    const int also = also_taking(list);
+    if (also >= 0) given(also, at, written);
+  }
+
+ private:
+  // Where the statement's keyword stands, and which it is.
+  struct statement_at {
+    int64_t line;
+    int64_t column;
+    const char* keyword;
+  };
+
+  void set(int list, const statement_at& at, const char* value) {
+    lists[list] = decision{false, false, at.line, at.column, at.keyword, value};
+    all_[list] = value[0] == 'a';
+    given_[list] = false;
+  }
+
   // The first statement to give it since the list was set decided: a later
   // copy adds nothing, and an "all" list stands for it already.
-  if (w.all[list] || w.given[list]) return;
-  w.lists[list] = decision{false, false, line, column, keyword, written};
-  w.given[list] = true;
-}
+  void given(int list, const statement_at& at, const std::string& written) {
+    if (all_[list] || given_[list]) return;
+    lists[list] = decision{false, false, at.line, at.column, at.keyword, written};
+    given_[list] = true;
+  }
+
+  const std::string& name_;          // as a list holds it
+  bool all_[RCB_LIST_COUNT] = {};    // the list is all since it was last set
+  bool given_[RCB_LIST_COUNT] = {};  // the name is in the list since it was last set
+};
+
+}  // namespace
 
 compile_result decide_name(const std::string& text, const std::string& name, settings& s,
                            decision (&out)[RCB_LIST_COUNT], diagnostic_sink& sink,
                            error_mode mode) {
-  name_watch w;
-  w.name = name;
-  compile_result result = compile_text(text, s, sink, mode, &w);
+  name_watch w(name);
+  compile_options options;
+  options.mode = mode;
+  options.listener = &w;
+  compile_result result = compile(text_input(text), s, sink, options);
   for (int list = 0; list < RCB_LIST_COUNT; list++) {
     decision& d = w.lists[list];
     const name_list& compiled = s.lists[list];

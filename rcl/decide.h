@@ -1,5 +1,5 @@
-// Which statement decided whether a list enables a name: the hover of the
-// language server and the readers' explanations ask it of one compilation.
+// Which statement decided whether a list enables a name, asked of one
+// compilation.
 #pragma once
 
 #include <cstdint>
@@ -27,25 +27,7 @@ struct decision {
   std::string value;
 };
 
-/// What the parser keeps for one name while it reads, through watch_set and
-/// watch_given below.
-struct name_watch {
-  std::string name;  // as a list holds it: an identifier in lower case, a literal unquoted
-  decision lists[RCB_LIST_COUNT];   // ORDER: rcb_list
-  bool all[RCB_LIST_COUNT] = {};    // the list is all since it was last set
-  bool given[RCB_LIST_COUNT] = {};  // the name is in the list since it was last set
-};
-
-/// A list statement at line and column set the list (RCB_PRECONDITION ...)
-/// to value: "all", "none" or "" (no value).
-void watch_set(name_watch& w, int list, int64_t line, int64_t column, const char* keyword,
-               const char* value);
-
-/// A list statement gave the list the watched name, written as written.
-void watch_given(name_watch& w, int list, int64_t line, int64_t column, const char* keyword,
-                 const std::string& written);
-
-/// Compiles text into s as compile_text does and gives, for each list in
+/// Compiles text into s as compile does and gives, for each list in
 /// header order, whether the settings enable name (as a list holds it) and
 /// the statement that decided it: the latest "all", "none" or value-less
 /// statement of the list (a postcondition "all" also sets the precondition

@@ -1,6 +1,6 @@
 // The warnings and errors of a compilation as records: the core reports each
-// one to a sink it is given and prints nothing; veltc prints them (report.h),
-// a language server collects them.
+// one to a sink it is given and prints nothing; the caller prints them or
+// keeps them.
 #pragma once
 
 #include <cstdint>

@@ -5,13 +5,39 @@
 #include <string>
 #include <utility>
 
-#include "rcl/decide.h"
-#include "rcl/list_observer.h"
+#include "rcl/statement_listener.h"
 #include "rcl/suggest.h"
 
 namespace rcl {
 
 namespace {
+
+// The name a list statement gave last, kept only when the sink asks for
+// details (a copy of every name costs time): a colon right behind it shows
+// that it may have been meant as a statement keyword.
+struct last_name {
+  char text[RCB_MAX_NAME + 1] = {};
+  int32_t length = -1;  // -1: no name, or a literal string (never a misspelt keyword)
+  token_place at;
+  const char* list = nullptr;  // the keyword of the list it went to
+};
+
+// The parser's state beside the scanner's: where the statements go, who is
+// told of them, and whether an error ends the parse.
+struct parser {
+  scanner& sc;
+  settings& s;
+  statement_listener* listener;  // told each statement, when there is one
+  last_name* last;               // keeps each name, when the sink asks for details
+  bool recover;                  // go on after an error, at the next statement
+  bool tell_names;               // listener or last
+};
+
+// The list could not take a name: the run reports why, and cannot go on.
+void stop(parser& p) {
+  p.sc.error = 1;
+  p.recover = false;
+}
 
 // After an error no further token is read.
 void next(scanner& sc) {
@@ -29,26 +55,32 @@ void parse_colon(scanner& sc, const char* keyword) {
          std::string("\":\" expected after \"") + keyword + "\" - inserted.");
 }
 
-// The name a list statement read last, kept only when the sink asks for
-// details (a copy of every name costs time): a colon right behind it shows
-// that it may have been meant as a statement keyword.
-struct last_name {
-  char text[RCB_MAX_NAME + 1];
-  int32_t length = -1;  // -1: no name, or a literal string (never a misspelt keyword)
-  int64_t line = 0;
-  int64_t column = 0;
-  int64_t start = 0;
-  const char* list = nullptr;  // the keyword of the list it went to
-};
+// The bytes of the current token in the text and where it stands.
+token_place current_place(const scanner& sc) {
+  return token_place{static_cast<size_t>(sc.tok_start),
+                     static_cast<size_t>(position(sc.input, sc.inpptr)), sc.tok_editor_line,
+                     sc.tok_column};
+}
 
-void remember(last_name& last, const scanner& sc, const char* keyword) {
-  static_assert(sizeof last.text <= sizeof sc.tok_string, "a name's text fits");
-  last.length = sc.tok_quoted ? -1 : sc.tok_length;
-  std::memcpy(last.text, sc.tok_string, sizeof last.text);
-  last.line = sc.tok_editor_line;
-  last.column = sc.tok_column;
-  last.start = sc.tok_start;
-  last.list = keyword;
+// The list statement whose keyword is at keyword gives the list index the
+// current token: kept as the last name, counted in seen, and told to the
+// listener.
+void give_name(parser& p, int index, const token_place& keyword, names_seen& seen) {
+  const scanner& sc = p.sc;
+  const token_place at = current_place(sc);
+  if (seen.given++ == 0) seen.first = at;
+  seen.end = at.end;
+  if (p.last) {
+    // Copied whole, a block of one size, with its NUL byte.
+    static_assert(sizeof p.last->text <= sizeof sc.tok_string, "a name's text fits");
+    std::memcpy(p.last->text, sc.tok_string, sizeof p.last->text);
+    p.last->length = sc.tok_quoted ? -1 : sc.tok_length;
+    p.last->at = at;
+    p.last->list = LISTS[index].keyword;
+  }
+  if (p.listener && p.listener->hears_names)
+    p.listener->name_given(index, std::string_view(sc.tok_string, sc.tok_length),
+                           sc.tok_quoted != 0, keyword, at);
 }
 
 void set_list(name_list& list, int32_t all) {
@@ -56,110 +88,50 @@ void set_list(name_list& list, int32_t all) {
   clear_names(list);
 }
 
-// Where a list statement begins, for a name watch (decide.h).
-struct statement_at {
-  int64_t line;
-  int64_t column;
-  const char* keyword;
-};
-
-void watch_set(const scanner& sc, const statement_at& at, int list, const char* value) {
-  if (sc.watch) watch_set(*sc.watch, list, at.line, at.column, at.keyword, value);
-}
-
-void watch_name(const scanner& sc, const statement_at& at, int list, bool also_pre) {
-  name_watch& w = *sc.watch;
-  if (static_cast<size_t>(sc.tok_length) != w.name.size() ||
-      w.name.compare(0, w.name.size(), sc.tok_string, w.name.size()) != 0)
-    return;
-  const std::string written = sc.tok_quoted ? "\"" + w.name + "\"" : w.name;
-  watch_given(w, list, at.line, at.column, at.keyword, written);
-  if (also_pre) watch_given(w, RCB_PRECONDITION, at.line, at.column, at.keyword, written);
-}
-
-// The bytes of the current token in the text.
-size_t token_start(const scanner& sc) { return static_cast<size_t>(sc.tok_start); }
-size_t token_end(const scanner& sc) { return static_cast<size_t>(position(sc.input, sc.inpptr)); }
-
-// A value token ("all", "none") or no value, as the observer is told of it.
-void observe_set(const scanner& sc, list_statement_seen& seen, int32_t value) {
-  seen.value = value;
-  if (value == TOK_END) return;
-  seen.value_start = token_start(sc);
-  seen.value_end = token_end(sc);
-  seen.value_line = sc.tok_editor_line;
-}
-
 // list_statement -> LIST_KEYWORD colon ("none" | "all" | NAME {NAME})
 // A postcondition statement also offers its names to the precondition list,
-// and its "all" sets that list to all as well.
-void parse_list(scanner& sc, int index, settings& s, last_name* last) {
+// and its "all" sets that list to all as well (also_taking).
+void parse_list(parser& p, int index) {
+  scanner& sc = p.sc;
   const char* keyword = LISTS[index].keyword;
-  name_list& list = s.lists[index];
-  name_list* also_pre = index == RCB_POSTCONDITION ? &s.lists[RCB_PRECONDITION] : nullptr;
-  const statement_at at{sc.tok_editor_line, sc.tok_column, keyword};
-  list_statement_seen seen;
-  if (sc.observer) {
-    seen.keyword_start = token_start(sc);
-    seen.keyword_line = sc.tok_editor_line;
-    seen.list = index;
-  }
+  name_list& list = p.s.lists[index];
+  const int also = also_taking(index);
+  name_list* also_list = also >= 0 ? &p.s.lists[also] : nullptr;
+  const token_place at = current_place(sc);
   parse_colon(sc, keyword);
   switch (sc.tok) {
     case TOK_NONE:
-      if (sc.observer) observe_set(sc, seen, TOK_NONE);
-      set_list(list, 0);
-      watch_set(sc, at, index, "none");
+    case TOK_ALL: {
+      const int32_t all = sc.tok == TOK_ALL ? 1 : 0;
+      if (p.listener) p.listener->list_set(index, sc.tok, at, current_place(sc));
+      set_list(list, all);
+      if (also_list && all) set_list(*also_list, 1);
       next(sc);
       break;
-    case TOK_ALL:
-      if (sc.observer) observe_set(sc, seen, TOK_ALL);
-      set_list(list, 1);
-      watch_set(sc, at, index, "all");
-      if (also_pre) {
-        set_list(*also_pre, 1);
-        watch_set(sc, at, RCB_PRECONDITION, "all");
-      }
-      next(sc);
-      break;
+    }
     case TOK_NAME: {
       const int32_t count_before = list.count;
-      if (sc.observer) {
-        seen.value = TOK_NAME;
-        seen.value_start = token_start(sc);
-        seen.value_line = sc.tok_editor_line;
-      }
+      names_seen seen;
       name_batch names;
-      start_batch(names, list, also_pre);
+      start_batch(names, list, also_list);
       while (sc.tok == TOK_NAME && !sc.error) {
-        if (last) remember(*last, sc, keyword);
-        if (sc.watch) watch_name(sc, at, index, also_pre != nullptr);
-        if (sc.observer) {
-          seen.value_end = token_end(sc);
-          seen.names++;
-        }
-        if (!offer(names, sc.tok_string, sc.tok_length)) {
-          // The list could not take it: the run reports why, and cannot go on.
-          sc.error = 1;
-          sc.recover = false;
-        }
+        if (p.tell_names) give_name(p, index, at, seen);
+        if (!offer(names, sc.tok_string, sc.tok_length)) stop(p);
         next(sc);
       }
-      if (!finish_batch(names)) {
-        sc.error = 1;
-        sc.recover = false;
+      if (!finish_batch(names)) stop(p);
+      if (p.listener) {
+        seen.new_names = list.count - count_before;
+        p.listener->names_entered(index, at, seen);
       }
-      if (sc.observer) seen.new_names = list.count - count_before;
       break;
     }
     default:
       // Not a value: the list selects nothing, and the token begins the next statement.
-      seen.value = TOK_END;
+      if (p.listener) p.listener->list_set(index, TOK_END, at, at);
       set_list(list, 0);
-      watch_set(sc, at, index, "");
       break;
   }
-  if (sc.observer) sc.observer->list_statement(seen);
 }
 
 // numeric_statement -> NUMERIC_KEYWORD colon NUMBER
@@ -195,15 +167,15 @@ void parse_switch(scanner& sc, const char* keyword, int32_t& setting) {
 }
 
 // statement -> list_statement | numeric_statement | switch_statement
-void parse_statement(scanner& sc, settings& s, last_name* last) {
+void parse_statement(parser& p) {
   for (int list = 0; list < RCB_LIST_COUNT; list++) {
-    if (sc.tok != LISTS[list].tok) continue;
-    return parse_list(sc, list, s, last);
+    if (p.sc.tok != LISTS[list].tok) continue;
+    return parse_list(p, list);
   }
   for (const scalar_row& row : SCALARS) {
-    if (sc.tok != row.tok) continue;
-    if (row.kind == SCALAR_NUMBER) return parse_num(sc, row.keyword, s.*row.member);
-    return parse_switch(sc, row.keyword, s.*row.member);
+    if (p.sc.tok != row.tok) continue;
+    if (row.kind == SCALAR_NUMBER) return parse_num(p.sc, row.keyword, p.s.*row.member);
+    return parse_switch(p.sc, row.keyword, p.s.*row.member);
   }
   // No statement begins here: reported by the caller.
 }
@@ -230,7 +202,8 @@ void report_unexpected(scanner& sc, const last_name& last) {
   } else if (sc.tok == TOK_COLON && last.length >= 0) {
     d.suggestion = closest_keyword(last.text, static_cast<size_t>(last.length));
     if (d.suggestion)
-      d.before = name_before{last.text, last.line, last.column, last.list, last.start};
+      d.before = name_before{last.text, last.at.line, last.at.column, last.list,
+                             static_cast<int64_t>(last.at.start)};
   }
   report(sc, d);
 }
@@ -238,21 +211,23 @@ void report_unexpected(scanner& sc, const last_name& last) {
 }  // namespace
 
 // rcl_file -> {statement} END
-void parse(scanner& sc, settings& s) {
+void parse(scanner& sc, settings& s, error_mode mode, statement_listener* listener) {
   last_name last;
   last_name* keep = sc.sink->details ? &last : nullptr;
+  parser p{sc, s, listener, keep, mode == REPORT_EVERY_ERROR, listener || keep};
   sc.error = 0;
   while (sc.tok != TOK_END) {
     // Only a colon, which no statement begins with, looks back at the name before it.
     if (sc.tok != TOK_COLON) last.length = -1;
     sc.consumed = 0;
-    if (sc.observer) sc.observer->statement_begins(token_start(sc));
-    parse_statement(sc, s, keep);
+    if (p.listener) p.listener->statement_begins(current_place(sc));
+    parse_statement(p);
     // A statement during which the scanner recognised no token is reported
     // at the token where it stands.
     if (!sc.consumed) report_unexpected(sc, last);
     if (!sc.error) continue;
-    if (!sc.recover) return;
+    // After a failed read the rest of the file is not known.
+    if (!p.recover || read_cut_short(sc)) return;
     skip_to_statement(sc);
   }
   if (sc.errors) sc.error = 1;

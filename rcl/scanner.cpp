@@ -263,9 +263,8 @@ void report(scanner& sc, const diagnostic& d) {
   // After a failed read the window holds the bytes read before it and no
   // more: a token that reaches its end may have been cut short, and the end
   // of input there is none of the file's.
-  if (sc.input.failed && sc.inpptr >= sc.input.limit) {
+  if (read_cut_short(sc)) {
     sc.error = 1;
-    sc.recover = false;
     return;
   }
   if (d.level == SEVERITY_ERROR) {
@@ -281,8 +280,7 @@ void skip_to_statement(scanner& sc) {
   if (!sc.lexical_failed && sc.tok != TOK_END && !begins_statement(sc.tok)) advance(sc);
   for (;;) {
     if (sc.lexical_failed) {
-      sc.lexical_failed = false;
-      step_over_failure(sc);
+      step_over_error(sc);
       advance(sc);  // the current token is the one before the error
       continue;
     }
@@ -306,13 +304,10 @@ void start_scanner(scanner& sc, const char* text, diagnostic_sink& sink) {
   sc.tok_length = 0;
   sc.tok_quoted = 0;
   sc.error = 0;
-  sc.recover = false;
   sc.errors = 0;
   sc.lexical_failed = false;
   sc.failure = UNEXPECTED_TOKEN;
   sc.sink = &sink;
-  sc.watch = nullptr;
-  sc.observer = nullptr;
 }
 
 bool start_scanner(scanner& sc, int fd, size_t piece, diagnostic_sink& sink, int64_t fail_at) {
@@ -321,10 +316,11 @@ bool start_scanner(scanner& sc, int fd, size_t piece, diagnostic_sink& sink, int
   return sc.inpptr != nullptr;
 }
 
-void skip_refused(scanner& sc, const unsigned char* to) {
-  for (const unsigned char* p = sc.inpptr; p < to; p++)
-    if (*p == '\n') editor_line_feed(sc, position(sc.input, p));
-  sc.inpptr = to;
+void step_over_error(scanner& sc) {
+  if (!sc.lexical_failed) return;
+  sc.lexical_failed = false;
+  sc.error = 0;
+  step_over_failure(sc);
 }
 
 // The first byte of a token decides its kind; blanks (control bytes, space,

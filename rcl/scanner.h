@@ -13,15 +13,12 @@
 
 namespace rcl {
 
-struct name_watch;    // decide.h
-class list_observer;  // list_observer.h
-
 /// The longest number the scanner accepts; identifiers and literal strings
 /// have at most RCB_MAX_NAME bytes.
 constexpr int MAX_DIGITS = 15;
 
-/// The scanner's state, shared with the parser: the current token and the
-/// read position in the input.
+/// The scanner's state, shared with the parser: the current token, the read
+/// position in the input, and the errors reported so far.
 struct scanner {
   text_source input;                      // where the bytes come from
   const unsigned char* inpptr = nullptr;  // the next byte to examine
@@ -42,15 +39,12 @@ struct scanner {
   int32_t tok_quoted = 0;     // 1 when the current token is a literal string
   int32_t consumed = 0;       // set to 1 by every token but TOK_END
   // 1 once an error has been reported; a parse that goes on after errors
-  // (recover) clears it for each new statement and sets it again at its end.
+  // clears it for each new statement and sets it again at its end.
   int32_t error = 0;
-  bool recover = false;                        // go on after an error, to the next statement
   int64_t errors = 0;                          // the errors reported so far
   bool lexical_failed = false;                 // the scanner's error, not yet stepped over ...
   diagnostic_code failure = UNEXPECTED_TOKEN;  // ... and this one
   diagnostic_sink* sink = nullptr;             // where warnings and errors go
-  name_watch* watch = nullptr;                 // a name whose deciding statements the parser keeps
-  list_observer* observer = nullptr;           // told what each list statement did
 };
 
 /// Sets sc up to read text (NUL-terminated) from its start, diagnostics to sink.
@@ -67,10 +61,20 @@ bool start_scanner(scanner& sc, int fd, size_t piece, diagnostic_sink& sink, int
 /// to sc.sink, sets sc.error and leaves tok and consumed as they were.
 void advance(scanner& sc);
 
-/// After a lexical error in a text in memory: moves the read position on to
-/// to, over what is left of the refused token; a line feed among those bytes
-/// (a literal string's) counts in editor_line only.
-void skip_refused(scanner& sc, const unsigned char* to);
+/// After advance reported a lexical error (sc.lexical_failed): moves the read
+/// position over what is left of the refused token (the rest of an over-long
+/// number, identifier or literal string, an unrecognised symbol; an unclosed
+/// literal string has ended the text) and clears sc.error and
+/// sc.lexical_failed, so that the next advance reads the token behind it. A
+/// line feed among those bytes (a literal string's) counts in editor_line
+/// only. Does nothing when no lexical error is pending.
+void step_over_error(scanner& sc);
+
+/// Whether a failed read has ended the input where sc stands: the window holds
+/// the bytes read before it and no more, so that nothing further is the file's.
+inline bool read_cut_short(const scanner& sc) {
+  return sc.input.failed && sc.inpptr >= sc.input.limit;
+}
 
 /// A record of a warning or error at the current token: its line, column and
 /// code, with text as both its texts.
@@ -88,9 +92,7 @@ inline void report(scanner& sc, severity level, diagnostic_code code, std::strin
 }
 
 /// After an error: steps over what is left of the offending token when the
-/// scanner reported it (the rest of an over-long number, identifier or
-/// literal string; an unrecognised symbol; an unclosed literal string has
-/// ended the text), then reads on to the next token that begins a statement
+/// scanner reported it (step_over_error), then reads on to the next token that begins a statement
 /// or ends the text, reporting the lexical errors it meets on the way. When
 /// the error was the parser's, the current token is stepped over first
 /// unless it begins a statement. Clears sc.error for the next statement.

@@ -16,34 +16,6 @@ class ignoring_sink : public rcl::diagnostic_sink {
   void report(const rcl::diagnostic&) override {}
 };
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool continues_identifier(char c) { return is_letter(c) || is_digit(c) || c == '_'; }
-
-// Where the walk goes on after a token the scanner refused at start: behind
-// the symbol, behind the rest of the number, identifier or literal. The
-// scanner reads up to the first NUL byte, which c_str() puts behind the text
-// if the text holds none: each token's bytes are looked at, never the rest
-// of the text, or a line of many refused tokens would cost its square.
-size_t behind_failed_token(const std::string& text, size_t start, size_t reached) {
-  const char* bytes = text.c_str();
-  if (start >= text.size() || bytes[start] == '\0') return start;
-  char first = bytes[start];
-  size_t p = std::min(reached > start ? reached : start + 1, text.size());
-  if (first == '"') {
-    while (bytes[p] != '\0' && bytes[p] != '"') p++;
-    return bytes[p] == '"' ? p + 1 : p;
-  }
-  if (is_digit(first)) {
-    while (is_digit(bytes[p])) p++;
-  } else if (is_letter(first)) {
-    while (continues_identifier(bytes[p])) p++;
-  } else {
-    p = start + 1;
-  }
-  return p;
-}
-
 // The statement's value, by the kind of its keyword.
 size_t value_end(const std::vector<token>& tokens, size_t first, size_t end, int32_t keyword) {
   if (first >= end) return first;
@@ -106,12 +78,10 @@ token_walk walk_from(const std::string& text, size_t from, size_t most_tokens,
     rcl::advance(sc);
     size_t start = from + static_cast<size_t>(sc.tok_start);
     size_t reached = static_cast<size_t>(sc.inpptr - base);
-    if (sc.error) {
-      size_t next = behind_failed_token(text, start, reached);
-      walk.lexical_errors.push_back({sc.tok_editor_line, sc.tok_column, start, next});
-      sc.error = 0;
-      sc.lexical_failed = false;
-      rcl::skip_refused(sc, base + next);
+    if (sc.lexical_failed) {
+      const int64_t line = sc.tok_editor_line, column = sc.tok_column;
+      rcl::step_over_error(sc);
+      walk.lexical_errors.push_back({line, column, start, static_cast<size_t>(sc.inpptr - base)});
       if (stop_at_refused) break;
       continue;
     }

@@ -1,6 +1,6 @@
 // The statements of an RCL text as the scanner cuts it: every token with
 // where it stands, grouped into statements, for the tools that work on the
-// text as written (the formatter, the language server) rather than on what it
+// text as written (its layout, its tokens' places) rather than on what it
 // compiles to.
 #pragma once
 

@@ -24,7 +24,7 @@ class first_error_sink : public rcl::diagnostic_sink {
 bool first_error(const std::string& text, format_result& result) {
   first_error_sink sink;
   rcl::settings s;
-  rcl::compile_result compiled = rcl::compile_text(text, s, sink);
+  rcl::compile_result compiled = rcl::compile(rcl::text_input(text), s, sink);
   if (compiled == rcl::COMPILED) return false;
   if (sink.failed) {
     result.error_record = sink.first;

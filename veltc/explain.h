@@ -22,7 +22,7 @@ std::string explanation(const rcl::decision (&decided)[RCB_LIST_COUNT],
                         const std::string& rcl_path);
 
 /// Reads the RCL text from fd whole (in reads of at most piece bytes),
-/// compiles it reporting every error as compile_file does, and when it
+/// compiles it reporting every error as compile does, and when it
 /// compiled prints explanation for name to out: name as a command line gives
 /// it, an identifier or a literal string in its quotes (rcl_name_of). A failed
 /// read is returned, not reported; its errno goes to read_error.

@@ -11,17 +11,10 @@
 
 namespace veltc {
 
-rcl::compile_result compile_text(const std::string& text, rcl::settings& s, FILE* out,
-                                 const gnu_sink* gnu) {
+rcl::compile_result compile(const rcl::compile_input& input, rcl::settings& s, FILE* out,
+                            const gnu_sink* gnu, const rcl::compile_options& options) {
   printing_sink sink(out, gnu);
-  return rcl::compile_text(text, s, sink);
-}
-
-rcl::compile_result compile_file(int fd, size_t piece, rcl::settings& s, FILE* out,
-                                 const gnu_sink* gnu, int* read_error, rcl::error_mode mode,
-                                 int64_t fail_read_at) {
-  printing_sink sink(out, gnu);
-  return compile_file(fd, piece, s, sink, mode, read_error, fail_read_at);
+  return rcl::compile(input, s, sink, options);
 }
 
 int write_rcb_file(const run_files& files, const rcl::settings& s, FILE* out,
@@ -107,9 +100,9 @@ int veltc(const run_files& files, FILE* out, const velt::replace_context& ctx) {
   rcl::compile_result result =
       files.explain
           ? explain_file(fd, 1 << 16, files.explain_name, files.rcl_path, s, out, gnu, &read_error)
-          : compile_file(fd, 1 << 16, s, out, gnu, &read_error,
-                         files.check ? rcl::REPORT_EVERY_ERROR : rcl::STOP_AT_FIRST_ERROR,
-                         files.fail_read_at);
+          : compile(rcl::file_input(fd, 1 << 16, files.fail_read_at), s, out, gnu,
+                    {files.check ? rcl::REPORT_EVERY_ERROR : rcl::STOP_AT_FIRST_ERROR, nullptr,
+                     &read_error});
   if (!files.rcl_on_stdin) close(fd);
   switch (result) {
     case rcl::COMPILED:

@@ -16,16 +16,11 @@
 
 namespace veltc {
 
-/// compile_text with every warning and error printed as veltc prints them
+/// rcl::compile with every warning and error printed as veltc prints them
 /// (printing_sink: the usual lines on out or, with gnu, the editors' form).
-rcl::compile_result compile_text(const std::string& text, rcl::settings& s, FILE* out,
-                                 const gnu_sink* gnu = nullptr);
-
-/// compile_file, printed as compile_text above prints.
-rcl::compile_result compile_file(int fd, size_t piece, rcl::settings& s, FILE* out,
-                                 const gnu_sink* gnu = nullptr, int* read_error = nullptr,
-                                 rcl::error_mode mode = rcl::STOP_AT_FIRST_ERROR,
-                                 int64_t fail_read_at = -1);
+rcl::compile_result compile(const rcl::compile_input& input, rcl::settings& s, FILE* out,
+                            const gnu_sink* gnu = nullptr,
+                            const rcl::compile_options& options = {});
 
 /// The files of one run: by default base_name.rcl and base_name.rcb in the
 /// current directory.

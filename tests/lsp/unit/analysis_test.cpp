@@ -1,6 +1,7 @@
-// The lints as the compile tells them against the lints found on the token
-// walk, which is how the server found them all before and stays the
-// reference: the same findings, byte for byte, on every text.
+// The findings as the lint engine makes them from what the compile tells,
+// against those found on the token walk (walk_lints.h), which is how the
+// server found them all before and stays the reference: the same findings,
+// byte for byte, on every text.
 #include "lsp/analysis.h"
 
 #include <dirent.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "run_program.h"
+#include "walk_lints.h"
 
 namespace {
 
@@ -27,20 +29,24 @@ std::string render(const lsp::analysis& a) {
   return out;
 }
 
-// The findings from the compile wherever it can give them, and whether the
-// walk was made for them, against those on the walk.
-void expect_as_on_the_walk(const std::string& text, bool walked) {
+// The findings from the compile against those on the walk; the walk is not
+// made for them, whether a list was given a name it held (repeats) or not.
+void expect_as_on_the_walk(const std::string& text, bool repeats) {
   SCOPED_TRACE(text);
   lsp::analysis fast = lsp::analyze(text);
-  lsp::analysis reference = lsp::analyze(text, lsp::LINT_FROM_WALK);
+  lsp::analysis reference = lsp_test::analyze_on_walk(text);
   EXPECT_EQ(render(fast), render(reference));
-  EXPECT_EQ(fast.has_walk, walked);
+  EXPECT_FALSE(fast.has_walk);
   EXPECT_EQ(fast.error_at, reference.error_at);
+  // A name given twice is found where the list held a name it was given.
+  if (!repeats) {
+    EXPECT_EQ(render(fast).find("duplicate-name"), std::string::npos);
+  }
 }
 
 struct lint_case {
   const char* text;
-  bool walked;  // a list given a name it held before the first error: the walk decides
+  bool repeats;  // a list was given a name it held before the first error
 };
 
 TEST(Analysis, LintsFromTheCompileAreThoseOnTheWalk) {
@@ -88,7 +94,7 @@ TEST(Analysis, LintsFromTheCompileAreThoseOnTheWalk) {
       {"trace: a\n5\ntrace: a\n", false},
       {"trace: a\ntrace: b a $ c\n", true},
   };
-  for (const lint_case& c : cases) expect_as_on_the_walk(c.text, c.walked);
+  for (const lint_case& c : cases) expect_as_on_the_walk(c.text, c.repeats);
   // The text ends at its first NUL byte.
   const char nul[] = "debug: a\ndebug: all\0debug: none\n";
   expect_as_on_the_walk(std::string(nul, sizeof nul - 1), false);
@@ -121,7 +127,7 @@ TEST(Analysis, LintsQuoteTheLinesAnEditorShows) {
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE(text);
     EXPECT_EQ(render(lsp::analyze(text)), expected);
-    EXPECT_EQ(render(lsp::analyze(text, lsp::LINT_FROM_WALK)), expected);
+    EXPECT_EQ(render(lsp_test::analyze_on_walk(text)), expected);
   }
 }
 
@@ -134,7 +140,7 @@ TEST(Analysis, LintsFromTheCompileAreThoseOnTheWalkOverTheCorpus) {
     if (e->d_name[0] == '.') continue;
     SCOPED_TRACE(e->d_name);
     const std::string text = testsupport::read_file(dir + "/" + e->d_name);
-    EXPECT_EQ(render(lsp::analyze(text)), render(lsp::analyze(text, lsp::LINT_FROM_WALK)));
+    EXPECT_EQ(render(lsp::analyze(text)), render(lsp_test::analyze_on_walk(text)));
     texts++;
   }
   closedir(d);
@@ -147,7 +153,7 @@ TEST(Analysis, LintsFromTheCompileAreThoseOnTheWalkOnRandomStatements) {
   const char* keywords[] = {"precondition", "postcondition", "debug", "trace", "check"};
   const char* values[] = {"a", "A", "\"a\"", "b", "c", "d", "\"e\nf\"", "all", "none", ""};
   std::mt19937 random(20);
-  int from_compile = 0;
+  int with_duplicates = 0;
   for (int round = 0; round < 3000; round++) {
     std::string text;
     const int statements = 1 + static_cast<int>(random() % 8);
@@ -168,13 +174,13 @@ TEST(Analysis, LintsFromTheCompileAreThoseOnTheWalkOnRandomStatements) {
       if (random() % 200 == 0) text += " \"open";
       text += random() % 4 == 0 ? " " : "\n";
     }
-    lsp::analysis fast = lsp::analyze(text);
-    if (!fast.has_walk) from_compile++;
-    ASSERT_EQ(render(fast), render(lsp::analyze(text, lsp::LINT_FROM_WALK))) << text;
+    const std::string fast = render(lsp::analyze(text));
+    if (fast.find("duplicate-name") != std::string::npos) with_duplicates++;
+    ASSERT_EQ(fast, render(lsp_test::analyze_on_walk(text))) << text;
   }
-  // Both ways were taken often.
-  EXPECT_GT(from_compile, 300);
-  EXPECT_LT(from_compile, 2700);
+  // Texts with and without a name given twice came often.
+  EXPECT_GT(with_duplicates, 300);
+  EXPECT_LT(with_duplicates, 2700);
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ int compile(const std::string& text, rcl::settings& s, std::string& messages) {
   char* buffer = nullptr;
   size_t length = 0;
   FILE* out = open_memstream(&buffer, &length);
-  int result = veltc::compile_text(text, s, out);
+  int result = veltc::compile(rcl::text_input(text), s, out);
   std::fclose(out);
   messages.assign(buffer, length);
   std::free(buffer);

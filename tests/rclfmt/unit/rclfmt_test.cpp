@@ -66,7 +66,7 @@ class quiet_sink : public rcl::diagnostic_sink {
 std::vector<uint8_t> rcb_of(const std::string& text, bool& compiled) {
   rcl::settings s;
   quiet_sink quiet;
-  compiled = rcl::compile_text(text, s, quiet) == rcl::COMPILED;
+  compiled = rcl::compile(rcl::text_input(text), s, quiet) == rcl::COMPILED;
   return compiled ? rcl::rcb_image(s) : std::vector<uint8_t>{};
 }
 

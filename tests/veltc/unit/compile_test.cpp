@@ -28,7 +28,7 @@ struct outcome {
 outcome from_text(const std::string& text) {
   testsupport::captured_output out;
   rcl::settings s;
-  int result = veltc::compile_text(text, s, out.file());
+  int result = veltc::compile(rcl::text_input(text), s, out.file());
   return {result, testsupport::render_settings(s), out.text(), rcl::rcb_image(s)};
 }
 
@@ -37,7 +37,7 @@ outcome from_file(const std::string& path, size_t piece) {
   rcl::settings s;
   int fd = open(path.c_str(), O_RDONLY);
   EXPECT_GE(fd, 0);
-  int result = veltc::compile_file(fd, piece, s, out.file());
+  int result = veltc::compile(rcl::file_input(fd, piece), s, out.file());
   close(fd);
   return {result, testsupport::render_settings(s), out.text(), rcl::rcb_image(s)};
 }
@@ -98,10 +98,10 @@ TEST(CompileFile, ListsGrowByThePartOfTheTextRead) {
     if (from_file) {
       int fd = open(dir.file("t.rcl").c_str(), O_RDONLY);
       ASSERT_GE(fd, 0);
-      result = veltc::compile_file(fd, 1 << 16, s, out.file());
+      result = veltc::compile(rcl::file_input(fd, 1 << 16), s, out.file());
       close(fd);
     } else {
-      result = veltc::compile_text(text, s, out.file());
+      result = veltc::compile(rcl::text_input(text), s, out.file());
     }
     ASSERT_EQ(result, rcl::COMPILED);
     ASSERT_GT(list.count, 500000);
@@ -117,7 +117,7 @@ TEST(CompileFile, AFailedReadIsReturned) {
   rcl::settings s;
   int fd = open(dir.path().c_str(), O_RDONLY);  // reading a directory fails
   ASSERT_GE(fd, 0);
-  EXPECT_EQ(veltc::compile_file(fd, 4096, s, out.file()), rcl::READ_FAILED);
+  EXPECT_EQ(veltc::compile(rcl::file_input(fd, 4096), s, out.file()), rcl::READ_FAILED);
   close(fd);
   EXPECT_EQ(out.text(), "");
 }
@@ -192,8 +192,8 @@ TEST(CompileFile, AReadFailureIsNoEndOfTheText) {
       const veltc::gnu_sink gnu{err.file(), "app.rcl"};
       rcl::settings s;
       int read_error = 0;
-      EXPECT_EQ(veltc::compile_file(file.fd, piece, s, out.file(), c.gnu ? &gnu : nullptr,
-                                    &read_error, c.mode),
+      EXPECT_EQ(veltc::compile(rcl::file_input(file.fd, piece), s, out.file(),
+                               c.gnu ? &gnu : nullptr, {c.mode, nullptr, &read_error}),
                 rcl::READ_FAILED);
       EXPECT_EQ(read_error, EIO);
       EXPECT_EQ(out.text(), c.gnu ? "" : c.messages);

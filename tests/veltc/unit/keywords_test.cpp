@@ -89,7 +89,7 @@ TEST(Keywords, TheWalksValueIsWhatTheParserTakesForEveryStatement) {
       const rcl::statement& st = walk.statements[0];
       quiet_sink quiet;
       rcl::settings s;
-      bool compiles = rcl::compile_text(text, s, quiet) == rcl::COMPILED;
+      bool compiles = rcl::compile(rcl::text_input(text), s, quiet) == rcl::COMPILED;
       // A list statement may be left without a value; a number or switch not.
       bool given = st.value_end > st.value_first || rcl::list_of(tok) >= 0;
       EXPECT_EQ(compiles, st.value_end == st.end && given);

@@ -22,7 +22,7 @@ void check(const parse_case& c) {
   SCOPED_TRACE(c.text);
   testsupport::captured_output out;
   rcl::settings s;
-  EXPECT_EQ(veltc::compile_text(c.text, s, out.file()), c.result);
+  EXPECT_EQ(veltc::compile(rcl::text_input(c.text), s, out.file()), c.result);
   EXPECT_EQ(testsupport::render_settings(s), c.settings);
   EXPECT_EQ(out.text(), c.messages);
 }
@@ -174,7 +174,7 @@ TEST(Parser, TheEditorsFormNamesWhatWasUnexpected) {
     testsupport::captured_output out, err;
     const veltc::gnu_sink gnu{err.file(), "app.rcl"};
     rcl::settings s;
-    veltc::compile_text(c.text, s, out.file(), &gnu);
+    veltc::compile(rcl::text_input(c.text), s, out.file(), &gnu);
     EXPECT_EQ(out.text(), "");
     EXPECT_EQ(err.text(), c.lines);
   }
@@ -201,8 +201,8 @@ TEST(Parser, MessagesNameLinesBeyondThirtyTwoBits) {
 TEST(Parser, RunsAreIndependent) {
   testsupport::captured_output out;
   rcl::settings first, second;
-  ASSERT_EQ(veltc::compile_text("debug : a threshold : 3", first, out.file()), 0);
-  ASSERT_EQ(veltc::compile_text("check : b", second, out.file()), 0);
+  ASSERT_EQ(veltc::compile(rcl::text_input("debug : a threshold : 3"), first, out.file()), 0);
+  ASSERT_EQ(veltc::compile(rcl::text_input("check : b"), second, out.file()), 0);
   EXPECT_EQ(testsupport::render_settings(first), "debug=[a] threshold=3");
   EXPECT_EQ(testsupport::render_settings(second), "check=[b]");
 }

@@ -49,7 +49,7 @@ TEST(RcbWriter, ImagesOfRclFiles) {
     SCOPED_TRACE(c.rcl);
     testsupport::captured_output out;
     rcl::settings s;
-    ASSERT_EQ(veltc::compile_text(c.rcl, s, out.file()), 0);
+    ASSERT_EQ(veltc::compile(rcl::text_input(c.rcl), s, out.file()), 0);
     std::vector<uint8_t> bytes = rcl::rcb_image(s);
     std::string image(bytes.begin(), bytes.end());
     EXPECT_EQ(image, c.rcb) << testsupport::hex_dump(image);
@@ -61,7 +61,8 @@ TEST(RcbWriter, ImagesOfRclFiles) {
 TEST(RcbWriter, PiecesAreTheHeaderThenEachBlockInUse) {
   testsupport::captured_output out;
   rcl::settings s;
-  ASSERT_EQ(veltc::compile_text("trace : c precondition : a debug : bb", s, out.file()), 0);
+  ASSERT_EQ(veltc::compile(rcl::text_input("trace : c precondition : a debug : bb"), s, out.file()),
+            0);
   rcl::rcb_pieces pieces;
   rcl::gather_rcb(s, pieces);
   std::vector<std::string> texts;

@@ -60,7 +60,7 @@ struct outcome {
 outcome compile_in_memory(const std::string& text, rcl::error_mode mode, bool details) {
   collecting_sink sink(details);
   rcl::settings s;
-  rcl::compile_result result = rcl::compile_text(text, s, sink, mode);
+  rcl::compile_result result = rcl::compile(rcl::text_input(text), s, sink, {mode});
   return {result, render(sink.records), testsupport::render_settings(s)};
 }
 
@@ -69,7 +69,8 @@ outcome compile_from_file(const std::string& path, size_t piece) {
   rcl::settings s;
   int fd = open(path.c_str(), O_RDONLY);
   EXPECT_GE(fd, 0);
-  rcl::compile_result result = rcl::compile_file(fd, piece, s, sink, rcl::REPORT_EVERY_ERROR);
+  rcl::compile_result result =
+      rcl::compile(rcl::file_input(fd, piece), s, sink, {rcl::REPORT_EVERY_ERROR});
   close(fd);
   return {result, render(sink.records), testsupport::render_settings(s)};
 }
@@ -165,7 +166,7 @@ TEST(Recovery, EveryErrorOfTheTextIsReported) {
 TEST(Recovery, RecordsCarryTheEditorsTextAndTheToken) {
   collecting_sink plain(false);
   rcl::settings s;
-  rcl::compile_text("debug : a postcondtion : all", s, plain);
+  rcl::compile(rcl::text_input("debug : a postcondtion : all"), s, plain);
   ASSERT_EQ(plain.records.size(), 1u);
   const rcl::diagnostic& d = plain.records[0];
   EXPECT_EQ(d.tok, rcl::TOK_COLON);
@@ -174,7 +175,7 @@ TEST(Recovery, RecordsCarryTheEditorsTextAndTheToken) {
   EXPECT_EQ(d.suggestion, nullptr);
 
   collecting_sink end(false);
-  rcl::compile_text("debug", s, end);
+  rcl::compile(rcl::text_input("debug"), s, end);
   ASSERT_EQ(end.records.size(), 2u);
   EXPECT_EQ(end.records[1].editor_text, "Unexpected end of file.");
   EXPECT_EQ(end.records[1].tok, rcl::TOK_END);

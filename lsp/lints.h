@@ -1,0 +1,72 @@
+// The lints: what the list statements say that the compiler takes without a
+// word. A list given names that a later "all" or "none" of it throws away
+// (discarded-names; a postcondition "all" sets the precondition list too),
+// and a name given twice to one list by its own statements since it was
+// last set (duplicate-name). One engine hears the statements from the
+// compile, up to the first error, and keeps each list's state apart.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "lsp/findings.h"
+#include "rcb_format.h"
+#include "rcl/statement_listener.h"
+
+namespace lsp {
+
+class lint_engine : public rcl::statement_listener {
+ public:
+  /// Lints the statements of the text that places cuts (it must outlive the
+  /// engine) as the compile tells them.
+  explicit lint_engine(const token_places& places) : places_(places) { hears_names = false; }
+
+  /// The first error is at offset: no statement from there on is linted.
+  /// Told as soon as it is reported, before the parser tells more.
+  void stop_at(size_t offset) {
+    if (offset < error_at_) error_at_ = offset;
+  }
+
+  /// The lints of the statements heard, once the compile has ended: at each
+  /// statement that sets a list, the names given to it twice, then those it
+  /// throws away; at the end, the names given twice to each list in turn.
+  std::vector<finding> finish();
+
+  /// Where the statement being read begins (0 before the first).
+  size_t statement() const { return statement_; }
+
+  void statement_begins(const rcl::token_place& at) override { statement_ = at.start; }
+  void list_set(int list, int32_t value, const rcl::token_place& keyword,
+                const rcl::token_place& value_at) override;
+  void name_given(int, std::string_view, bool, const rcl::token_place&,
+                  const rcl::token_place&) override {}
+  void names_entered(int list, const rcl::token_place& keyword,
+                     const rcl::names_seen& names) override;
+
+ private:
+  // The names of one list statement: from its first name to its last.
+  struct names_place {
+    size_t start = 0;
+    size_t end = 0;
+    int64_t line = 0;  // the first name's
+  };
+
+  // One list since it was last set.
+  struct list_state {
+    std::vector<names_place> with_names;  // its own statements that gave it names
+    bool all = false;                     // it stands for every name: names add nothing
+    bool repeats = false;                 // a statement gave it a name it held
+  };
+
+  void set_again(int list, int32_t value, int64_t line);
+  void report_repeats(int list);
+
+  const token_places& places_;
+  size_t error_at_ = SIZE_MAX;
+  size_t statement_ = 0;
+  list_state lists_[RCB_LIST_COUNT];
+  std::vector<finding> lints_;
+};
+
+}  // namespace lsp
