@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lsp/findings.h"
+#include "rcl/decide.h"
 #include "rcl/token_walk.h"
 
 namespace lsp {
@@ -22,7 +23,8 @@ struct analysis {
   // them (ensure_walk).
   rcl::token_walk walk;
   bool has_walk = false;
-  size_t error_at = SIZE_MAX;  // offset of the first error, where veltc would stop
+  size_t error_at = SIZE_MAX;     // offset of the first error, where veltc would stop
+  rcl::kept_decisions decisions;  // which statement decided each name, for hover
 };
 
 /// Compiles text, reporting every error, and lints its statements up to the

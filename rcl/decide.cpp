@@ -66,6 +66,39 @@ class name_watch : public statement_listener {
 
 }  // namespace
 
+void decision_keeper::list_set(int list, int32_t value, const token_place& keyword,
+                               const token_place&) {
+  const bool all = value == TOK_ALL;
+  set(list, keyword.start, LISTS[list].keyword, all);
+  const int also = also_taking(list);
+  if (also >= 0 && all) set(also, keyword.start, LISTS[list].keyword, all);
+}
+
+void decision_keeper::name_given(int list, std::string_view, bool, const token_place& keyword,
+                                 const token_place& name_at) {
+  given(list, keyword.start, LISTS[list].keyword, name_at.start);
+  const int also = also_taking(list);
+  if (also >= 0) given(also, keyword.start, LISTS[list].keyword, name_at.start);
+}
+
+void decision_keeper::set(int list, size_t at, const char* keyword, bool all) {
+  kept_list& l = kept.lists[list];
+  l.set_at = at;
+  l.set_by = keyword;
+  l.all = all;
+  l.names.clear();
+  l.givers.clear();
+}
+
+// An "all" list stands for every name: what it is given adds nothing.
+void decision_keeper::given(int list, size_t at, const char* keyword, size_t name_at) {
+  kept_list& l = kept.lists[list];
+  if (l.all || !kept.usable) return;
+  if (l.givers.empty() || l.givers.back().at != at)
+    l.givers.push_back({l.names.size(), at, keyword});
+  l.names.push_back(static_cast<uint32_t>(name_at));
+}
+
 compile_result decide_name(const std::string& text, const std::string& name, settings& s,
                            decision (&out)[RCB_LIST_COUNT], diagnostic_sink& sink,
                            error_mode mode) {
