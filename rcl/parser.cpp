@@ -79,12 +79,21 @@ void parse_list(parser& p, int index) {
     case TOK_NAME: {
       name_batch names;
       start_batch(names, list, also_list);
+      // Without a listener to tell of each name, the names behind the first
+      // are read in one loop (take_names); a literal string among them is
+      // offered here, and the loop goes on behind it.
+      const bool in_one_loop = !p.listener && names_in_one_loop(sc);
       while (sc.tok == TOK_NAME && !sc.error) {
         if (p.listener)
           p.listener->name_given(index, std::string_view(sc.tok_string, sc.tok_length),
                                  sc.tok_quoted != 0, at, current_place(sc));
-        if (!offer(names, sc.tok_string, sc.tok_length)) stop(p);
-        next(sc);
+        if (!offer(names, sc.tok_string, sc.tok_length)) {
+          stop(p);
+        } else if (in_one_loop) {
+          if (!take_names(sc, names)) stop(p);
+        } else {
+          next(sc);
+        }
       }
       if (!finish_batch(names)) stop(p);
       break;

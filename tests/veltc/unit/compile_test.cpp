@@ -60,6 +60,19 @@ TEST(CompileFile, PiecesDoNotChangeTheResult) {
       "debug :" + names + "\n\"never closed\n" + long_blanks,
       "cache_size\n\n" + long_blanks + "4294967296",
       "debug : a ! b",
+      // The names of a list behind its first, read in one loop from a file:
+      // every way that loop can end, and the names it must not take.
+      "debug : a b c check : d e\ntrace:f",
+      "debug : Ab_1 CD9 e_ \"B c\" d e CHECK : c Debug",
+      "debug : a " + std::string(63, 'Q') + " b " + std::string(64, 'r') + " c",
+      "debug : a b 12 c",
+      "debug : a b: c",
+      "debug : a,b;c\xe9\xff" + std::string("d\te\r\nf", 8),
+      "debug : a b!c d",
+      "debug : a b" + std::string("\0c d", 4),
+      "debug : a b\"c d\" e \"never closed",
+      "postcondition :" + names + names + " precondition : none postcondition : x" + names,
+      "precondition : all postcondition :" + names + "\ncheck :" + names + " check : all",
   };
   testsupport::temp_dir dir;
   for (const std::string& text : texts) {
