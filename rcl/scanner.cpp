@@ -344,6 +344,8 @@ bool take_names(scanner& sc, name_batch& batch) {
     const int n = take16(p, text, RCB_MAX_NAME, keep_identifier, fold_identifier);
     // Too long, or a keyword: advance reads it again, as the token that ends the names.
     if (n > RCB_MAX_NAME || keyword_token(text, static_cast<size_t>(n)) != TOK_NAME) break;
+    // Behind the name, as advance leaves it: the lists ask how far the text is read.
+    sc.inpptr = p + n;
     if (!offer_in_row(batch, text, static_cast<size_t>(n))) {
       // The current token is the name the lists could not take, as advance leaves it.
       sc.inpptr = p;
