@@ -110,6 +110,8 @@ inline bool offer_in_row(name_batch& batch, const char* from, size_t length) {
   if (batch.hash_also) {
     batch.also_keyed[half] = batch.also_is_keyed;
     if (batch.also_as_list) {
+      // Hashed once for both lists; the second slot asked for too: 0.97-0.98
+      // of the time on 1M names of the mixes.
       batch.also_hash[row] = batch.hash[row];
       prefetch_slot(batch.also_plan, batch.hash[row]);
     } else {

@@ -95,7 +95,7 @@ void scan_number(scanner& sc, const unsigned char* p) {
 #define VELTC_WIDE_SCAN 1
 // Signed bytes: every range the scanner tests lies below 0x80, where a
 // signed comparison is one instruction and an unsigned one three (SSE2 has
-// none): 0.97-0.99 of the time on 1M names, plain and the mixes;
+// none): 0.95-0.99 of the time on 1M names, plain and the mixes;
 // bench/FIGURES.md#names-in-one-loop.
 typedef signed char bytes16 __attribute__((vector_size(16)));
 typedef signed char mask16 __attribute__((vector_size(16)));

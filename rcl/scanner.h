@@ -72,7 +72,9 @@ inline bool names_in_one_loop(const scanner& sc) { return sc.input.limit != null
 /// token (a keyword, a literal string, a number, an error, the end), which it
 /// leaves current as advance does. Returns false when a list could not take
 /// a name (see offer); that name is then the current token. Where
-/// names_in_one_loop(sc) is false, it is one advance.
+/// names_in_one_loop(sc) is false, it is one advance. Against a token at a
+/// time, 0.81 of the time on 1M plain names and 0.89-0.92 on the mixes;
+/// bench/FIGURES.md#names-in-one-loop.
 bool take_names(scanner& sc, name_batch& batch);
 
 /// After advance reported a lexical error (sc.lexical_failed): moves the read
