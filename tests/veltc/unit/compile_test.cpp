@@ -67,7 +67,7 @@ TEST(CompileFile, PiecesDoNotChangeTheResult) {
       "debug : a " + std::string(63, 'Q') + " b " + std::string(64, 'r') + " c",
       "debug : a b 12 c",
       "debug : a b: c",
-      "debug : a,b;c\xe9\xff" + std::string("d\te\r\nf", 8),
+      "debug : a,b;c\xe9\xff" + std::string("d\te\r\nf"),
       "debug : a b!c d",
       "debug : a b" + std::string("\0c d", 4),
       "debug : a b\"c d\" e \"never closed",
