@@ -27,9 +27,11 @@ class compile_watch : public rcl::diagnostic_sink {
 
   void report(const rcl::diagnostic& d) override {
     finding f = finding_of(d, lints.statement(), places_);
-    if (f.level == LEVEL_ERROR && error_at == SIZE_MAX) {
-      error_at = f.start;
-      lints.stop_at(f.start);
+    if (f.level == LEVEL_ERROR) {
+      if (error_at == SIZE_MAX) {
+        error_at = f.start;
+      }
+      lints.error(f.start, f.end);
     }
     findings.push_back(std::move(f));
   }

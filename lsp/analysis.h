@@ -25,8 +25,8 @@ struct analysis {
   size_t error_at = SIZE_MAX;  // offset of the first error, where veltc would stop
 };
 
-/// Compiles text, reporting every error, and lints its statements up to the
-/// first error (lints.h). Keeps nothing of the compiled settings.
+/// Compiles text, reporting every error, and lints its statements, each up
+/// to its error (lints.h). Keeps nothing of the compiled settings.
 analysis analyze(const std::string& text);
 
 /// Makes a.walk the walk of text, a's text, unless it is already.

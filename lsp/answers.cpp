@@ -17,7 +17,7 @@ namespace {
 using nlohmann::json;
 
 // LSP's numbers for kinds of things.
-constexpr int SEVERITY_ERROR = 1, SEVERITY_WARNING = 2;
+constexpr int SEVERITY_ERROR = 1, SEVERITY_WARNING = 2, SEVERITY_INFORMATION = 3;
 constexpr int COMPLETION_VARIABLE = 6, COMPLETION_KEYWORD = 14, COMPLETION_VALUE = 12;
 constexpr int SYMBOL_NUMBER = 16, SYMBOL_BOOLEAN = 17, SYMBOL_ARRAY = 18;
 
@@ -192,7 +192,9 @@ std::vector<json> ranges_json(const document& doc, const std::vector<size_t>& bo
 
 json diagnostic_json(const finding& f, json range) {
   return {{"range", std::move(range)},
-          {"severity", f.level == LEVEL_ERROR ? SEVERITY_ERROR : SEVERITY_WARNING},
+          {"severity", f.level == LEVEL_ERROR     ? SEVERITY_ERROR
+                       : f.level == LEVEL_WARNING ? SEVERITY_WARNING
+                                                  : SEVERITY_INFORMATION},
           {"code", f.code},
           {"source", "rcl"},
           {"message", f.message}};
@@ -401,7 +403,7 @@ json code_actions(const open_document& d, size_t start, size_t end, const json& 
   std::vector<const finding*> fixed;
   std::vector<size_t> bounds;
   for (const finding& f : d.result.findings) {
-    if (!f.has_fix || f.end < start || f.start > end) continue;
+    if (!f.has_fix || f.offer_end < start || f.offer_start > end) continue;
     fixed.push_back(&f);
     for (size_t b : {f.start, f.end, f.fix_start, f.fix_end}) bounds.push_back(b);
   }
