@@ -70,7 +70,7 @@ void lint_engine::names_entered(int list, const rcl::token_place& keyword,
   list_state& state = lists_[list];
   if (keyword.start >= error_at_ || state.all) return;
   state.with_names.push_back(
-      names_place{names.first.start, names.end, names.first.line, statement_});
+      names_place{names.first.start, names.end, names.first.line, statement_, names.given});
   if (names.new_names != names.given) state.repeats = true;
 }
 
@@ -85,7 +85,8 @@ void lint_engine::set_again(int list, int32_t value, int64_t line) {
                                 (value == rcl::TOK_ALL ? "all" : "none") + "\" in line " +
                                 std::to_string(line) + ".";
     for (const names_place& p : state.with_names)
-      lints_.push_back(warning("discarded-names", message, p.start, p.end));
+      if (keep(p.start, p.end))
+        lints_.push_back(warning("discarded-names", message, p.start, p.end));
   }
   state = list_state{};
 }
@@ -96,35 +97,48 @@ void lint_engine::set_again(int list, int32_t value, int64_t line) {
 void lint_engine::report_repeats(int list) {
   const std::string& text = places_.text();
   std::unordered_map<std::string, int64_t> first_line;
+  size_t names = 0;
+  for (const names_place& p : lists_[list].with_names) names += p.given;
+  first_line.reserve(names);
   for (const names_place& p : lists_[list].with_names) {
-    // The bytes from the first name to the last hold names and blanks only.
-    const rcl::token_walk w = rcl::walk_tokens(text.substr(p.start, p.end - p.start));
+    // From the first name, its names and the blanks between them.
+    const rcl::token_walk w = rcl::walk_tokens(text, p.start, p.given);
     size_t count = w.tokens.size();  // the names, without the end's token
-    while (count > 0 && w.tokens[count - 1].tok == rcl::TOK_END) count--;
+    while (count > 0 && w.tokens[count - 1].tok != rcl::TOK_NAME) count--;
     for (size_t i = 0; i < count; i++) {
       const rcl::token& t = w.tokens[i];
       if (t.tok != rcl::TOK_NAME) continue;
       const int64_t line = p.line + t.line - 1;
       auto [at, first] = first_line.emplace(t.text, line);
-      if (first) continue;
+      if (first || !keep(t.start, t.end)) continue;
       finding f = warning("duplicate-name",
                           "\"" + t.text + "\" is given to the " + rcl::LISTS[list].keyword +
                               " list already, in line " + std::to_string(at->second) + ".",
-                          p.start + t.start, p.start + t.end);
+                          t.start, t.end);
       // The name after it, also one the list did not take behind an error.
       size_t after = 0;
       if (i + 1 < count) {
-        after = p.start + w.tokens[i + 1].start;
+        after = w.tokens[i + 1].start;
       } else {
         const rcl::token_walk next = rcl::walk_first(text, p.end);
         if (!next.tokens.empty() && next.tokens[0].tok == rcl::TOK_NAME)
           after = next.tokens[0].start;
       }
-      add_removal(f, p.keyword, i, after ? i + 2 : i + 1, i > 0 ? p.start + w.tokens[i - 1].end : 0,
-                  after);
+      add_removal(f, p.keyword, i, after ? i + 2 : i + 1, i > 0 ? w.tokens[i - 1].end : 0, after);
       lints_.push_back(std::move(f));
     }
   }
+}
+
+// Whether the lint at [start, end) is made: past the most asked for, it
+// is only counted.
+bool lint_engine::keep(size_t start, size_t end) {
+  if (lints_.size() < most_) return true;
+  if (left_out_++ == 0) {
+    first_left_out_start_ = start;
+    first_left_out_end_ = end;
+  }
+  return false;
 }
 
 finding lints_wait(size_t start, size_t end) {

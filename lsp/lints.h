@@ -26,6 +26,13 @@ class lint_engine : public rcl::statement_listener {
   /// engine) as the compile tells them.
   explicit lint_engine(const token_places& places) : places_(places) { hears_names = false; }
 
+  /// Makes at most most warnings; those past it are counted (left_out) and
+  /// the first of them placed, which costs no message each.
+  void make_at_most(size_t most) { most_ = most; }
+  size_t left_out() const { return left_out_; }
+  size_t first_left_out_start() const { return first_left_out_start_; }
+  size_t first_left_out_end() const { return first_left_out_end_; }
+
   /// An error is at offset: its statement is linted up to it, and every
   /// list starts afresh at the next statement. Told as soon as it is
   /// reported, before the parser tells more.
@@ -60,6 +67,7 @@ class lint_engine : public rcl::statement_listener {
     size_t end = 0;
     int64_t line = 0;    // the first name's
     size_t keyword = 0;  // where its keyword begins
+    int32_t given = 0;   // how many
   };
 
   // One list since it was last set.
@@ -71,6 +79,7 @@ class lint_engine : public rcl::statement_listener {
 
   void set_again(int list, int32_t value, int64_t line);
   void start_afresh();
+  bool keep(size_t start, size_t end);
   void report_repeats(int list);
 
   const token_places& places_;
@@ -78,6 +87,10 @@ class lint_engine : public rcl::statement_listener {
   size_t error_end_ = 0;
   bool waits_ = false;  // names were given before a statement with an error
   finding wait_;
+  size_t most_ = SIZE_MAX;
+  size_t left_out_ = 0;
+  size_t first_left_out_start_ = 0;
+  size_t first_left_out_end_ = 0;
   size_t statement_ = 0;
   list_state lists_[RCB_LIST_COUNT];
   std::vector<finding> lints_;

@@ -12,11 +12,15 @@ std::string count_of(size_t n, const char* what) {
 
 }  // namespace
 
-std::vector<finding> findings_to_show(const std::vector<finding>& all) {
-  if (all.size() <= MAX_SHOWN) return all;
+std::vector<finding> findings_to_show(const analysis& a) {
+  const std::vector<finding>& all = a.findings;
+  if (all.size() <= MAX_SHOWN && !a.lints_left_out) return all;
   std::vector<finding> shown;
-  size_t errors_left = 0, warnings_left = 0;
-  const finding* first_left = nullptr;
+  size_t errors_left = 0, warnings_left = a.lints_left_out;
+  finding not_made;  // the first lint left out, when one was
+  not_made.start = a.first_left_out_start;
+  not_made.end = a.first_left_out_end;
+  const finding* first_left = a.lints_left_out ? &not_made : nullptr;
   auto leave = [&first_left](const finding& f, size_t& count) {
     count++;
     if (!first_left || f.start < first_left->start) first_left = &f;

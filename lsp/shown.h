@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "lsp/analysis.h"
 #include "lsp/findings.h"
 
 namespace lsp {
@@ -17,10 +18,10 @@ namespace lsp {
 constexpr size_t MAX_ERRORS_SHOWN = 100;
 constexpr size_t MAX_SHOWN = 200;
 
-/// The findings to publish of all: every one while they are few; else the
+/// The findings of a to publish: every one while they are few; else the
 /// first errors, then the information and the first warnings, and last the
-/// information of how many errors and warnings were left out, placed on the
-/// first one left out.
-std::vector<finding> findings_to_show(const std::vector<finding>& all);
+/// information of how many errors and warnings were left out (the lints a
+/// left out among them), placed on the first one left out.
+std::vector<finding> findings_to_show(const analysis& a);
 
 }  // namespace lsp
