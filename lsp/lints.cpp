@@ -1,7 +1,8 @@
 #include "lsp/lints.h"
 
+#include <functional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
 
 #include "rcl/settings.h"
@@ -96,24 +97,42 @@ void lint_engine::set_again(int list, int32_t value, int64_t line) {
 // here: its statements' names are cut again from the text.
 void lint_engine::report_repeats(int list) {
   const std::string& text = places_.text();
-  std::unordered_map<std::string, int64_t> first_line;
+  const std::vector<names_place>& with_names = lists_[list].with_names;
+  // Each name's first line, in a table of open addressing: a name's text
+  // stays in its statement's walk, kept until the end.
+  struct seen_name {
+    size_t hash = 0;
+    const std::string* text = nullptr;  // none: a free slot
+    int64_t line = 0;
+  };
   size_t names = 0;
-  for (const names_place& p : lists_[list].with_names) names += p.given;
-  first_line.reserve(names);
-  for (const names_place& p : lists_[list].with_names) {
+  for (const names_place& p : with_names) names += static_cast<size_t>(p.given);
+  size_t slots = 16;
+  while (slots < 2 * names) slots *= 2;
+  std::vector<seen_name> seen(slots);
+  std::vector<rcl::token_walk> walks;
+  walks.reserve(with_names.size());
+  const std::hash<std::string_view> hash_of;
+  for (const names_place& p : with_names) {
     // From the first name, its names and the blanks between them.
-    const rcl::token_walk w = rcl::walk_tokens(text, p.start, p.given);
+    const rcl::token_walk& w = walks.emplace_back(rcl::walk_tokens(text, p.start, p.given));
     size_t count = w.tokens.size();  // the names, without the end's token
     while (count > 0 && w.tokens[count - 1].tok != rcl::TOK_NAME) count--;
     for (size_t i = 0; i < count; i++) {
       const rcl::token& t = w.tokens[i];
       if (t.tok != rcl::TOK_NAME) continue;
-      const int64_t line = p.line + t.line - 1;
-      auto [at, first] = first_line.emplace(t.text, line);
-      if (first || !keep(t.start, t.end)) continue;
+      const size_t hash = hash_of(t.text);
+      size_t at = hash & (slots - 1);
+      while (seen[at].text && (seen[at].hash != hash || *seen[at].text != t.text))
+        at = (at + 1) & (slots - 1);
+      if (!seen[at].text) {
+        seen[at] = seen_name{hash, &t.text, p.line + t.line - 1};
+        continue;
+      }
+      if (!keep(t.start, t.end)) continue;
       finding f = warning("duplicate-name",
                           "\"" + t.text + "\" is given to the " + rcl::LISTS[list].keyword +
-                              " list already, in line " + std::to_string(at->second) + ".",
+                              " list already, in line " + std::to_string(seen[at].line) + ".",
                           t.start, t.end);
       // The name after it, also one the list did not take behind an error.
       size_t after = 0;
