@@ -17,7 +17,8 @@
 # The rounds, their order, the statistics and the CPU follow the one rule of
 # bench/round_runner.c: the figure is the median of the per-round ratios
 # veltc/floor, with its quartiles; veltc/fast is the same against the
-# fast-hash floor; at start-up, veltc/replica and veltc/bare.
+# fast-hash floor; at start-up, veltc/replica and veltc/bare; with --before,
+# veltc/before is the same against the earlier veltc.
 #
 # usage: bench/run.sh [--build DIR] [--cpu N] [--rounds N] [--rounds-10m N]
 #                     [--rounds-startup N] [--sizes "100000 1000000 10000000"]
@@ -180,6 +181,7 @@ cells.append(("%5.2f %-4s" % (peak / size, "ok" if peak <= 3 * size else "OVER")
 if before:
     cells += ratios(1)[0:4:2]
     cells.append("%8.1f" % (max(r[k + 1] for r in rows) / 1024))
+    cells.append(ratio(0, 1)[1])
 cells[0] = "%-14s" % cells[0]
 print(" ".join(cells))
 ' "$1" "$2" "$3" "$4" "$5" "$6" "$7" "$8" "$here" "${9:-2}"
@@ -187,7 +189,7 @@ print(" ".join(cells))
 
 header=$(printf '%-14s %5s %8s %9s %9s %9s %-19s %4s %-19s %4s %8s %-10s' input rounds MiB "veltc ms" \
   "floor ms" "fast ms" "veltc/floor [q1 q3]" goal "veltc/fast [q1 q3]" goal "peak MiB" " /file")
-[ -n "$before" ] && header+=$(printf ' %-19s %-19s %8s' "before/floor" "before/fast" "peak MiB")
+[ -n "$before" ] && header+=$(printf ' %-19s %-19s %8s %-19s' "before/floor" "before/fast" "peak MiB" "veltc/before")
 [ ${#inputs[@]} -gt 0 ] && echo "$header"
 # The commands of a round for base name NAME: veltc and the earlier veltc,
 # each in a directory of its own alike (the same directory entries, the same
@@ -261,7 +263,7 @@ startup_row() {
 echo
 header=$(printf '%-14s %5s %8s %9s %9s %9s %-19s %4s %-19s %4s %8s %-10s' start-up rounds MiB "veltc ms" \
   "replica" "bare ms" "veltc/replica" goal "veltc/bare" "" "peak MiB" "")
-[ -n "$before" ] && header+=$(printf ' %-19s %-19s %8s' "before/replica" "before/bare" "peak MiB")
+[ -n "$before" ] && header+=$(printf ' %-19s %-19s %8s %-19s' "before/replica" "before/bare" "peak MiB" "veltc/before")
 echo "$header"
 if [ "$(stat -f -c %T "$dir")" = tmpfs ]; then
   startup_row "tmpfs" "$dir" 1.03

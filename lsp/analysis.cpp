@@ -27,9 +27,11 @@ class compile_watch : public rcl::diagnostic_sink {
 
   void report(const rcl::diagnostic& d) override {
     finding f = finding_of(d, lints.statement(), places_);
-    if (f.level == LEVEL_ERROR && error_at == SIZE_MAX) {
-      error_at = f.start;
-      lints.stop_at(f.start);
+    if (f.level == LEVEL_ERROR) {
+      if (error_at == SIZE_MAX) {
+        error_at = f.start;
+      }
+      lints.error(f.start, f.end);
     }
     findings.push_back(std::move(f));
   }
@@ -69,9 +71,10 @@ class both_listeners : public rcl::statement_listener {
 
 }  // namespace
 
-analysis analyze(const std::string& text) {
+analysis analyze(const std::string& text, size_t most_lints) {
   analysis a;
   compile_watch watch(text);
+  watch.lints.make_at_most(most_lints);
   {
     // Only whether the statements compile is kept: the settings and their
     // lists' indexes go here.
@@ -85,6 +88,9 @@ analysis analyze(const std::string& text) {
   a.findings = std::move(watch.findings);
   for (finding& f : watch.lints.finish()) a.findings.push_back(std::move(f));
   a.error_at = watch.error_at;
+  a.lints_left_out = watch.lints.left_out();
+  a.first_left_out_start = watch.lints.first_left_out_start();
+  a.first_left_out_end = watch.lints.first_left_out_end();
   return a;
 }
 

@@ -23,13 +23,19 @@ struct analysis {
   // them (ensure_walk).
   rcl::token_walk walk;
   bool has_walk = false;
-  size_t error_at = SIZE_MAX;     // offset of the first error, where veltc would stop
+  size_t error_at = SIZE_MAX;  // offset of the first error, where veltc would stop
+  // The lints past the most asked for: counted, not made, and the first
+  // of them placed.
+  size_t lints_left_out = 0;
+  size_t first_left_out_start = 0;
+  size_t first_left_out_end = 0;
   rcl::kept_decisions decisions;  // which statement decided each name, for hover
 };
 
-/// Compiles text, reporting every error, and lints its statements up to the
-/// first error (lints.h). Keeps nothing of the compiled settings.
-analysis analyze(const std::string& text);
+/// Compiles text, reporting every error, and lints its statements, each up
+/// to its error (lints.h). Keeps nothing of the compiled settings.
+/// With most_lints, at most that many lints are made, and the rest counted.
+analysis analyze(const std::string& text, size_t most_lints = SIZE_MAX);
 
 /// Makes a.walk the walk of text, a's text, unless it is already.
 void ensure_walk(analysis& a, const std::string& text);

@@ -17,7 +17,7 @@ namespace {
 using nlohmann::json;
 
 // LSP's numbers for kinds of things.
-constexpr int SEVERITY_ERROR = 1, SEVERITY_WARNING = 2;
+constexpr int SEVERITY_ERROR = 1, SEVERITY_WARNING = 2, SEVERITY_INFORMATION = 3;
 constexpr int COMPLETION_VARIABLE = 6, COMPLETION_KEYWORD = 14, COMPLETION_VALUE = 12;
 constexpr int SYMBOL_NUMBER = 16, SYMBOL_BOOLEAN = 17, SYMBOL_ARRAY = 18;
 
@@ -192,7 +192,9 @@ std::vector<json> ranges_json(const document& doc, const std::vector<size_t>& bo
 
 json diagnostic_json(const finding& f, json range) {
   return {{"range", std::move(range)},
-          {"severity", f.level == LEVEL_ERROR ? SEVERITY_ERROR : SEVERITY_WARNING},
+          {"severity", f.level == LEVEL_ERROR     ? SEVERITY_ERROR
+                       : f.level == LEVEL_WARNING ? SEVERITY_WARNING
+                                                  : SEVERITY_INFORMATION},
           {"code", f.code},
           {"source", "rcl"},
           {"message", f.message}};
@@ -380,9 +382,9 @@ bool asked_for(const json& only, const std::string& kind) {
 
 // The fixes of the document as one action, in the order of the text: an
 // edit that would overlap one before it is left for the next round.
-json fix_all(const open_document& d, position_encoding e) {
+json fix_all(const open_document& d, const std::vector<finding>& findings, position_encoding e) {
   std::vector<const finding*> fixes;
-  for (const finding& f : d.result.findings)
+  for (const finding& f : findings)
     if (f.has_fix) fixes.push_back(&f);
   std::stable_sort(fixes.begin(), fixes.end(), [](const finding* a, const finding* b) {
     return std::make_pair(a->fix_start, a->fix_end) < std::make_pair(b->fix_start, b->fix_end);
@@ -421,15 +423,20 @@ json fix_all(const open_document& d, position_encoding e) {
 json code_actions(const open_document& d, size_t start, size_t end, const json& only,
                   position_encoding e) {
   json actions = json::array();
+  // Lints left out of the analysis (too many to show) are made for the fixes.
+  analysis every;
+  if (d.result.lints_left_out) every = analyze(d.doc.text);
+  const std::vector<finding>& findings =
+      d.result.lints_left_out ? every.findings : d.result.findings;
   if (asked_for(only, "source.fixAll")) {
-    json all = fix_all(d, e);
+    json all = fix_all(d, findings, e);
     if (!all.is_null()) actions.push_back(std::move(all));
   }
   if (!asked_for(only, "quickfix")) return actions;
   std::vector<const finding*> fixed;
   std::vector<size_t> bounds;
-  for (const finding& f : d.result.findings) {
-    if (!f.has_fix || f.end < start || f.start > end) continue;
+  for (const finding& f : findings) {
+    if (!f.has_fix || f.offer_end < start || f.offer_start > end) continue;
     fixed.push_back(&f);
     for (size_t b : {f.start, f.end, f.fix_start, f.fix_end}) bounds.push_back(b);
   }

@@ -58,6 +58,8 @@ void add_fix(finding& f, const rcl::diagnostic& d, size_t statement, const token
     f.fix_title = "Insert \":\" after \"" + t.text + "\"";
     f.fix_start = f.fix_end = t.end;
     f.fix_text = ":";
+    f.offer_start = std::min(t.start, f.start);
+    f.offer_end = std::max(t.end, f.end);
     return;
   }
   if (!d.suggestion) return;
@@ -70,6 +72,8 @@ void add_fix(finding& f, const rcl::diagnostic& d, size_t statement, const token
   f.fix_start = start;
   f.fix_end = end;
   f.fix_text = d.suggestion;
+  f.offer_start = std::min(start, f.start);
+  f.offer_end = std::max(end, f.end);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 namespace lsp {
 
-enum diagnostic_level { LEVEL_ERROR, LEVEL_WARNING };
+enum diagnostic_level { LEVEL_ERROR, LEVEL_WARNING, LEVEL_INFORMATION };
 
 /// One diagnostic, with its place as byte offsets into the text.
 struct finding {
@@ -27,6 +27,10 @@ struct finding {
   size_t fix_start = 0;
   size_t fix_end = 0;
   std::string fix_text;
+  // Where the fix is offered: a cursor anywhere in [offer_start, offer_end]
+  // (the whole statement of a missing colon) is given it.
+  size_t offer_start = 0;
+  size_t offer_end = 0;
 };
 
 /// A lint's warning, code and message on the bytes [start, end).

@@ -1,13 +1,33 @@
 #include "lsp/lints.h"
 
+#include <functional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
 
 #include "rcl/settings.h"
 #include "rcl/tokens.h"
 
 namespace lsp {
+
+void lint_engine::statement_begins(const rcl::token_place& at) {
+  if (error_at_ != SIZE_MAX && at.start > error_at_) start_afresh();
+  statement_ = at.start;
+}
+
+// Behind a statement with an error: the repeats so far are told, and every
+// list is taken as not known.
+void lint_engine::start_afresh() {
+  for (int list = 0; list < RCB_LIST_COUNT; list++) {
+    if (!waits_ && !lists_[list].with_names.empty()) {
+      waits_ = true;
+      wait_ = lints_wait(error_at_, error_end_);
+    }
+    if (lists_[list].repeats) report_repeats(list);
+    lists_[list] = list_state{};
+  }
+  error_at_ = SIZE_MAX;
+}
 
 void lint_engine::list_set(int list, int32_t value, const rcl::token_place& keyword,
                            const rcl::token_place& value_at) {
@@ -50,7 +70,8 @@ void lint_engine::names_entered(int list, const rcl::token_place& keyword,
                                 const rcl::names_seen& names) {
   list_state& state = lists_[list];
   if (keyword.start >= error_at_ || state.all) return;
-  state.with_names.push_back(names_place{names.first.start, names.end, names.first.line});
+  state.with_names.push_back(
+      names_place{names.first.start, names.end, names.first.line, statement_, names.given});
   if (names.new_names != names.given) state.repeats = true;
 }
 
@@ -65,7 +86,8 @@ void lint_engine::set_again(int list, int32_t value, int64_t line) {
                                 (value == rcl::TOK_ALL ? "all" : "none") + "\" in line " +
                                 std::to_string(line) + ".";
     for (const names_place& p : state.with_names)
-      lints_.push_back(warning("discarded-names", message, p.start, p.end));
+      if (keep(p.start, p.end))
+        lints_.push_back(warning("discarded-names", message, p.start, p.end));
   }
   state = list_state{};
 }
@@ -75,25 +97,104 @@ void lint_engine::set_again(int list, int32_t value, int64_t line) {
 // here: its statements' names are cut again from the text.
 void lint_engine::report_repeats(int list) {
   const std::string& text = places_.text();
-  std::unordered_map<std::string, int64_t> first_line;
-  for (const names_place& p : lists_[list].with_names) {
-    // The bytes from the first name to the last hold names and blanks only.
-    const rcl::token_walk w = rcl::walk_tokens(text.substr(p.start, p.end - p.start));
-    for (const rcl::token& t : w.tokens) {
+  const std::vector<names_place>& with_names = lists_[list].with_names;
+  // Each name's first line, in a table of open addressing: a name's text
+  // stays in its statement's walk, kept until the end.
+  struct seen_name {
+    size_t hash = 0;
+    const std::string* text = nullptr;  // none: a free slot
+    int64_t line = 0;
+  };
+  size_t names = 0;
+  for (const names_place& p : with_names) names += static_cast<size_t>(p.given);
+  size_t slots = 16;
+  while (slots < 2 * names) slots *= 2;
+  std::vector<seen_name> seen(slots);
+  std::vector<rcl::token_walk> walks;
+  walks.reserve(with_names.size());
+  const std::hash<std::string_view> hash_of;
+  for (const names_place& p : with_names) {
+    // From the first name, its names and the blanks between them.
+    const rcl::token_walk& w = walks.emplace_back(rcl::walk_tokens(text, p.start, p.given));
+    size_t count = w.tokens.size();  // the names, without the end's token
+    while (count > 0 && w.tokens[count - 1].tok != rcl::TOK_NAME) count--;
+    for (size_t i = 0; i < count; i++) {
+      const rcl::token& t = w.tokens[i];
       if (t.tok != rcl::TOK_NAME) continue;
-      const int64_t line = p.line + t.line - 1;
-      auto [at, first] = first_line.emplace(t.text, line);
-      if (first) continue;
-      lints_.push_back(warning("duplicate-name",
-                               "\"" + t.text + "\" is given to the " + rcl::LISTS[list].keyword +
-                                   " list already, in line " + std::to_string(at->second) + ".",
-                               p.start + t.start, p.start + t.end));
+      const size_t hash = hash_of(t.text);
+      size_t at = hash & (slots - 1);
+      while (seen[at].text && (seen[at].hash != hash || *seen[at].text != t.text))
+        at = (at + 1) & (slots - 1);
+      if (!seen[at].text) {
+        seen[at] = seen_name{hash, &t.text, p.line + t.line - 1};
+        continue;
+      }
+      if (!keep(t.start, t.end)) continue;
+      finding f = warning("duplicate-name",
+                          "\"" + t.text + "\" is given to the " + rcl::LISTS[list].keyword +
+                              " list already, in line " + std::to_string(seen[at].line) + ".",
+                          t.start, t.end);
+      // The name after it, also one the list did not take behind an error.
+      size_t after = 0;
+      if (i + 1 < count) {
+        after = w.tokens[i + 1].start;
+      } else {
+        const rcl::token_walk next = rcl::walk_first(text, p.end);
+        if (!next.tokens.empty() && next.tokens[0].tok == rcl::TOK_NAME)
+          after = next.tokens[0].start;
+      }
+      add_removal(f, p.keyword, i, after ? i + 2 : i + 1, i > 0 ? w.tokens[i - 1].end : 0, after);
+      lints_.push_back(std::move(f));
     }
   }
 }
 
+// Whether the lint at [start, end) is made: past the most asked for, it
+// is only counted.
+bool lint_engine::keep(size_t start, size_t end) {
+  if (lints_.size() < most_) return true;
+  if (left_out_++ == 0) {
+    first_left_out_start_ = start;
+    first_left_out_end_ = end;
+  }
+  return false;
+}
+
+finding lints_wait(size_t start, size_t end) {
+  finding f;
+  f.level = LEVEL_INFORMATION;
+  f.code = "lints-wait";
+  f.message =
+      "Some lints wait for a fix: no duplicate-name or discarded-names warning looks across a "
+      "statement with an error.";
+  f.start = start;
+  f.end = end;
+  return f;
+}
+
+void add_removal(finding& f, size_t keyword, size_t index, size_t count, size_t before_end,
+                 size_t after_start) {
+  f.has_fix = true;
+  f.fix_title = "Remove the repeated name";
+  f.fix_text = "";
+  if (index > 0) {
+    f.fix_start = before_end;
+    f.fix_end = f.end;
+  } else if (count > 1) {
+    f.fix_start = f.start;
+    f.fix_end = after_start;
+  } else {
+    f.fix_start = keyword;
+    f.fix_end = f.end;
+  }
+  f.offer_start = f.start;
+  f.offer_end = f.end;
+}
+
 std::vector<finding> lint_engine::finish() {
+  if (error_at_ != SIZE_MAX) start_afresh();
   for (int list = 0; list < RCB_LIST_COUNT; list++) set_again(list, rcl::TOK_END, 0);
+  if (waits_) lints_.push_back(std::move(wait_));
   return std::move(lints_);
 }
 

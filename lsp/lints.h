@@ -2,8 +2,12 @@
 // word. A list given names that a later "all" or "none" of it throws away
 // (discarded-names; a postcondition "all" sets the precondition list too),
 // and a name given twice to one list by its own statements since it was
-// last set (duplicate-name). One engine hears the statements from the
-// compile, up to the first error, and keeps each list's state apart.
+// last set (duplicate-name), with a fix that removes it. One engine hears
+// the statements from the compile and keeps each list's state apart. A
+// statement with an error is linted up to its error; what it did to the
+// lists is not known, so no lint looks across it: each list starts afresh
+// behind it, and one information diagnostic says the lints wait for the
+// fix (lints_wait).
 #pragma once
 
 #include <cstddef>
@@ -22,21 +26,33 @@ class lint_engine : public rcl::statement_listener {
   /// engine) as the compile tells them.
   explicit lint_engine(const token_places& places) : places_(places) { hears_names = false; }
 
-  /// The first error is at offset: no statement from there on is linted.
-  /// Told as soon as it is reported, before the parser tells more.
-  void stop_at(size_t offset) {
-    if (offset < error_at_) error_at_ = offset;
+  /// Makes at most most warnings; those past it are counted (left_out) and
+  /// the first of them placed, which costs no message each.
+  void make_at_most(size_t most) { most_ = most; }
+  size_t left_out() const { return left_out_; }
+  size_t first_left_out_start() const { return first_left_out_start_; }
+  size_t first_left_out_end() const { return first_left_out_end_; }
+
+  /// An error is at offset: its statement is linted up to it, and every
+  /// list starts afresh at the next statement. Told as soon as it is
+  /// reported, before the parser tells more.
+  void error(size_t offset, size_t end) {
+    if (offset < error_at_) {
+      error_at_ = offset;
+      error_end_ = end;
+    }
   }
 
   /// The lints of the statements heard, once the compile has ended: at each
   /// statement that sets a list, the names given to it twice, then those it
-  /// throws away; at the end, the names given twice to each list in turn.
+  /// throws away; at the end, the names given twice to each list in turn;
+  /// last, lints_wait when they wait for a fix.
   std::vector<finding> finish();
 
   /// Where the statement being read begins (0 before the first).
   size_t statement() const { return statement_; }
 
-  void statement_begins(const rcl::token_place& at) override { statement_ = at.start; }
+  void statement_begins(const rcl::token_place& at) override;
   void list_set(int list, int32_t value, const rcl::token_place& keyword,
                 const rcl::token_place& value_at) override;
   void name_given(int, std::string_view, bool, const rcl::token_place&,
@@ -49,7 +65,9 @@ class lint_engine : public rcl::statement_listener {
   struct names_place {
     size_t start = 0;
     size_t end = 0;
-    int64_t line = 0;  // the first name's
+    int64_t line = 0;    // the first name's
+    size_t keyword = 0;  // where its keyword begins
+    int32_t given = 0;   // how many
   };
 
   // One list since it was last set.
@@ -60,13 +78,34 @@ class lint_engine : public rcl::statement_listener {
   };
 
   void set_again(int list, int32_t value, int64_t line);
+  void start_afresh();
+  bool keep(size_t start, size_t end);
   void report_repeats(int list);
 
   const token_places& places_;
-  size_t error_at_ = SIZE_MAX;
+  size_t error_at_ = SIZE_MAX;  // the error in the statement being read
+  size_t error_end_ = 0;
+  bool waits_ = false;  // names were given before a statement with an error
+  finding wait_;
+  size_t most_ = SIZE_MAX;
+  size_t left_out_ = 0;
+  size_t first_left_out_start_ = 0;
+  size_t first_left_out_end_ = 0;
   size_t statement_ = 0;
   list_state lists_[RCB_LIST_COUNT];
   std::vector<finding> lints_;
 };
+
+/// The information that lints wait for the fix of the error at [start,
+/// end): none looks across a statement with an error. Told once, at the
+/// first statement with an error that names were given before.
+finding lints_wait(size_t start, size_t end);
+
+/// The fix of the repeated name at [start, end), the index-th of the names
+/// [first, last) of a statement whose keyword begins at keyword: the name
+/// and the blank before it go (the blank after it, for the first name); a
+/// statement of that one name goes whole.
+void add_removal(finding& f, size_t keyword, size_t index, size_t count, size_t before_end,
+                 size_t after_start);
 
 }  // namespace lsp

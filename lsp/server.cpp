@@ -7,6 +7,7 @@
 #include "lsp/names.h"
 #include "lsp/outline.h"
 #include "lsp/request_id.h"
+#include "lsp/shown.h"
 #include "lsp/workspace.h"
 #include "rcl/tokens.h"
 #include "velt_version.h"
@@ -113,8 +114,12 @@ void publish(server& s, open_document& d, std::vector<std::string>& out) {
          {"message", "The document is larger than " + std::to_string(MAX_DOCUMENT >> 20) +
                          " MiB and is not checked; run veltc --check on the file."}});
   } else {
-    diagnostics = diagnostics_json(d.doc, d.result.findings, s.encoding);
+    diagnostics = diagnostics_json(d.doc, findings_to_show(d.result), s.encoding);
   }
+  // Sent again only when they changed: an editor redraws each list it gets.
+  std::string sent = diagnostics.dump(-1, ' ', false, json::error_handler_t::replace);
+  if (sent == d.published) return;
+  d.published = std::move(sent);
   send(out, message);
 }
 
@@ -129,7 +134,9 @@ void analyze_document(open_document& d) {
     d.result.has_walk = true;
     return;
   }
-  d.result = analyze(d.doc.text);
+  // Only the lints that can be shown are made (lsp/shown.h); a request
+  // for every fix makes them all.
+  d.result = analyze(d.doc.text, MAX_SHOWN);
 }
 
 position position_param(const json& p) {

@@ -21,6 +21,7 @@ struct open_document {
   document doc;
   analysis result;
   bool too_large = false;  // not compiled; changes wait for a whole new text
+  std::string published;   // the diagnostics last sent, as JSON; "" before the first
 };
 
 struct server {

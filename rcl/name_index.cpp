@@ -358,6 +358,22 @@ uint32_t hash_ahead(const name_index& index, std::string_view name) {
   return hash;
 }
 
+hash_plan plan_hashes(const name_index& index) {
+  hash_plan plan;
+  if (index.keyed || index.seam) return plan;
+  plan.seed = &keys_of_run().seed;
+  if (index_slots(index) == 0) return plan;
+  if (index.wide) {
+    plan.slots = reinterpret_cast<const unsigned char*>(index.wide_slots.data());
+    plan.slot_shift = 3;
+  } else {
+    plan.slots = reinterpret_cast<const unsigned char*>(index.narrow_slots.data());
+    plan.slot_shift = 2;
+  }
+  plan.mask = index_slots(index) - 1;
+  return plan;
+}
+
 void expect_text(name_index& index, const text_progress& text) {
   size_t slots = FIRST_SLOTS;
   if (text.bytes >= LARGE_TEXT) {

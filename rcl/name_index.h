@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "name_flood_guard.h"
+#include "name_hash.h"
 #include "rcl/raw_array.h"
 
 namespace rcl {
@@ -153,6 +154,39 @@ bool enter_names(name_list& list, const std::string_view* names, size_t n, bool 
 /// enter_names); asks for the slot where that lookup starts to be brought into
 /// the cache, so that it is there when the name is entered a few names later.
 uint32_t hash_ahead(const name_index& index, std::string_view name);
+
+/// How a batch hashes its names for index and asks for their slots while its
+/// half is filled, fixed between two entries of names (name_batch): in line,
+/// with the fast hash under the seed of the run, where index hashes with it
+/// and has no seam; through hash_ahead where it does not (the keyed hash, a
+/// test's hash). In line, with the seed fetched once a half, the hash costs no
+/// call, no guard of the run's keys and no test of the seams: 0.95-0.96 of
+/// the time on 1M names, plain and the mixes;
+/// bench/FIGURES.md#names-in-one-loop.
+struct hash_plan {
+  const name_fast_seed* seed = nullptr;  // null: through hash_ahead
+  const unsigned char* slots = nullptr;  // the table's first slot (null: no table yet)
+  size_t mask = 0;                       // its slots less one
+  unsigned slot_shift = 0;               // log2 of a slot's bytes
+};
+
+/// The plan of index as it is now.
+hash_plan plan_hashes(const name_index& index);
+
+/// Asks for the slot where the lookup of a name of this hash starts.
+inline void prefetch_slot(const hash_plan& plan, uint32_t hash) {
+  if (plan.slots) __builtin_prefetch(plan.slots + ((hash & plan.mask) << plan.slot_shift));
+}
+
+/// hash_ahead(index, name), as plan (of index) says.
+inline uint32_t hash_planned(const hash_plan& plan, const name_index& index,
+                             std::string_view name) {
+  if (!plan.seed) return hash_ahead(index, name);
+  // The low half of the fast hash: a slot keeps at most 32 bits of it.
+  uint32_t hash = static_cast<uint32_t>(name_fast_hash_padded(plan.seed, name.data(), name.size()));
+  prefetch_slot(plan, hash);
+  return hash;
+}
 
 /// Whether a and b hash every name alike now.
 inline bool same_hashes(const name_index& a, const name_index& b) {

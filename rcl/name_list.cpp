@@ -6,11 +6,25 @@ namespace rcl {
 
 bool add(name_list& list, std::string_view name) { return enter_names(list, &name, 1, false, 0); }
 
+void plan_batch(name_batch& batch) {
+  name_list& list = *batch.list;
+  batch.hash_list = !list.all;
+  batch.list_keyed = list.index.keyed;
+  if (batch.hash_list) batch.plan = plan_hashes(list.index);
+  name_list* also = batch.also;
+  batch.hash_also = also && !also->all;
+  if (!batch.hash_also) return;
+  batch.also_is_keyed = also->index.keyed;
+  batch.also_as_list = batch.hash_list && same_hashes(list.index, also->index);
+  batch.also_plan = plan_hashes(also->index);
+}
+
 void start_batch(name_batch& batch, name_list& list, name_list* also) {
   batch.list = &list;
   batch.also = also;
   batch.first = 0;
   batch.n = 0;
+  plan_batch(batch);
 }
 
 namespace {
@@ -22,10 +36,13 @@ bool enter_half(name_batch& batch, size_t first, size_t k) {
   uint64_t read = text_read(batch.list->index);
   bool ok = enter_names(*batch.list, batch.names + first, k, true, read,
                         hashes_ahead{batch.hash + first, batch.keyed[half]});
-  if (!batch.also) return ok;
-  return enter_names(*batch.also, batch.names + first, k, true, read,
+  if (batch.also)
+    ok = enter_names(*batch.also, batch.names + first, k, true, read,
                      hashes_ahead{batch.also_hash + first, batch.also_keyed[half]}) &&
          ok;
+  // The lists may have grown or changed hashes.
+  plan_batch(batch);
+  return ok;
 }
 
 }  // namespace
@@ -39,29 +56,14 @@ bool finish_batch(name_batch& batch) {
   return (n == k || enter_half(batch, first ^ name_batch::SIZE, n - k)) && ok;
 }
 
-bool offer(name_batch& batch, std::string_view name) {
-  if (name.size() > RCB_MAX_NAME) {
-    // Longer than any token: entered at once, after the names before it.
-    bool ok = finish_batch(batch) && enter_names(*batch.list, &name, 1, false, 0);
-    return (!batch.also || enter_names(*batch.also, &name, 1, false, 0)) && ok;
-  }
-  size_t row = (batch.first + batch.n) % name_batch::ROWS, half = row / name_batch::SIZE;
-  std::memcpy(batch.text[row], name.data(), name_batch::ROW);
-  batch.names[row] = std::string_view(batch.text[row], name.size());
-  // Hashed from where it came, as readable as its copy, rather than from the
-  // copy just stored: 100k plain names 0.97 of the time.
-  // A half's hashes are all computed between two entries of names: under one hash.
-  name_list& list = *batch.list;
-  batch.keyed[half] = list.index.keyed;
-  if (!list.all) batch.hash[row] = hash_ahead(list.index, name);
-  if (name_list* also = batch.also; also && !also->all) {
-    batch.also_keyed[half] = also->index.keyed;
-    batch.also_hash[row] = !list.all && same_hashes(list.index, also->index)
-                               ? batch.hash[row]
-                               : hash_ahead(also->index, name);
-  }
-  if (++batch.n < name_batch::ROWS) return true;
-  // The ring is full: the older half goes in.
+bool offer_long(name_batch& batch, std::string_view name) {
+  bool ok = finish_batch(batch) && enter_names(*batch.list, &name, 1, false, 0);
+  ok = (!batch.also || enter_names(*batch.also, &name, 1, false, 0)) && ok;
+  plan_batch(batch);
+  return ok;
+}
+
+bool enter_older_half(name_batch& batch) {
   size_t first = batch.first;
   batch.first ^= name_batch::SIZE;
   batch.n -= name_batch::SIZE;

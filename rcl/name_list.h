@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -67,15 +68,70 @@ struct name_batch {
   uint32_t also_hash[ROWS];  // ... and for also
   // Each half's hashes were computed under the keyed hash (see hashes_ahead).
   bool keyed[2] = {}, also_keyed[2] = {};
+  // How the half being filled hashes its names (set by plan_batch, after
+  // every entry of names): for list unless it stands for all, and for also
+  // unless it does, as list's hash where the two hash alike.
+  hash_plan plan, also_plan;
+  bool hash_list = false, hash_also = false, also_as_list = false;
+  bool list_keyed = false, also_is_keyed = false;
 };
 
 /// Starts batch for list and, unless null, also.
 void start_batch(name_batch& batch, name_list& list, name_list* also);
 
+/// Sets how the batch hashes the names of the half it fills next, from what
+/// its lists are now.
+void plan_batch(name_batch& batch);
+
+/// The ring is full: enters its older half. Returns false when one of the
+/// lists has failed (see add).
+bool enter_older_half(name_batch& batch);
+
+/// Enters a name longer than any token at once, after the names before it.
+bool offer_long(name_batch& batch, std::string_view name);
+
+/// The row where the next name offered goes.
+inline char* next_row(name_batch& batch) {
+  return batch.text[(batch.first + batch.n) % name_batch::ROWS];
+}
+
+/// Offers the name of length bytes (at most RCB_MAX_NAME) already in
+/// next_row(batch), with bytes behind it to the row's end: hashes it and
+/// asks for its slots, in line where the plan says so. The hash reads the
+/// name at from, the row or where the row's bytes came from (as readable as
+/// the row). Returns false when one of the lists has failed (see add).
+inline bool offer_in_row(name_batch& batch, const char* from, size_t length) {
+  size_t row = (batch.first + batch.n) % name_batch::ROWS, half = row / name_batch::SIZE;
+  batch.names[row] = std::string_view(batch.text[row], length);
+  const std::string_view name(from, length);
+  // A half's hashes are all computed between two entries of names: under one hash.
+  batch.keyed[half] = batch.list_keyed;
+  if (batch.hash_list) batch.hash[row] = hash_planned(batch.plan, batch.list->index, name);
+  if (batch.hash_also) {
+    batch.also_keyed[half] = batch.also_is_keyed;
+    if (batch.also_as_list) {
+      // Hashed once for both lists; the second slot asked for too: 0.97-0.98
+      // of the time on 1M names of the mixes.
+      batch.also_hash[row] = batch.hash[row];
+      prefetch_slot(batch.also_plan, batch.hash[row]);
+    } else {
+      batch.also_hash[row] = hash_planned(batch.also_plan, batch.also->index, name);
+    }
+  }
+  if (++batch.n < name_batch::ROWS) return true;
+  return enter_older_half(batch);
+}
+
 /// Offers name to the batch's lists: copies the name_batch::ROW bytes from
 /// name.data() on (they must all be readable, whatever name's length). Returns
 /// false when one of the lists has failed (see add).
-bool offer(name_batch& batch, std::string_view name);
+inline bool offer(name_batch& batch, std::string_view name) {
+  if (name.size() > RCB_MAX_NAME) return offer_long(batch, name);
+  std::memcpy(next_row(batch), name.data(), name_batch::ROW);
+  // Hashed from where it came rather than from the copy just stored: 100k
+  // plain names 0.97 of the time.
+  return offer_in_row(batch, name.data(), name.size());
+}
 
 /// Offers the first length bytes of text, a token's text in an array that
 /// holds a whole row whatever the length.

@@ -114,10 +114,20 @@ void parse_list(parser& p, int index) {
       names_seen seen;
       name_batch names;
       start_batch(names, list, also_list);
+      // With no one to tell of each name (no listener, no last name kept for
+      // the editors' notes), the names behind the first are read in one loop
+      // (take_names); a literal string among them is offered here, and the
+      // loop goes on behind it.
+      const bool in_one_loop = !p.tell_names && names_in_one_loop(sc);
       while (sc.tok == TOK_NAME && !sc.error) {
         if (p.tell_names) give_name(p, index, at, seen);
-        if (!offer(names, sc.tok_string, sc.tok_length)) stop(p);
-        next(sc);
+        if (!offer(names, sc.tok_string, sc.tok_length)) {
+          stop(p);
+        } else if (in_one_loop) {
+          if (!take_names(sc, names)) stop(p);
+        } else {
+          next(sc);
+        }
       }
       if (!finish_batch(names)) stop(p);
       if (p.listener) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "rcl/keywords.h"
+#include "rcl/name_list.h"
 
 namespace rcl {
 
@@ -92,7 +93,11 @@ void scan_number(scanner& sc, const unsigned char* p) {
 // level).
 #if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 #define VELTC_WIDE_SCAN 1
-typedef unsigned char bytes16 __attribute__((vector_size(16)));
+// Signed bytes: every range the scanner tests lies below 0x80, where a
+// signed comparison is one instruction and an unsigned one three (SSE2 has
+// none): 0.95-0.99 of the time on 1M names, plain and the mixes;
+// bench/FIGURES.md#names-in-one-loop.
+typedef signed char bytes16 __attribute__((vector_size(16)));
 typedef signed char mask16 __attribute__((vector_size(16)));
 
 bytes16 load16(const unsigned char* p) {
@@ -124,9 +129,14 @@ int take16(const unsigned char* p, char* text, int max, keep_fn keep, fold_fn fo
   }
 }
 
-mask16 in_range(bytes16 v, unsigned char lo, unsigned char hi) {
-  return reinterpret_cast<mask16>((v >= lo) & (v <= hi));
+mask16 in_range(bytes16 v, signed char lo, signed char hi) { return (v >= lo) & (v <= hi); }
+
+// An identifier's bytes continue while keep_identifier says so, and are
+// stored folded to lower case.
+mask16 keep_identifier(bytes16 v) {
+  return in_range(v | 0x20, 'a', 'z') | in_range(v, '0', '9') | (v == '_');
 }
+bytes16 fold_identifier(bytes16 v) { return v + (in_range(v, 'A', 'Z') & 0x20); }
 #endif
 
 // The bytes of a literal string behind its opening quote, up to its closing
@@ -137,8 +147,7 @@ int take_literal(scanner& sc, const unsigned char* p) {
 #ifdef VELTC_WIDE_SCAN
   if (sc.input.limit) {
     n = take16(
-        p, sc.tok_string, RCB_MAX_NAME,
-        [](bytes16 v) { return reinterpret_cast<mask16>((v != '"') & (v != 0)); },
+        p, sc.tok_string, RCB_MAX_NAME, [](bytes16 v) { return (v != '"') & (v != 0); },
         [](bytes16 v) { return v; });
     if (n > RCB_MAX_NAME) return n;
     p += n;
@@ -167,13 +176,7 @@ void scan_identifier(scanner& sc, const unsigned char* p) {
   int n = 0;
 #ifdef VELTC_WIDE_SCAN
   if (sc.input.limit) {
-    n = take16(
-        p, sc.tok_string, RCB_MAX_NAME,
-        [](bytes16 v) {
-          return in_range(v | 0x20, 'a', 'z') | in_range(v, '0', '9') |
-                 reinterpret_cast<mask16>(v == '_');
-        },
-        [](bytes16 v) { return v + (reinterpret_cast<bytes16>(in_range(v, 'A', 'Z')) & 0x20); });
+    n = take16(p, sc.tok_string, RCB_MAX_NAME, keep_identifier, fold_identifier);
     p += n;
   } else
 #endif
@@ -185,8 +188,8 @@ void scan_identifier(scanner& sc, const unsigned char* p) {
 
 // Steps over blanks, counting the line feeds among them, to the first byte of
 // a token, with the bytes of that token in hand.
-void skip_blanks(scanner& sc) {
-  const unsigned char* p = sc.inpptr;
+// Returns where that token begins.
+inline const unsigned char* past_blanks(scanner& sc, const unsigned char* p) {
   do {
     for (; CLASSES.of[*p] == C_BLANK; p++) {
       if (*p == '\n') {
@@ -197,6 +200,11 @@ void skip_blanks(scanner& sc) {
     // At the end of the bytes in hand the blanks may go on in the next ones.
     ensure_lookahead(sc.input, p);
   } while (CLASSES.of[*p] == C_BLANK);
+  return p;
+}
+
+void skip_blanks(scanner& sc) {
+  const unsigned char* p = past_blanks(sc, sc.inpptr);
   sc.inpptr = p;
   sc.tok_start = position(sc.input, p);
   sc.tok_editor_line = sc.editor_line;
@@ -321,6 +329,35 @@ void step_over_error(scanner& sc) {
   sc.lexical_failed = false;
   sc.error = 0;
   step_over_failure(sc);
+}
+
+bool take_names(scanner& sc, name_batch& batch) {
+#ifdef VELTC_WIDE_SCAN
+  // The token read last, a name, was offered: p stands behind it.
+  const unsigned char* p = sc.inpptr;
+  for (;;) {
+    p = past_blanks(sc, p);
+    if (CLASSES.of[*p] != C_LETTER) break;
+    // Scanned straight into the batch's next row, which holds a whole token.
+    char* text = next_row(batch);
+    static_assert(name_batch::ROW >= RCB_MAX_NAME + 1, "a row holds what take16 stores");
+    const int n = take16(p, text, RCB_MAX_NAME, keep_identifier, fold_identifier);
+    // Too long, or a keyword: advance reads it again, as the token that ends the names.
+    if (n > RCB_MAX_NAME || keyword_token(text, static_cast<size_t>(n)) != TOK_NAME) break;
+    // Behind the name, as advance leaves it: the lists ask how far the text is read.
+    sc.inpptr = p + n;
+    if (!offer_in_row(batch, text, static_cast<size_t>(n))) {
+      // The current token is the name the lists could not take, as advance leaves it.
+      sc.inpptr = p;
+      advance(sc);
+      return false;
+    }
+    p += n;
+  }
+  sc.inpptr = p;
+#endif
+  advance(sc);
+  return true;
 }
 
 // The first byte of a token decides its kind; blanks (control bytes, space,

@@ -8,6 +8,7 @@
 #include "rcb_format.h"
 #include "rcl/diagnostic.h"
 #include "rcl/keywords.h"
+#include "rcl/name_list.h"
 #include "rcl/text_source.h"
 #include "rcl/tokens.h"
 
@@ -60,6 +61,21 @@ bool start_scanner(scanner& sc, int fd, size_t piece, diagnostic_sink& sink, int
 /// tok_editor_line, tok_column and tok_start. On a lexical error reports it
 /// to sc.sink, sets sc.error and leaves tok and consumed as they were.
 void advance(scanner& sc);
+
+/// Whether take_names reads the names of sc's input in one loop: a file's
+/// window may be read past its end, a text in memory may not.
+inline bool names_in_one_loop(const scanner& sc) { return sc.input.limit != nullptr; }
+
+/// The current token is a name that has been offered to batch: reads the
+/// tokens behind it as advance would, offering each identifier that is no
+/// keyword to batch in one loop, with no call per name, up to the first other
+/// token (a keyword, a literal string, a number, an error, the end), which it
+/// leaves current as advance does. Returns false when a list could not take
+/// a name (see offer); that name is then the current token. Where
+/// names_in_one_loop(sc) is false, it is one advance. Against a token at a
+/// time, 0.81 of the time on 1M plain names and 0.89-0.92 on the mixes;
+/// bench/FIGURES.md#names-in-one-loop.
+bool take_names(scanner& sc, name_batch& batch);
 
 /// After advance reported a lexical error (sc.lexical_failed): moves the read
 /// position over what is left of the refused token (the rest of an over-long

@@ -3,7 +3,8 @@
 -- rcl-language-server (found on PATH), the diagnostic of the misspelt
 -- keyword on line 2 arrives, the quick fix chosen through vim.lsp.buf's menu
 -- corrects it and the diagnostic clears; a second file of the same root
--- shares the one server; K shows the hover and <C-x><C-o> completes.
+-- shares the one server; a typo hides no lint below it; K shows the hover
+-- and <C-x><C-o> completes.
 --   nvim --headless -u NONE -i NONE --cmd 'set rtp^=SITE' -S nvim_lsp.lua
 -- Run in a directory that holds a.rcl and b.rcl. Exits 0 when all is as
 -- expected, else prints the faults and exits 1.
@@ -85,6 +86,28 @@ if #clients ~= 1 then
 elseif not vim.lsp.buf_is_attached(first, clients[1].id) or not vim.lsp.buf_is_attached(second, clients[1].id) then
   fault('the two buffers are not on one server')
 end
+
+-- A typo on line 1 hides no lint below it: a new file, typed in, shows the
+-- repeated name of line 2 as a warning beside the typo's error.
+vim.cmd('edit c.rcl')
+local third = vim.api.nvim_get_current_buf()
+wait_for('c.rcl to be attached', function()
+  return next(vim.lsp.buf_get_clients(third)) ~= nil
+end)
+vim.api.nvim_buf_set_lines(third, 0, -1, false, { 'postcondtion : a', 'trace : x y x' })
+local function repeat_warning()
+  for _, d in ipairs(vim.diagnostic.get(third)) do
+    if d.lnum == 1 and d.col == 12 and d.severity == vim.diagnostic.severity.WARN then
+      return d
+    end
+  end
+  return nil
+end
+if wait_for('the duplicate-name warning below the typo', repeat_warning)
+    and not repeat_warning().message:find('"x" is given to the trace list already', 1, true) then
+  fault('warning on line 2: ' .. repeat_warning().message)
+end
+vim.cmd('buffer ' .. second)
 
 -- Hover as a user asks for it, K on the keyword of line 1: a floating window
 -- with the keyword's text.

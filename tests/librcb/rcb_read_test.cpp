@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <string>
 
+#include "address_limit.h"
 #include "handmade_rcb.h"
 #include "rcb.h"
 #include "rcb_refusals.h"
@@ -76,12 +77,6 @@ TEST(RcbRead, RefusesARegularFileOfTheWrongSizeUnread) {
                 "but the file is 1099511627776 bytes long");
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
-
 // Opens an RCB file in a child whose address space is limited to 64 MiB (not
 // under the address sanitizer, which cannot run so), by path or, when path is
 // empty, from a pipe into which the parent writes bytes and then zeros up to
@@ -95,9 +90,8 @@ std::string refusal_in_little_memory(const std::string& path, const std::string&
   if (pid == 0) {
     close(said_fds[0]);
     if (path.empty()) close(input[1]);
-    if (!SANITIZED) {
-      struct rlimit limit = {64u << 20, 64u << 20};
-      setrlimit(RLIMIT_AS, &limit);
+    if (!testsupport::ADDRESS_SANITIZED) {
+      testsupport::limit_address_space(64u << 20);
     }
     rcb_file* f = nullptr;
     rcb_error err;

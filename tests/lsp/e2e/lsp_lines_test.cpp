@@ -28,53 +28,47 @@ TEST(LanguageServerLines, ALoneCarriageReturnEndsALine) {
   std::vector<std::string> own;  // keeps the texts built below alive
   auto keep = [&own](std::string s) { return own.emplace_back(std::move(s)).c_str(); };
   own.reserve(16);
-  const session_case
-      cases
-          [] =
-              {
-                  {"formatting: the edit ends on the line behind the last \\r, where the client's "
-                   "text ends",
-                   nullptr,
-                   "debug : a\rcheck : b\r",
-                   {keep(with_doc(
-                       R"({"jsonrpc":"2.0","id":1,"method":"textDocument/formatting","params":{DOC,"options":{"tabSize":2,"insertSpaces":true}}})"))},
-                   {nullptr,
-                    R"({"jsonrpc":"2.0","id":1,"result":[{"range":{"start":{"line":0,"character":0},"end":{"line":2,"character":0}},"newText":"debug          : a\ncheck          : b\n"}]})"}},
-                  {"range formatting: the whole lines, each ended by a \\r",
-                   nullptr,
-                   "debug : a\rthreshold   :  5\rcheck : b\r",
-                   {keep(with_doc(
-                       R"({"jsonrpc":"2.0","id":1,"method":"textDocument/rangeFormatting","params":{DOC,"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":3}},"options":{"tabSize":2,"insertSpaces":true}}})"))},
-                   {nullptr,
-                    R"({"jsonrpc":"2.0","id":1,"result":[{"range":{"start":{"line":1,"character":0},"end":{"line":2,"character":0}},"newText":"threshold      : 5\n"}]})"}},
-                  {"rename in a file of lone \\r: each place on its own line",
-                   nullptr,
-                   "debug : a\rtrace : b a\r",
-                   {keep(with_doc(
-                       R"({"jsonrpc":"2.0","id":1,"method":"textDocument/rename","params":{DOC,"position":{"line":1,"character":10},"newName":"z"}})"))},
-                   {nullptr,
-                    R"({"jsonrpc":"2.0","id":1,"result":{"changes":{"file:///w/a.rcl":[{"range":{"start":{"line":0,"character":8},"end":{"line":0,"character":9}},"newText":"z"},{"range":{"start":{"line":1,"character":10},"end":{"line":1,"character":11}},"newText":"z"}]}}})"}},
-                  {"a diagnostic on a line behind a \\r",
-                   nullptr,
-                   "debug : a\rthreshold : x\r",
-                   {},
-                   {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":1,"character":12},"end":{"line":1,"character":13}},"severity":1,"code":"number-expected","source":"rcl","message":"Number expected after \"threshold\"."}]}})"}},
-                  {"\\r\\n ends one line, \\r one, \\n one: highlights",
-                   nullptr,
-                   "debug : a\r\ntrace : a\rcheck : on\ncollect : a\r\r\n",
-                   {keep(with_doc(
-                        R"({"jsonrpc":"2.0","id":1,"method":"textDocument/documentHighlight","params":{DOC,"position":{"line":1,"character":8}}})")),
-                    keep(with_doc(
-                        R"({"jsonrpc":"2.0","id":2,"method":"textDocument/foldingRange","params":{DOC}})"))},
-                   {nullptr,
-                    R"({"jsonrpc":"2.0","id":1,"result":[{"range":{"start":{"line":0,"character":8},"end":{"line":0,"character":9}},"kind":1},{"range":{"start":{"line":1,"character":8},"end":{"line":1,"character":9}},"kind":1},{"range":{"start":{"line":3,"character":10},"end":{"line":3,"character":11}},"kind":1}]})", R"({"jsonrpc":"2.0","id":2,"result":[]})"}},
-                  {"a change's range counts lone \\r: the name replaced is the one on line 1",
-                   nullptr,
-                   "debug : a\rdebug : b\r",
-                   {R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":"file:///w/a.rcl","version":2},"contentChanges":[{"range":{"start":{"line":1,"character":8},"end":{"line":1,"character":9}},"text":"a"}]}})"},
-                   {nullptr,
-                    R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":2,"diagnostics":[{"range":{"start":{"line":1,"character":8},"end":{"line":1,"character":9}},"severity":2,"code":"duplicate-name","source":"rcl","message":"\"a\" is given to the debug list already, in line 1."}]}})"}},
-              };
+  const session_case cases[] = {
+      {"formatting: the edit ends on the line behind the last \\r, where the client's "
+       "text ends",
+       nullptr,
+       "debug : a\rcheck : b\r",
+       {keep(with_doc(
+           R"({"jsonrpc":"2.0","id":1,"method":"textDocument/formatting","params":{DOC,"options":{"tabSize":2,"insertSpaces":true}}})"))},
+       {nullptr,
+        R"({"jsonrpc":"2.0","id":1,"result":[{"range":{"start":{"line":0,"character":0},"end":{"line":2,"character":0}},"newText":"debug          : a\ncheck          : b\n"}]})"}},
+      {"range formatting: the whole lines, each ended by a \\r",
+       nullptr,
+       "debug : a\rthreshold   :  5\rcheck : b\r",
+       {keep(with_doc(
+           R"({"jsonrpc":"2.0","id":1,"method":"textDocument/rangeFormatting","params":{DOC,"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":3}},"options":{"tabSize":2,"insertSpaces":true}}})"))},
+       {nullptr,
+        R"({"jsonrpc":"2.0","id":1,"result":[{"range":{"start":{"line":1,"character":0},"end":{"line":2,"character":0}},"newText":"threshold      : 5\n"}]})"}},
+      {"rename in a file of lone \\r: each place on its own line",
+       nullptr,
+       "debug : a\rtrace : b a\r",
+       {keep(with_doc(
+           R"({"jsonrpc":"2.0","id":1,"method":"textDocument/rename","params":{DOC,"position":{"line":1,"character":10},"newName":"z"}})"))},
+       {nullptr,
+        R"({"jsonrpc":"2.0","id":1,"result":{"changes":{"file:///w/a.rcl":[{"range":{"start":{"line":0,"character":8},"end":{"line":0,"character":9}},"newText":"z"},{"range":{"start":{"line":1,"character":10},"end":{"line":1,"character":11}},"newText":"z"}]}}})"}},
+      {"a diagnostic on a line behind a \\r", nullptr, "debug : a\rthreshold : x\r", {}, {R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":1,"diagnostics":[{"range":{"start":{"line":1,"character":12},"end":{"line":1,"character":13}},"severity":1,"code":"number-expected","source":"rcl","message":"Number expected after \"threshold\"."},{"range":{"start":{"line":1,"character":12},"end":{"line":1,"character":13}},"severity":3,"code":"lints-wait","source":"rcl","message":"Some lints wait for a fix: no duplicate-name or discarded-names warning looks across a statement with an error."}]}})"}},
+      {"\\r\\n ends one line, \\r one, \\n one: highlights",
+       nullptr,
+       "debug : a\r\ntrace : a\rcheck : on\ncollect : a\r\r\n",
+       {keep(with_doc(
+            R"({"jsonrpc":"2.0","id":1,"method":"textDocument/documentHighlight","params":{DOC,"position":{"line":1,"character":8}}})")),
+        keep(with_doc(
+            R"({"jsonrpc":"2.0","id":2,"method":"textDocument/foldingRange","params":{DOC}})"))},
+       {nullptr,
+        R"({"jsonrpc":"2.0","id":1,"result":[{"range":{"start":{"line":0,"character":8},"end":{"line":0,"character":9}},"kind":1},{"range":{"start":{"line":1,"character":8},"end":{"line":1,"character":9}},"kind":1},{"range":{"start":{"line":3,"character":10},"end":{"line":3,"character":11}},"kind":1}]})",
+        R"({"jsonrpc":"2.0","id":2,"result":[]})"}},
+      {"a change's range counts lone \\r: the name replaced is the one on line 1",
+       nullptr,
+       "debug : a\rdebug : b\r",
+       {R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":"file:///w/a.rcl","version":2},"contentChanges":[{"range":{"start":{"line":1,"character":8},"end":{"line":1,"character":9}},"text":"a"}]}})"},
+       {nullptr,
+        R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.rcl","version":2,"diagnostics":[{"range":{"start":{"line":1,"character":8},"end":{"line":1,"character":9}},"severity":2,"code":"duplicate-name","source":"rcl","message":"\"a\" is given to the debug list already, in line 1."}]}})"}},
+  };
   expect_sessions(cases, std::size(cases));
 }
 
@@ -107,11 +101,15 @@ TEST(LanguageServerLines, OneLongLineOfManyFindingsIsPlacedInLinearTime) {
     const char* code;   // of the finding at every item but the first, or at every item
     size_t findings;    // the item count less this
     size_t highlights;  // of the first item, as the item count less this
+    size_t shown;       // of the findings, published
+    size_t fixes;       // in the file's fixes
   };
   const size_t blanks = 4u << 20, items = 32768;
   const long_line_case cases[] = {
-      {"one name given again and again: a duplicate at each", " a", "duplicate-name", 1, 0},
-      {"a refused symbol at each: the compile's records", " $", "unrecognized-symbol", 0, items},
+      {"one name given again and again: a duplicate at each", " a", "duplicate-name", 1, 0, 200,
+       items - 1},
+      {"a refused symbol at each: the compile's records", " $", "unrecognized-symbol", 0, items,
+       100, 0},
   };
   for (const long_line_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -125,6 +123,16 @@ TEST(LanguageServerLines, OneLongLineOfManyFindingsIsPlacedInLinearTime) {
                {"method", "textDocument/documentHighlight"},
                {"params",
                 {{"textDocument", doc}, {"position", {{"line", 0}, {"character", 8 + blanks}}}}}});
+    // Every fix of the file at once: each repeat's removal placed too.
+    input += frame(
+        {{"jsonrpc", "2.0"},
+         {"id", 2},
+         {"method", "textDocument/codeAction"},
+         {"params",
+          {{"textDocument", doc},
+           {"range",
+            {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 0}, {"character", 0}}}}},
+           {"context", {{"diagnostics", json::array()}, {"only", {"source.fixAll"}}}}}}});
     input += frame({{"jsonrpc", "2.0"}, {"id", 9}, {"method", "shutdown"}}) +
              frame({{"jsonrpc", "2.0"}, {"method", "exit"}});
     testsupport::temp_dir dir;
@@ -134,11 +142,15 @@ TEST(LanguageServerLines, OneLongLineOfManyFindingsIsPlacedInLinearTime) {
     });
     ASSERT_EQ(r.term_signal, 0) << "SIGXCPU, the limit's signal, is " << SIGXCPU;
     EXPECT_EQ(r.exit_status, 0);
-    EXPECT_EQ(count(r.out, std::string("\"code\":\"") + c.code + "\""), items - c.findings);
+    // The diagnostics published are bounded (lsp/shown.h); the highlights
+    // and fixes are every one.
+    EXPECT_EQ(count(r.out, std::string("\"code\":\"") + c.code + "\""), c.shown);
     EXPECT_EQ(count(r.out, "\"kind\":1"), items - c.highlights);
-    // The last item's finding (and highlight), placed on the one line.
+    EXPECT_EQ(count(r.out, "\"newText\":\"\""), c.fixes);
+    // The last item's highlight and removal, placed on the one line.
     const int64_t last = static_cast<int64_t>(8 + blanks + 2 * (items - 1));
-    EXPECT_EQ(count(r.out, range_text(last, last + 1)), c.highlights ? 1u : 2u);
+    EXPECT_EQ(count(r.out, range_text(last, last + 1)), c.highlights ? 0u : 1u);
+    EXPECT_EQ(count(r.out, range_text(last - 1, last + 1)), c.fixes ? 1u : 0u);
   }
 }
 

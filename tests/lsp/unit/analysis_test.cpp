@@ -19,11 +19,14 @@ namespace {
 std::string render(const lsp::analysis& a) {
   std::string out = a.compiled ? "compiled\n" : "not compiled\n";
   for (const lsp::finding& f : a.findings) {
-    out += (f.level == lsp::LEVEL_ERROR ? "E " : "W ") + f.code + " [" + std::to_string(f.start) +
-           "," + std::to_string(f.end) + ") " + f.message;
+    out += (f.level == lsp::LEVEL_ERROR     ? "E "
+            : f.level == lsp::LEVEL_WARNING ? "W "
+                                            : "I ") +
+           f.code + " [" + std::to_string(f.start) + "," + std::to_string(f.end) + ") " + f.message;
     if (f.has_fix)
       out += " | " + f.fix_title + " [" + std::to_string(f.fix_start) + "," +
-             std::to_string(f.fix_end) + ") " + f.fix_text;
+             std::to_string(f.fix_end) + ") " + f.fix_text + " @[" + std::to_string(f.offer_start) +
+             "," + std::to_string(f.offer_end) + "]";
     out += "\n";
   }
   return out;
@@ -40,13 +43,13 @@ void expect_as_on_the_walk(const std::string& text, bool repeats) {
   EXPECT_EQ(fast.error_at, reference.error_at);
   // A name given twice is found where the list held a name it was given.
   if (!repeats) {
-    EXPECT_EQ(render(fast).find("duplicate-name"), std::string::npos);
+    EXPECT_EQ(render(fast).find("W duplicate-name"), std::string::npos);
   }
 }
 
 struct lint_case {
   const char* text;
-  bool repeats;  // a list was given a name it held before the first error
+  bool repeats;  // a list was given a name it held, with no error between
 };
 
 TEST(Analysis, LintsFromTheCompileAreThoseOnTheWalk) {
@@ -71,7 +74,8 @@ TEST(Analysis, LintsFromTheCompileAreThoseOnTheWalk) {
       {"invariant: a b\ninvariant: c\ninvariant: b a\n", true},
       // The copy a postcondition statement offers does not count.
       {"postcondition: x\nprecondition: x\nprecondition: none\n", true},
-      // Diagnostics: the lints stop at the first error.
+      // Diagnostics: a statement is linted up to its error, and the lists
+      // start afresh behind it.
       {"precondition: a $ all\n", false},
       {"precondition a b\nprecondition: all\n", false},
       {"debug: a\ndebug: all\nthreshold: x\ndebug: b\ndebug: none\n", false},
@@ -89,8 +93,10 @@ TEST(Analysis, LintsFromTheCompileAreThoseOnTheWalk) {
       // Misspelt keywords, one read as a name before a colon.
       {"debug: a\ntrase: b\n", false},
       {"debug: a tarce: b\n", false},
-      // A name given twice before the first error, and one only after it.
+      // A name given twice before an error, behind it, and across it.
       {"trace: a b a\n5\n", true},
+      {"postcondtion : a\ntrace: x\ntrace: x\n", true},
+      {"debug: a $\ndebug: b b\ndebug: none\n", true},
       {"trace: a\n5\ntrace: a\n", false},
       {"trace: a\ntrace: b a $ c\n", true},
   };
@@ -110,15 +116,19 @@ TEST(Analysis, LintsQuoteTheLinesAnEditorShows) {
        "W discarded-names [7,12) These names are thrown away by \"none\" in line 3.\n"},
       {"debug: \"a\nb\" x\ndebug: x\ndebug: all\n",
        "compiled\n"
-       "W duplicate-name [22,23) \"x\" is given to the debug list already, in line 2.\n"
+       "W duplicate-name [22,23) \"x\" is given to the debug list already, in line 2. | Remove "
+       "the repeated name [15,23)  @[22,23]\n"
        "W discarded-names [7,14) These names are thrown away by \"all\" in line 4.\n"
        "W discarded-names [22,23) These names are thrown away by \"all\" in line 4.\n"},
       // The value the walk finds behind an error.
       {"debug: a\ndebug \"b\nc\" $ none\n",
        "not compiled\n"
        "W colon-expected [15,20) \":\" expected after \"debug\" - inserted. | Insert \":\" after "
-       "\"debug\" [14,14) :\n"
-       "E unrecognized-symbol [21,22) Unrecognized symbol.\n"},
+       "\"debug\" [14,14) : @[9,20]\n"
+       "E unrecognized-symbol [21,22) Unrecognized symbol.\n"
+       "I lints-wait [21,22) Some lints wait for a fix: no duplicate-name or discarded-names "
+       "warning looks "
+       "across a statement with an error.\n"},
       {"debug: \"a\nb\"\ndebug: $ none\n",
        "not compiled\n"
        "E unrecognized-symbol [20,21) Unrecognized symbol.\n"

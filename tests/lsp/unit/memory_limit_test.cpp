@@ -3,7 +3,6 @@
 // references request is answered with an error, and the requests after it
 // are answered as usual.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "address_limit.h"
 #include "lsp/server.h"
 #include "run_program.h"
 #include "server_messages.h"
@@ -19,22 +19,6 @@
 namespace {
 
 using nlohmann::json;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
-
-// The bytes of the address space the process has mapped now.
-size_t mapped_bytes() {
-  unsigned long pages = 0;
-  FILE* f = std::fopen("/proc/self/statm", "r");
-  if (!f) return 0;
-  if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
-  std::fclose(f);
-  return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
-}
 
 // What the server answers to each request, in a child limited to what it
 // has mapped after the document is open and 16 MiB more: "ID CODE" for an
@@ -72,9 +56,7 @@ std::string answers_in_little_memory(const std::string& root) {
     said.reserve(4096);
     std::vector<std::string> out;
     out.reserve(16);
-    const rlim_t room = mapped_bytes() + (16u << 20);
-    struct rlimit limit = {room, room};
-    setrlimit(RLIMIT_AS, &limit);
+    testsupport::limit_address_space(testsupport::mapped_bytes() + (16u << 20));
     for (std::string& r : requests) {
       out.clear();
       lsp::handle_message(s, std::move(r), out);
@@ -100,7 +82,8 @@ std::string answers_in_little_memory(const std::string& root) {
 }
 
 TEST(MemoryLimit, ARequestThatRunsOutOfMemoryFailsAlone) {
-  if (SANITIZED) GTEST_SKIP() << "the address sanitizer cannot run under RLIMIT_AS";
+  if (testsupport::ADDRESS_SANITIZED)
+    GTEST_SKIP() << "the address sanitizer cannot run under RLIMIT_AS";
   // A file of the largest size the walk reads, every token a name: its
   // token walk alone takes more than the 16 MiB the child has left.
   testsupport::temp_dir dir;

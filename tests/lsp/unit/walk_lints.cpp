@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "lsp/lints.h"
 #include "rcl/compile.h"
 #include "rcl/diagnostic.h"
 #include "rcl/settings.h"
@@ -79,6 +80,8 @@ void add_fixes(const rcl::token_walk& walk, finding& f, const rcl::diagnostic& d
       f.fix_title = "Insert \":\" after \"" + keyword.text + "\"";
       f.fix_start = f.fix_end = keyword.end;
       f.fix_text = ":";
+      f.offer_start = std::min(keyword.start, f.start);
+      f.offer_end = std::max(keyword.end, f.end);
     }
     return;
   }
@@ -93,6 +96,8 @@ void add_fixes(const rcl::token_walk& walk, finding& f, const rcl::diagnostic& d
   f.fix_start = start;
   f.fix_end = end;
   f.fix_text = d.suggestion;
+  f.offer_start = std::min(start, f.start);
+  f.offer_end = std::max(end, f.end);
 }
 
 // Every error of the text, as the core steps over each, and its warnings,
@@ -117,6 +122,27 @@ std::string keyword_of_statement(const rcl::token_walk& walk, size_t index) {
       std::partition_point(walk.statements.begin(), walk.statements.end(),
                            [index](const rcl::statement& st) { return st.keyword < index; });
   return walk.tokens[(after - 1)->keyword].text;
+}
+
+// The fix that removes the name token index, the repeat of a name in its
+// statement's value.
+void add_removal(const rcl::token_walk& walk, size_t index, finding& f) {
+  auto after =
+      std::partition_point(walk.statements.begin(), walk.statements.end(),
+                           [index](const rcl::statement& st) { return st.keyword < index; });
+  const rcl::statement& st = *(after - 1);
+  const size_t i = index - st.value_first;
+  // The name after it, unless a refused token stands between.
+  bool name_after = index + 1 < walk.tokens.size() && walk.tokens[index + 1].tok == rcl::TOK_NAME;
+  if (name_after) {
+    auto e = std::partition_point(
+        walk.lexical_errors.begin(), walk.lexical_errors.end(),
+        [&walk, index](const auto& x) { return x.start < walk.tokens[index].end; });
+    name_after = e == walk.lexical_errors.end() || e->start >= walk.tokens[index + 1].start;
+  }
+  lsp::add_removal(f, walk.tokens[st.keyword].start, i, name_after ? i + 2 : i + 1,
+                   i > 0 ? walk.tokens[index - 1].end : 0,
+                   name_after ? walk.tokens[index + 1].start : 0);
 }
 
 struct list_state {
@@ -156,6 +182,7 @@ void report_duplicates(const analysis& a, list_state& state, std::vector<finding
                     std::to_string(first.line) + ".";
         f.start = t.start;
         f.end = t.end;
+        add_removal(walk, given[i].second, f);
         found.push_back(std::move(f));
         break;
       }
@@ -189,39 +216,75 @@ void set_again(const analysis& a, list_state& state, const size_t* by, std::vect
   state = list_state{};
 }
 
+// One statement's lints, up to error_at.
+void lint_statement(const analysis& a, size_t index, size_t error_at, list_state* lists,
+                    std::vector<finding>& lints, const std::hash<std::string_view>& hash, int pre,
+                    int post) {
+  const rcl::token_walk& walk = a.walk;
+  const rcl::statement& st = walk.statements[index];
+  const int list = rcl::list_of(walk.tokens[st.keyword].tok);
+  if (walk.tokens[st.keyword].start >= error_at) return;
+  if (list < 0) return;
+  const int32_t value =
+      st.value_first < st.value_end ? walk.tokens[st.value_first].tok : rcl::TOK_END;
+  if (value == rcl::TOK_ALL || value == rcl::TOK_NONE) {
+    set_again(a, lists[list], &index, lints);
+    lists[list].all = value == rcl::TOK_ALL;
+    if (list == post && value == rcl::TOK_ALL) {
+      set_again(a, lists[pre], &index, lints);
+      lists[pre].all = true;
+    }
+    return;
+  }
+  if (value != rcl::TOK_NAME) {
+    set_again(a, lists[list], nullptr, lints);
+    return;
+  }
+  list_state& state = lists[list];
+  if (state.all) return;
+  // Its names before the error, if any.
+  if (walk.tokens[st.value_first].start >= error_at) return;
+  state.with_names.push_back(index);
+  for (size_t i = st.value_first; i < st.value_end && walk.tokens[i].start < error_at; i++)
+    state.given.emplace_back(hash(walk.tokens[i].text), i);
+}
+
 void lint(analysis& a) {
   const rcl::token_walk& walk = a.walk;
   std::vector<finding> lints;
   list_state lists[RCB_LIST_COUNT];
   const int pre = RCB_PRECONDITION, post = RCB_POSTCONDITION;
   const std::hash<std::string_view> hash;
+  std::vector<const finding*> errors;  // in the order of the text
+  for (const finding& f : a.findings)
+    if (f.level == LEVEL_ERROR) errors.push_back(&f);
+  std::stable_sort(errors.begin(), errors.end(),
+                   [](const finding* x, const finding* y) { return x->start < y->start; });
+  bool waits = false;
+  finding wait;
   for (size_t index = 0; index < walk.statements.size(); index++) {
     const rcl::statement& st = walk.statements[index];
-    const int list = rcl::list_of(walk.tokens[st.keyword].tok);
-    if (walk.tokens[st.keyword].start >= a.error_at) break;
-    if (list < 0) continue;
-    const int32_t value =
-        st.value_first < st.value_end ? walk.tokens[st.value_first].tok : rcl::TOK_END;
-    if (value == rcl::TOK_ALL || value == rcl::TOK_NONE) {
-      set_again(a, lists[list], &index, lints);
-      lists[list].all = value == rcl::TOK_ALL;
-      if (list == post && value == rcl::TOK_ALL) {
-        set_again(a, lists[pre], &index, lints);
-        lists[pre].all = true;
+    const size_t start = walk.tokens[st.keyword].start;
+    const size_t next = index + 1 < walk.statements.size()
+                            ? walk.tokens[walk.statements[index + 1].keyword].start
+                            : SIZE_MAX;
+    // An error in the statement: linted up to it, and every list starts
+    // afresh behind it.
+    auto e = std::partition_point(errors.begin(), errors.end(),
+                                  [start](const finding* x) { return x->start < start; });
+    const finding* error = e != errors.end() && (*e)->start < next ? *e : nullptr;
+    lint_statement(a, index, error ? error->start : SIZE_MAX, lists, lints, hash, pre, post);
+    if (!error) continue;
+    for (list_state& state : lists) {
+      if (!waits && !state.with_names.empty()) {
+        waits = true;
+        wait = lsp::lints_wait(error->start, error->end);
       }
-      continue;
+      set_again(a, state, nullptr, lints);
     }
-    if (value != rcl::TOK_NAME) {
-      set_again(a, lists[list], nullptr, lints);
-      continue;
-    }
-    list_state& state = lists[list];
-    if (state.all) continue;
-    state.with_names.push_back(index);
-    for (size_t i = st.value_first; i < st.value_end && walk.tokens[i].start < a.error_at; i++)
-      state.given.emplace_back(hash(walk.tokens[i].text), i);
   }
   for (list_state& state : lists) set_again(a, state, nullptr, lints);
+  if (waits) lints.push_back(std::move(wait));
   for (finding& f : lints) a.findings.push_back(std::move(f));
 }
 

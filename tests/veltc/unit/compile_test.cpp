@@ -60,6 +60,19 @@ TEST(CompileFile, PiecesDoNotChangeTheResult) {
       "debug :" + names + "\n\"never closed\n" + long_blanks,
       "cache_size\n\n" + long_blanks + "4294967296",
       "debug : a ! b",
+      // The names of a list behind its first, read in one loop from a file:
+      // every way that loop can end, and the names it must not take.
+      "debug : a b c check : d e\ntrace:f",
+      "debug : Ab_1 CD9 e_ \"B c\" d e CHECK : c Debug",
+      "debug : a " + std::string(63, 'Q') + " b " + std::string(64, 'r') + " c",
+      "debug : a b 12 c",
+      "debug : a b: c",
+      "debug : a,b;c\xe9\xff" + std::string("d\te\r\nf"),
+      "debug : a b!c d",
+      "debug : a b" + std::string("\0c d", 4),
+      "debug : a b\"c d\" e \"never closed",
+      "postcondition :" + names + names + " precondition : none postcondition : x" + names,
+      "precondition : all postcondition :" + names + "\ncheck :" + names + " check : all",
   };
   testsupport::temp_dir dir;
   for (const std::string& text : texts) {
@@ -81,12 +94,14 @@ TEST(CompileFile, PiecesDoNotChangeTheResult) {
 // been read, from a file as from a text in memory: a list of a large text then
 // grows at once to what the part read so far projects, where without that it
 // would double its way there (setting free about twice its last table's
-// slots). Once the text is read, the lists ask about it no more.
+// slots). Once the text is read, the lists ask about it no more. A file's
+// names, read in one loop, grow the list as the text in memory does.
 TEST(CompileFile, ListsGrowByThePartOfTheTextRead) {
   std::string text = "debug :";
   for (int i = 0; text.size() < (size_t{5} << 20); i++) text += " n" + std::to_string(i);
   testsupport::temp_dir dir;
   ASSERT_TRUE(testsupport::write_file(dir.file("t.rcl"), text));
+  size_t slots_in_memory = 0;
   for (bool from_file : {false, true}) {
     SCOPED_TRACE(from_file);
     testsupport::captured_output out;
@@ -106,6 +121,10 @@ TEST(CompileFile, ListsGrowByThePartOfTheTextRead) {
     ASSERT_EQ(result, rcl::COMPILED);
     ASSERT_GT(list.count, 500000);
     EXPECT_LT(seam.slots_zeroed, rcl::index_slots(list.index) * 5 / 4);
+    if (from_file)
+      EXPECT_EQ(rcl::index_slots(list.index), slots_in_memory);
+    else
+      slots_in_memory = rcl::index_slots(list.index);
     EXPECT_EQ(list.index.text.read, nullptr);
     EXPECT_EQ(list.index.text.reader, nullptr);
   }

@@ -3,7 +3,6 @@
 #include "veltc/front_end.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,27 +10,14 @@
 #include <cstring>
 #include <string>
 
-namespace {
+#include "address_limit.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
+namespace {
 
 // A stream of 'a's without end and without a line end.
 ssize_t endless_line(void*, char* buf, size_t size) {
   std::memset(buf, 'a', size);
   return static_cast<ssize_t>(size);
-}
-
-size_t mapped_bytes() {
-  unsigned long pages = 0;
-  FILE* f = std::fopen("/proc/self/statm", "r");
-  if (!f) return 0;
-  if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
-  std::fclose(f);
-  return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
 struct answer_case {
@@ -71,7 +57,8 @@ TEST(ReadString, TakesOneLineUpToItsNulAndLineEnd) {
 // In a child whose address space has 32 MiB of room, an endless answer runs
 // out of memory: read_string says so, and does not throw.
 TEST(ReadString, AnAnswerTooLongForMemoryIsAResult) {
-  if (SANITIZED) GTEST_SKIP() << "the address sanitizer cannot run under RLIMIT_AS";
+  if (testsupport::ADDRESS_SANITIZED)
+    GTEST_SKIP() << "the address sanitizer cannot run under RLIMIT_AS";
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -79,9 +66,7 @@ TEST(ReadString, AnAnswerTooLongForMemoryIsAResult) {
         fopencookie(nullptr, "r", cookie_io_functions_t{endless_line, nullptr, nullptr, nullptr});
     FILE* out = std::fopen("/dev/null", "w");
     if (!in || !out) _exit(3);
-    const rlim_t room = mapped_bytes() + (32u << 20);
-    const rlimit limit{room, room};
-    setrlimit(RLIMIT_AS, &limit);
+    testsupport::limit_address_space(testsupport::mapped_bytes() + (32u << 20));
     veltc::console con{in, out};
     std::string answer;
     try {

@@ -64,8 +64,8 @@ outcome compile_in_memory(const std::string& text, rcl::error_mode mode, bool de
   return {result, render(sink.records), testsupport::render_settings(s)};
 }
 
-outcome compile_from_file(const std::string& path, size_t piece) {
-  collecting_sink sink(true);
+outcome compile_from_file(const std::string& path, size_t piece, bool details) {
+  collecting_sink sink(details);
   rcl::settings s;
   int fd = open(path.c_str(), O_RDONLY);
   EXPECT_GE(fd, 0);
@@ -145,11 +145,17 @@ TEST(Recovery, EveryErrorOfTheTextIsReported) {
     EXPECT_EQ(mem.settings, c.settings);
     // Read in pieces, the skipping crosses refills of the window.
     ASSERT_TRUE(testsupport::write_file(dir.file("t.rcl"), c.text));
+    // Without details, a list's names are read in one loop from a file.
+    outcome plain = compile_in_memory(c.text, rcl::REPORT_EVERY_ERROR, false);
     for (size_t piece : {1, 7, 128, 65536}) {
-      outcome file = compile_from_file(dir.file("t.rcl"), piece);
+      outcome file = compile_from_file(dir.file("t.rcl"), piece, true);
       EXPECT_EQ(file.result, mem.result) << piece;
       EXPECT_EQ(file.records, mem.records) << piece;
       EXPECT_EQ(file.settings, mem.settings) << piece;
+      outcome without = compile_from_file(dir.file("t.rcl"), piece, false);
+      EXPECT_EQ(without.result, plain.result) << piece;
+      EXPECT_EQ(without.records, plain.records) << piece;
+      EXPECT_EQ(without.settings, plain.settings) << piece;
     }
     // Without the request the first error ends the run, and its records are
     // those the run with it begins with.
