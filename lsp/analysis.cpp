@@ -79,7 +79,7 @@ analysis analyze(const std::string& text, size_t most_lints) {
     // Only whether the statements compile is kept: the settings and their
     // lists' indexes go here.
     rcl::settings s;
-    rcl::decision_keeper keeper(text.size());
+    rcl::decision_keeper keeper;
     both_listeners both(watch.lints, keeper);
     a.compiled = rcl::compile(rcl::text_input(text), s, watch, {rcl::REPORT_EVERY_ERROR, &both}) ==
                  rcl::COMPILED;

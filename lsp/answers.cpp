@@ -270,19 +270,18 @@ json completion(const open_document& d, size_t offset, const std::set<std::strin
 namespace {
 
 // Which statement decided name in each list, and where its keyword
-// stands: from the decisions the last analysis kept, or by compiling the
-// text again where it could keep none.
+// stands: from the decisions the last analysis kept, or (a test's
+// reference) by compiling the text again.
 void decide_here(const open_document& d, const std::string& name,
-                 rcl::decision (&decided)[RCB_LIST_COUNT], size_t (&keyword_at)[RCB_LIST_COUNT]) {
+                 rcl::decision (&decided)[RCB_LIST_COUNT], size_t (&keyword_at)[RCB_LIST_COUNT],
+                 bool compile_again) {
   const rcl::token_walk& walk = d.result.walk;
-  if (d.result.decisions.usable) {
-    // The name given at a byte: the walk's token that begins there.
-    auto same = [&](size_t at) {
-      auto it = std::lower_bound(walk.tokens.begin(), walk.tokens.end(), at,
-                                 [](const rcl::token& x, size_t o) { return x.start < o; });
-      return it != walk.tokens.end() && it->start == at && it->text == name;
-    };
-    rcl::decide_kept(d.result.decisions, same, decided, keyword_at);
+  if (!compile_again) {
+    // Where the name stands in the text: its tokens' first bytes.
+    std::vector<size_t> at;
+    for (const rcl::token& t : walk.tokens)
+      if (t.tok == rcl::TOK_NAME && t.text == name) at.push_back(t.start);
+    rcl::decide_kept(d.result.decisions, at, decided, keyword_at);
     return;
   }
   rcl::settings s;
@@ -296,7 +295,7 @@ void decide_here(const open_document& d, const std::string& name,
 
 }  // namespace
 
-json hover(const open_document& d, size_t offset, position_encoding e) {
+json hover(const open_document& d, size_t offset, position_encoding e, bool compile_again) {
   const rcl::token_walk& walk = d.result.walk;
   const rcl::token* t = nullptr;
   for (size_t i = 0; i + 1 < walk.tokens.size(); i++) {
@@ -319,7 +318,7 @@ json hover(const open_document& d, size_t offset, position_encoding e) {
     bool any = false;
     rcl::decision decided[RCB_LIST_COUNT];
     size_t keyword_at[RCB_LIST_COUNT];
-    decide_here(d, t->text, decided, keyword_at);
+    decide_here(d, t->text, decided, keyword_at, compile_again);
     for (int list = 0; list < RCB_LIST_COUNT; list++) {
       const rcl::decision& dec = decided[list];
       if (!dec.enabled) continue;

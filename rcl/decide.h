@@ -46,72 +46,48 @@ compile_result decide_name(const std::string& text, const std::string& name, set
 namespace rcl {
 
 /// What one compilation decided for every name at once, kept in a size
-/// bounded by its text: for each list, the statement that set it last and,
-/// unless that made it all, where each name it was given since then stands
-/// (a name's first place since then decided it). Offsets are into the text.
+/// bounded by its statements: for each list, the statement that set it
+/// last and, unless that made it all, the statements that gave it names
+/// since then, each with the bytes its names span. A name's first statement
+/// since the set decided it. Offsets are into the text.
 struct kept_list {
-  size_t set_at = SIZE_MAX;     // the last setting statement's keyword; SIZE_MAX: none
-  const char* set_by = "";      // its keyword (a static text)
-  bool all = false;             // the list is all since then
-  std::vector<uint32_t> names;  // each name's first byte, in the order given
-  // Where the statements that gave them begin: the names from first on
-  // (to the next giver's first) came from the statement whose keyword is at.
+  size_t set_at = SIZE_MAX;  // the last setting statement's keyword; SIZE_MAX: none
+  const char* set_by = "";   // its keyword (a static text)
+  bool all = false;          // the list is all since then
   struct giver {
-    size_t first;
-    size_t at;
-    const char* keyword;
+    size_t at;            // its keyword
+    size_t first;         // its first name
+    size_t end;           // the byte behind its last
+    const char* keyword;  // a static text
   };
-  std::vector<giver> givers;
+  std::vector<giver> givers;  // in the order of the text
 };
 
 struct kept_decisions {
-  bool usable = false;              // the text's offsets fit the kept form, and it was heard whole
   kept_list lists[RCB_LIST_COUNT];  // ORDER: rcb_list
 };
 
-/// Hears a compilation as a statement_listener and keeps its decisions.
+/// Hears a compilation as a statement_listener and keeps its decisions;
+/// it needs each statement's names as a whole only.
 class decision_keeper : public statement_listener {
  public:
-  explicit decision_keeper(size_t text_size) { kept.usable = text_size <= UINT32_MAX; }
+  decision_keeper() { hears_names = false; }
   kept_decisions kept;
 
   void statement_begins(const token_place&) override {}
-  void names_entered(int, const token_place&, const names_seen&) override {}
+  void name_given(int, std::string_view, bool, const token_place&, const token_place&) override {}
   void list_set(int list, int32_t value, const token_place& keyword, const token_place&) override;
-  void name_given(int list, std::string_view name, bool quoted, const token_place& keyword,
-                  const token_place& name_at) override;
+  void names_entered(int list, const token_place& keyword, const names_seen& names) override;
 
  private:
   void set(int list, size_t at, const char* keyword, bool all);
-  void given(int list, size_t at, const char* keyword, size_t name_at);
 };
 
-/// The decision for the name at which a kept compilation made, in the
-/// form decide_name gives (line 0; the deciding keyword's offset in
-/// keyword_at, SIZE_MAX for none). same_name(offset) says whether the name
-/// given at that byte is the one asked about.
-template <class same_name>
-void decide_kept(const kept_decisions& k, same_name same, decision (&out)[RCB_LIST_COUNT],
-                 size_t (&keyword_at)[RCB_LIST_COUNT]) {
-  for (int list = 0; list < RCB_LIST_COUNT; list++) {
-    const kept_list& l = k.lists[list];
-    decision d;
-    keyword_at[list] = l.set_at;
-    d.keyword = l.set_by;
-    d.by_all = d.enabled = l.all;
-    if (!l.all) {
-      size_t g = 0;
-      for (size_t i = 0; i < l.names.size(); i++) {
-        if (!same(l.names[i])) continue;
-        while (g + 1 < l.givers.size() && l.givers[g + 1].first <= i) g++;
-        d.enabled = true;
-        keyword_at[list] = l.givers[g].at;
-        d.keyword = l.givers[g].keyword;
-        break;
-      }
-    }
-    out[list] = d;
-  }
-}
+/// The decision for a name that a kept compilation made, in the form
+/// decide_name gives (line 0; the deciding keyword's offset in keyword_at,
+/// SIZE_MAX for none). at are the first bytes of the name's tokens in the
+/// text, in order.
+void decide_kept(const kept_decisions& k, const std::vector<size_t>& at,
+                 decision (&out)[RCB_LIST_COUNT], size_t (&keyword_at)[RCB_LIST_COUNT]);
 
 }  // namespace rcl

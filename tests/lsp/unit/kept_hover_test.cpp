@@ -28,14 +28,11 @@ lsp::open_document opened(const std::string& text) {
 int expect_kept_hovers_as_compiled(const std::string& text) {
   SCOPED_TRACE(text);
   lsp::open_document kept = opened(text);
-  EXPECT_TRUE(kept.result.decisions.usable);
-  lsp::open_document again = opened(text);
-  again.result.decisions.usable = false;  // hover compiles the text again
   int enabled = 0;
   for (size_t at = 0; at <= text.size(); at++)
     for (lsp::position_encoding e : {lsp::UTF8, lsp::UTF16}) {
       const nlohmann::json got = lsp::hover(kept, at, e);
-      EXPECT_EQ(got.dump(), lsp::hover(again, at, e).dump()) << "at " << at;
+      EXPECT_EQ(got.dump(), lsp::hover(kept, at, e, true).dump()) << "at " << at;
       if (e == lsp::UTF8 && got.dump().find(", by the ") != std::string::npos) enabled++;
     }
   return enabled;
