@@ -80,9 +80,12 @@ analysis analyze(const std::string& text, size_t most_lints) {
     // lists' indexes go here.
     rcl::settings s;
     rcl::decision_keeper keeper;
+    // An open document keeps the room behind its text (keep_spare): the
+    // scan takes 16 bytes at a time. Another text with that capacity has
+    // those bytes too; what they hold changes no token.
     both_listeners both(watch.lints, keeper);
-    a.compiled = rcl::compile(rcl::text_input(text), s, watch, {rcl::REPORT_EVERY_ERROR, &both}) ==
-                 rcl::COMPILED;
+    a.compiled = rcl::compile(rcl::text_input(text, true), s, watch,
+                              {rcl::REPORT_EVERY_ERROR, &both}) == rcl::COMPILED;
     a.decisions = std::move(keeper.kept);
   }
   a.findings = std::move(watch.findings);
