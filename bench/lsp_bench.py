@@ -13,7 +13,10 @@ comes whether or not the change publishes anything), beside the median time of `
 --rcl=FILE` started as a fresh process, and the median of the rounds' ratios
 with its quartiles (the rounds interleave the programs); and the server's
 peak memory over the whole session (didOpen included, from /proc/PID/status
-VmHWM) beside the text's size. With --before, an earlier server runs on the
+VmHWM) beside the text's size. For the 10 MB file, a row more: the median
+time of a hover on a name in the last list statement, and the memory the
+server holds once the text is open (VmRSS after didOpen's diagnostics).
+With --before, an earlier server runs on the
 same texts in the same rounds, and its time, ratio and peak are printed
 beside.
 """
@@ -100,6 +103,25 @@ class Session:
         until_answer(self.p.stdout, ping)
         return time.perf_counter() - start
 
+    def hover(self, line, character):
+        """Seconds from a hover request to its answer."""
+        self.version += 1
+        start = time.perf_counter()
+        self.send({"jsonrpc": "2.0", "id": "hover-%d" % self.version,
+                   "method": "textDocument/hover",
+                   "params": {"textDocument": {"uri": self.uri},
+                              "position": {"line": line, "character": character}}})
+        until_answer(self.p.stdout, "hover-%d" % self.version)
+        return time.perf_counter() - start
+
+    def held_kb(self):
+        """The memory the server holds now (VmRSS), in KiB."""
+        with open("/proc/%d/status" % self.p.pid) as status:
+            for line in status:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+        return 0
+
     def close(self):
         """Ends the server; its peak memory over the session, in KiB."""
         peak_kb = 0
@@ -145,6 +167,36 @@ def measure(args, path, text):
                 times[slot].append(servers[slot].change())
     peaks = [s.close() for s in servers]
     return times, veltc_times, peaks
+
+
+def last_name(text):
+    """Line and character of the first name on the last line that begins
+    with one, in a list statement's continuation."""
+    lines = text.split("\n")
+    for i in range(len(lines) - 1, -1, -1):
+        words = lines[i].split()
+        if lines[i].startswith("  ") and words and words[0][0].isalpha():
+            return i, lines[i].index(words[0]) + 1
+    return 0, 0
+
+
+def measure_hover(args, text):
+    """Interleaved hover rounds on one text, and the memory each server
+    holds once it is open."""
+    servers = [Session(args.server, text)]
+    if args.before:
+        servers.append(Session(args.before, text))
+    held = [s.held_kb() for s in servers]
+    line, character = last_name(text)
+    times = [[] for _ in servers]
+    for i in range(args.rounds):
+        order = list(range(len(servers)))
+        turn = i % len(order)
+        for k in order[turn:] + order[:turn]:
+            times[k].append(servers[k].hover(line, character))
+    for s in servers:
+        s.close()
+    return times, held
 
 
 def main():
@@ -196,6 +248,15 @@ def main():
             line += " %5.2f [%5.2f %5.2f]  " % (median, q1, q3)
             line += " %10.1f" % (peak_kb * 1024 / max(1, len(text)))
         print(line, flush=True)
+        if label == "10 MB":
+            hover_times, held = measure_hover(args, text)
+            line = "%-8s %10d %10.3f %10s %-20s %10.1f" % (
+                "hover", len(text), statistics.median(hover_times[0]) * 1e3, "",
+                "(held after didOpen)", held[0] / 1024)
+            if args.before:
+                line += " %10.3f %-20s %10.1f" % (statistics.median(hover_times[1]) * 1e3, "",
+                                                 held[1] / 1024)
+            print(line + "  (held: MB VmRSS)", flush=True)
         os.remove(path) if path.startswith(work) else None
     os.rmdir(work)
 

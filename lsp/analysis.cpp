@@ -37,6 +37,38 @@ class compile_watch : public rcl::diagnostic_sink {
   }
 };
 
+// Tells two listeners of one compile what it reads: the lints and the
+// decisions kept for hover.
+class both_listeners : public rcl::statement_listener {
+  rcl::statement_listener& first_;
+  rcl::statement_listener& second_;
+
+ public:
+  both_listeners(rcl::statement_listener& first, rcl::statement_listener& second)
+      : first_(first), second_(second) {
+    hears_names = first.hears_names || second.hears_names;
+  }
+  void statement_begins(const rcl::token_place& at) override {
+    first_.statement_begins(at);
+    second_.statement_begins(at);
+  }
+  void list_set(int list, int32_t value, const rcl::token_place& keyword,
+                const rcl::token_place& value_at) override {
+    first_.list_set(list, value, keyword, value_at);
+    second_.list_set(list, value, keyword, value_at);
+  }
+  void name_given(int list, std::string_view name, bool quoted, const rcl::token_place& keyword,
+                  const rcl::token_place& name_at) override {
+    if (first_.hears_names) first_.name_given(list, name, quoted, keyword, name_at);
+    if (second_.hears_names) second_.name_given(list, name, quoted, keyword, name_at);
+  }
+  void names_entered(int list, const rcl::token_place& keyword,
+                     const rcl::names_seen& names) override {
+    first_.names_entered(list, keyword, names);
+    second_.names_entered(list, keyword, names);
+  }
+};
+
 }  // namespace
 
 analysis analyze(const std::string& text, size_t most_lints) {
@@ -47,8 +79,14 @@ analysis analyze(const std::string& text, size_t most_lints) {
     // Only whether the statements compile is kept: the settings and their
     // lists' indexes go here.
     rcl::settings s;
-    a.compiled = rcl::compile(rcl::text_input(text), s, watch,
-                              {rcl::REPORT_EVERY_ERROR, &watch.lints}) == rcl::COMPILED;
+    rcl::decision_keeper keeper;
+    // An open document keeps the room behind its text (keep_spare): the
+    // scan takes 16 bytes at a time. Another text with that capacity has
+    // those bytes too; what they hold changes no token.
+    both_listeners both(watch.lints, keeper);
+    a.compiled = rcl::compile(rcl::text_input(text, true), s, watch,
+                              {rcl::REPORT_EVERY_ERROR, &both}) == rcl::COMPILED;
+    a.decisions = std::move(keeper.kept);
   }
   a.findings = std::move(watch.findings);
   for (finding& f : watch.lints.finish()) a.findings.push_back(std::move(f));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lsp/findings.h"
+#include "rcl/decide.h"
 #include "rcl/token_walk.h"
 
 namespace lsp {
@@ -28,6 +29,7 @@ struct analysis {
   size_t lints_left_out = 0;
   size_t first_left_out_start = 0;
   size_t first_left_out_end = 0;
+  rcl::kept_decisions decisions;  // which statement decided each name, for hover
 };
 
 /// Compiles text, reporting every error, and lints its statements, each up

@@ -267,7 +267,35 @@ json completion(const open_document& d, size_t offset, const std::set<std::strin
   return items;
 }
 
-json hover(const open_document& d, size_t offset, position_encoding e) {
+namespace {
+
+// Which statement decided name in each list, and where its keyword
+// stands: from the decisions the last analysis kept, or (a test's
+// reference) by compiling the text again.
+void decide_here(const open_document& d, const std::string& name,
+                 rcl::decision (&decided)[RCB_LIST_COUNT], size_t (&keyword_at)[RCB_LIST_COUNT],
+                 bool compile_again) {
+  const rcl::token_walk& walk = d.result.walk;
+  if (!compile_again) {
+    // Where the name stands in the text: its tokens' first bytes.
+    std::vector<size_t> at;
+    for (const rcl::token& t : walk.tokens)
+      if (t.tok == rcl::TOK_NAME && t.text == name) at.push_back(t.start);
+    rcl::decide_kept(d.result.decisions, at, decided, keyword_at);
+    return;
+  }
+  rcl::settings s;
+  quiet_sink quiet;
+  rcl::decide_name(d.doc.text, name, s, decided, quiet, rcl::REPORT_EVERY_ERROR);
+  for (int list = 0; list < RCB_LIST_COUNT; list++) {
+    const rcl::token* k = token_at(walk, decided[list].line, decided[list].column);
+    keyword_at[list] = k ? k->start : SIZE_MAX;
+  }
+}
+
+}  // namespace
+
+json hover(const open_document& d, size_t offset, position_encoding e, bool compile_again) {
   const rcl::token_walk& walk = d.result.walk;
   const rcl::token* t = nullptr;
   for (size_t i = 0; i + 1 < walk.tokens.size(); i++) {
@@ -288,18 +316,17 @@ json hover(const open_document& d, size_t offset, position_encoding e) {
           "the statements without an error say)";
     text += "\n";
     bool any = false;
-    rcl::settings s;
     rcl::decision decided[RCB_LIST_COUNT];
-    quiet_sink quiet;
-    rcl::decide_name(d.doc.text, t->text, s, decided, quiet, rcl::REPORT_EVERY_ERROR);
+    size_t keyword_at[RCB_LIST_COUNT];
+    decide_here(d, t->text, decided, keyword_at, compile_again);
     for (int list = 0; list < RCB_LIST_COUNT; list++) {
       const rcl::decision& dec = decided[list];
       if (!dec.enabled) continue;
       any = true;
       text += "\n- " + list_keyword(list) + (dec.by_all ? ": all" : ": enabled");
-      if (const rcl::token* k = token_at(walk, dec.line, dec.column))
+      if (keyword_at[list] != SIZE_MAX)
         text += std::string(", by the ") + dec.keyword + " statement in line " +
-                std::to_string(position_of(d.doc, k->start, e).line + 1);
+                std::to_string(position_of(d.doc, keyword_at[list], e).line + 1);
     }
     if (!any) text += "\nNo list enables it.";
   }

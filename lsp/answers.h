@@ -23,8 +23,10 @@ nlohmann::json diagnostics_json(const document& doc, const std::vector<finding>&
 nlohmann::json completion(const open_document& d, size_t offset, const std::set<std::string>& names,
                           position_encoding e);
 
-/// The hover at offset, or null.
-nlohmann::json hover(const open_document& d, size_t offset, position_encoding e);
+/// The hover at offset, or null; from the decisions the analysis kept, or
+/// with compile_again (a test's reference) by compiling the text again.
+nlohmann::json hover(const open_document& d, size_t offset, position_encoding e,
+                     bool compile_again = false);
 
 /// One symbol a statement.
 nlohmann::json document_symbols(const open_document& d, position_encoding e);

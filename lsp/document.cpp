@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "rcl/compile.h"
+
 namespace lsp {
 
 namespace {
@@ -48,6 +50,7 @@ size_t line_end(const document& doc, size_t line) {
 
 void set_text(document& doc, std::string text) {
   doc.text = std::move(text);
+  rcl::keep_spare(doc.text);
   doc.line_starts.assign(1, 0);
   add_line_starts(doc.line_starts, doc.text, 1, doc.text.size());
 }
@@ -119,6 +122,7 @@ void replace_range(document& doc, size_t start, size_t end, const std::string& t
   end = std::min(std::max(start, end), doc.text.size());
   // In place: a second copy of a large text would double the peak memory.
   doc.text.replace(start, end - start, text);
+  rcl::keep_spare(doc.text);
   // Whether a line begins at p depends on the bytes before and at p: the
   // starts in [start, end] go, those in [start, start + the new bytes] are
   // found anew (a "\r" and a "\n" may meet or part there), and those behind

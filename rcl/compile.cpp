@@ -7,6 +7,9 @@
 
 namespace rcl {
 
+static_assert(TEXT_SPARE >= static_cast<size_t>(OVERREAD),
+              "the scan reads OVERREAD bytes past a NUL");
+
 namespace {
 
 // The bytes of the text that the scanner has read.
@@ -39,7 +42,8 @@ compile_result compile(const compile_input& input, settings& s, diagnostic_sink&
                        const compile_options& options) {
   scanner sc;
   if (input.text) {
-    start_scanner(sc, input.text->c_str(), sink);
+    const char* nul = input.text->c_str() + input.text->size();
+    start_scanner(sc, input.text->c_str(), sink, input.spare ? nul : nullptr);
     return run(sc, s, input.text->size(), options);
   }
   if (!start_scanner(sc, input.fd, input.piece, sink, input.fail_read_at)) return OUT_OF_MEMORY;

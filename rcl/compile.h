@@ -37,10 +37,34 @@ struct compile_input {
   int fd = -1;
   size_t piece = 0;
   int64_t fail_read_at = -1;  // a test's: the read that would bring this byte fails (EIO)
+  // The text's buffer holds OVERREAD (text_source.h) bytes behind its NUL,
+  // zeros, which its owner keeps (has_spare): the scanner takes 16 at a time.
+  bool spare = false;
 };
 
-/// The text in memory (which must outlive the compilation).
-inline compile_input text_input(const std::string& text) { return compile_input{&text}; }
+/// The bytes a text keeps behind its NUL for the scanner.
+constexpr size_t TEXT_SPARE = 16;
+
+/// Whether text's buffer has TEXT_SPARE bytes behind its NUL (its capacity
+/// beyond its size; keep_spare makes them zeros).
+inline bool has_spare(const std::string& text) {
+  return text.capacity() - text.size() >= TEXT_SPARE;
+}
+
+/// Makes text's buffer hold TEXT_SPARE zero bytes behind its NUL, growing it
+/// by an eighth when it must, so that a run of edits seldom moves it.
+inline void keep_spare(std::string& text) {
+  const size_t size = text.size();
+  if (!has_spare(text)) text.reserve(size + size / 8 + TEXT_SPARE);
+  text.append(TEXT_SPARE, '\0');
+  text.resize(size);
+}
+
+/// The text in memory (which must outlive the compilation). With spare, its
+/// owner keeps the room behind it (keep_spare) until the compilation ends.
+inline compile_input text_input(const std::string& text, bool spare = false) {
+  return compile_input{&text, -1, 0, -1, spare && has_spare(text)};
+}
 
 /// The descriptor fd, read in pieces of at most piece bytes.
 inline compile_input file_input(int fd, size_t piece, int64_t fail_read_at = -1) {

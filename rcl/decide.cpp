@@ -1,5 +1,6 @@
 #include "rcl/decide.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "rcl/statement_listener.h"
@@ -65,6 +66,52 @@ class name_watch : public statement_listener {
 };
 
 }  // namespace
+
+void decision_keeper::list_set(int list, int32_t value, const token_place& keyword,
+                               const token_place&) {
+  const bool all = value == TOK_ALL;
+  set(list, keyword.start, LISTS[list].keyword, all);
+  const int also = also_taking(list);
+  if (also >= 0 && all) set(also, keyword.start, LISTS[list].keyword, all);
+}
+
+// An "all" list stands for every name: what it is given adds nothing.
+void decision_keeper::names_entered(int list, const token_place& keyword, const names_seen& names) {
+  if (names.given == 0) return;
+  const kept_list::giver g{keyword.start, names.first.start, names.end, LISTS[list].keyword};
+  if (!kept.lists[list].all) kept.lists[list].givers.push_back(g);
+  const int also = also_taking(list);
+  if (also >= 0 && !kept.lists[also].all) kept.lists[also].givers.push_back(g);
+}
+
+void decision_keeper::set(int list, size_t at, const char* keyword, bool all) {
+  kept_list& l = kept.lists[list];
+  l.set_at = at;
+  l.set_by = keyword;
+  l.all = all;
+  l.givers.clear();
+}
+
+void decide_kept(const kept_decisions& k, const std::vector<size_t>& at,
+                 decision (&out)[RCB_LIST_COUNT], size_t (&keyword_at)[RCB_LIST_COUNT]) {
+  for (int list = 0; list < RCB_LIST_COUNT; list++) {
+    const kept_list& l = k.lists[list];
+    decision d;
+    keyword_at[list] = l.set_at;
+    d.keyword = l.set_by;
+    d.by_all = d.enabled = l.all;
+    if (!l.all && !at.empty())
+      for (const kept_list::giver& g : l.givers) {
+        auto it = std::lower_bound(at.begin(), at.end(), g.first);
+        if (it == at.end() || *it >= g.end) continue;
+        d.enabled = true;
+        keyword_at[list] = g.at;
+        d.keyword = g.keyword;
+        break;
+      }
+    out[list] = d;
+  }
+}
 
 compile_result decide_name(const std::string& text, const std::string& name, settings& s,
                            decision (&out)[RCB_LIST_COUNT], diagnostic_sink& sink,

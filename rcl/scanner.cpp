@@ -298,8 +298,8 @@ void skip_to_statement(scanner& sc) {
   sc.error = 0;
 }
 
-void start_scanner(scanner& sc, const char* text, diagnostic_sink& sink) {
-  sc.inpptr = open_text(sc.input, text);
+void start_scanner(scanner& sc, const char* text, diagnostic_sink& sink, const char* spare_nul) {
+  sc.inpptr = open_text(sc.input, text, spare_nul);
   sc.consumed = 0;
   sc.tok = TOK_END;
   sc.tok_line = 1;

@@ -48,8 +48,10 @@ struct scanner {
   diagnostic_sink* sink = nullptr;             // where warnings and errors go
 };
 
-/// Sets sc up to read text (NUL-terminated) from its start, diagnostics to sink.
-void start_scanner(scanner& sc, const char* text, diagnostic_sink& sink);
+/// Sets sc up to read text (NUL-terminated) from its start, diagnostics to
+/// sink; spare_nul as open_text's.
+void start_scanner(scanner& sc, const char* text, diagnostic_sink& sink,
+                   const char* spare_nul = nullptr);
 
 /// Sets sc up to read the file fd from its current offset in reads of at most
 /// piece bytes, diagnostics to sink. A failed read ends the input and sets
@@ -63,7 +65,8 @@ bool start_scanner(scanner& sc, int fd, size_t piece, diagnostic_sink& sink, int
 void advance(scanner& sc);
 
 /// Whether take_names reads the names of sc's input in one loop: a file's
-/// window may be read past its end, a text in memory may not.
+/// window may be read past its end, a text in memory only when its owner
+/// keeps the room.
 inline bool names_in_one_loop(const scanner& sc) { return sc.input.limit != nullptr; }
 
 /// The current token is a name that has been offered to batch: reads the

@@ -26,11 +26,11 @@ ssize_t read_piece(const text_source& src, unsigned char* to, size_t want, int64
 
 }  // namespace
 
-const unsigned char* open_text(text_source& src, const char* text) {
+const unsigned char* open_text(text_source& src, const char* text, const char* spare_nul) {
   src.fd = -1;
   src.window = raw_array<unsigned char>();
   src.start = reinterpret_cast<const unsigned char*>(text);
-  src.limit = nullptr;
+  src.limit = reinterpret_cast<const unsigned char*>(spare_nul);
   src.offset = 0;
   src.at_end = true;
   src.failed = false;

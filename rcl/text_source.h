@@ -19,8 +19,8 @@ namespace rcl {
 constexpr ptrdiff_t LOOKAHEAD = 128;
 
 /// A file's window may be read this many bytes past its NUL (limit), so that
-/// the scanner can take bytes 16 at a time; a text in memory may not. Those
-/// bytes are zeros.
+/// the scanner can take bytes 16 at a time; a text in memory may not unless
+/// its owner keeps that room (compile_input::spare). Those bytes are zeros.
 constexpr ptrdiff_t OVERREAD = 16;
 
 struct text_source {
@@ -39,7 +39,9 @@ struct text_source {
 };
 
 /// Makes src the NUL-terminated text, whole in hand; returns its first byte.
-const unsigned char* open_text(text_source& src, const char* text);
+/// With spare_nul (the text's NUL, behind which OVERREAD bytes may be
+/// read), the scanner takes its bytes 16 at a time as in a file's window.
+const unsigned char* open_text(text_source& src, const char* text, const char* spare_nul = nullptr);
 
 /// Makes src read fd in pieces of piece bytes (at least 1) and reads the
 /// first ones; returns the first byte in hand, or nullptr when there is no

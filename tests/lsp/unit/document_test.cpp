@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "rcl/compile.h"
+
 namespace {
 
 // "é" is 2 bytes and 1 UTF-16 unit, "😀" 4 bytes and 2 units.
@@ -59,6 +61,22 @@ TEST(Document, PositionsOutsideTheTextAreClamped) {
   for (const clamp_case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(lsp::offset_of(doc, c.pos, c.encoding), c.offset);
+  }
+}
+
+// The text keeps zero bytes behind its NUL for the scanner, through edits
+// that grow it past its capacity and shrink it again.
+TEST(Document, TheTextKeepsItsSpareBytesThroughEdits) {
+  lsp::document doc;
+  lsp::set_text(doc, "debug : a\n");
+  const std::string grown(5000, 'x');
+  const std::pair<size_t, std::string> edits[] = {
+      {0, ""}, {3, grown}, {3, "b"}, {10, grown + grown}, {1, ""}, {0, "z"}};
+  for (const auto& [at, text] : edits) {
+    lsp::replace_range(doc, at, at + (text.empty() ? 4000 : 1), text);
+    ASSERT_TRUE(rcl::has_spare(doc.text)) << doc.text.size();
+    const char* nul = doc.text.c_str() + doc.text.size();
+    for (size_t i = 0; i <= rcl::TEXT_SPARE; i++) EXPECT_EQ(nul[i], 0) << i;
   }
 }
 

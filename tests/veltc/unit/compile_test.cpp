@@ -25,12 +25,14 @@ struct outcome {
   std::vector<uint8_t> image;
 };
 
-outcome from_text(const std::string& text) {
+outcome from_input(const rcl::compile_input& input) {
   testsupport::captured_output out;
   rcl::settings s;
-  int result = veltc::compile(rcl::text_input(text), s, out.file());
+  int result = veltc::compile(input, s, out.file());
   return {result, testsupport::render_settings(s), out.text(), rcl::rcb_image(s)};
 }
+
+outcome from_text(const std::string& text) { return from_input(rcl::text_input(text)); }
 
 outcome from_file(const std::string& path, size_t piece) {
   testsupport::captured_output out;
@@ -79,6 +81,20 @@ TEST(CompileFile, PiecesDoNotChangeTheResult) {
     SCOPED_TRACE(text.substr(0, 60));
     ASSERT_TRUE(testsupport::write_file(dir.file("t.rcl"), text));
     outcome expected = from_text(text);
+    {
+      // A text that keeps the room behind it is scanned 16 bytes at a time,
+      // as a file's window is: the same result.
+      SCOPED_TRACE("spare");
+      std::string spared = text;
+      rcl::keep_spare(spared);
+      ASSERT_TRUE(rcl::has_spare(spared));
+      ASSERT_TRUE(rcl::text_input(spared, true).spare);
+      outcome got = from_input(rcl::text_input(spared, true));
+      EXPECT_EQ(got.result, expected.result);
+      EXPECT_EQ(got.settings, expected.settings);
+      EXPECT_EQ(got.messages, expected.messages);
+      EXPECT_EQ(got.image, expected.image);
+    }
     for (size_t piece : {1, 2, 7, 127, 128, 129, 4096}) {
       SCOPED_TRACE(piece);
       outcome got = from_file(dir.file("t.rcl"), piece);
