@@ -72,8 +72,8 @@ void skip_value(const std::string& text, size_t& at) {
 
 }  // namespace
 
-std::string member_text(const std::string& text, const std::string& key) {
-  std::string found;
+size_t member_at(const std::string& text, const std::string& key, size_t& length) {
+  size_t found = std::string::npos;
   size_t at = 0;
   skip_spaces(text, at);
   if (at >= text.size() || text[at] != '{') return found;
@@ -90,11 +90,38 @@ std::string member_text(const std::string& text, const std::string& key) {
     if (at >= text.size()) return found;
     const size_t value = at;
     skip_value(text, at);
-    if (name == key) found = text.substr(value, at - value);
+    if (name == key) {
+      found = value;
+      length = at - value;
+    }
     skip_spaces(text, at);
     if (at >= text.size() || text[at] != ',') return found;
     at++;
   }
+}
+
+std::string member_text(const std::string& text, const std::string& key) {
+  size_t length = 0;
+  const size_t at = member_at(text, key, length);
+  return at == std::string::npos ? std::string() : text.substr(at, length);
+}
+
+bool is_number_text(const std::string& text) {
+  size_t i = 0;
+  auto digits = [&] {
+    const size_t from = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') i++;
+    return i > from;
+  };
+  if (i < text.size() && text[i] == '-') i++;
+  if (!digits()) return false;
+  if (i < text.size() && text[i] == '.' && (++i, !digits())) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    i++;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) i++;
+    if (!digits()) return false;
+  }
+  return i == text.size();
 }
 
 void put_id_text(std::string& message, const std::string& id_text) {

@@ -13,6 +13,13 @@ namespace lsp {
 /// several, as the parser keeps the last; empty when there is none.
 std::string member_text(const std::string& text, const std::string& key);
 
+/// Where that value begins in text, its length in length; npos when there
+/// is none.
+size_t member_at(const std::string& text, const std::string& key, size_t& length);
+
+/// Whether text is a JSON number, of any size.
+bool is_number_text(const std::string& text);
+
 /// Puts id_text in place of the id of message, a reply as the server writes
 /// it with its id as the JSON string id_text: the id goes out as written.
 /// Changes nothing in a message without that id.

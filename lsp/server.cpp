@@ -457,6 +457,31 @@ std::string error_reply(int code, const std::string& message) {
 
 int exit_status(const server& s) { return s.shut_down ? 0 : 1; }
 
+namespace {
+
+// A message the JSON reader refused: when its id is a number too large for
+// the reader (1e400), the message is read again with its id as 0, and
+// id_text keeps the id as written. Returns false only when no memory is
+// left to read it again.
+bool read_with_id_as_zero(const std::string& body, json& message, std::string& id_text) {
+  size_t length = 0;
+  const size_t at = member_at(body, "id", length);
+  if (at == std::string::npos || !is_number_text(body.substr(at, length))) return true;
+  try {
+    std::string again = body;
+    again.replace(at, length, "0");
+    json read = json::parse(again, nullptr, false);
+    if (read.is_discarded()) return true;
+    message = std::move(read);
+    id_text = body.substr(at, length);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void handle_message(server& s, std::string body, std::vector<std::string>& out) {
   json message;
   try {
@@ -469,6 +494,8 @@ void handle_message(server& s, std::string body, std::vector<std::string>& out) 
   std::string id_text;
   if (message.is_object() && message.contains("id") && message["id"].is_number_float())
     id_text = member_text(body, "id");
+  if (message.is_discarded() && !read_with_id_as_zero(body, message, id_text))
+    return send_out_of_memory(out, nullptr);
   // The message's text is in message now: its bytes go before it is compiled.
   std::string().swap(body);
   if (message.is_discarded()) return send(out, error(nullptr, PARSE_ERROR, "not JSON"));

@@ -69,6 +69,8 @@ TEST(LanguageServerFraming, AnIdBeyond64BitsIsAnsweredAsWritten) {
       "123456789012345678901234567890",
       "1.5",
       "1e3",
+      "1e400",  // beyond a double: the JSON reader refuses it
+      "-2E+999",
       "18446744073709551615",  // fits: as it came
       "-7",
       "\"7\"",
@@ -88,7 +90,8 @@ TEST(LanguageServerFraming, AnIdBeyond64BitsIsAnsweredAsWritten) {
     SCOPED_TRACE(ids[i]);
     const std::string& reply = got[i + 1];
     EXPECT_NE(reply.find("\"id\":" + std::string(ids[i]) + ","), std::string::npos) << reply;
-    EXPECT_EQ(json::parse(reply)["result"], nullptr) << reply;
+    // Read as text: the JSON reader here refuses the largest ids too.
+    EXPECT_NE(reply.find("\"result\":null"), std::string::npos) << reply;
   }
   const std::string& error = got[std::size(ids) + 1];
   EXPECT_NE(error.find("\"id\":36893488147419103232,"), std::string::npos) << error;
