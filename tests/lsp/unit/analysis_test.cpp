@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "random_texts.h"
 #include "run_program.h"
 #include "walk_lints.h"
 
@@ -160,30 +161,10 @@ TEST(Analysis, LintsFromTheCompileAreThoseOnTheWalkOverTheCorpus) {
 // Random texts of list statements over a few names, which repeat, differ
 // only in case or quotes, and are thrown away; a few errors.
 TEST(Analysis, LintsFromTheCompileAreThoseOnTheWalkOnRandomStatements) {
-  const char* keywords[] = {"precondition", "postcondition", "debug", "trace", "check"};
-  const char* values[] = {"a", "A", "\"a\"", "b", "c", "d", "\"e\nf\"", "all", "none", ""};
   std::mt19937 random(20);
   int with_duplicates = 0;
   for (int round = 0; round < 3000; round++) {
-    std::string text;
-    const int statements = 1 + static_cast<int>(random() % 8);
-    for (int i = 0; i < statements; i++) {
-      text += keywords[random() % 5];
-      // Now and then a colon left out, or a stray token: a diagnostic.
-      if (random() % 40 != 0) text += ":";
-      if (random() % 80 == 0) text += " $";
-      const std::string first = values[random() % 10];
-      text += " " + first;
-      if (first != "all" && first != "none" && !first.empty())
-        for (int n = static_cast<int>(random() % 3); n > 0; n--)
-          text += std::string(" ") + values[random() % 7];
-      // Errors: a stray number, a symbol, an over-long name, an unclosed literal.
-      if (random() % 60 == 0) text += " 7";
-      if (random() % 80 == 0) text += " $ a";
-      if (random() % 120 == 0) text += " " + std::string(70, 'x') + " b";
-      if (random() % 200 == 0) text += " \"open";
-      text += random() % 4 == 0 ? " " : "\n";
-    }
+    const std::string text = lsp_test::random_list_text(random);
     const std::string fast = render(lsp::analyze(text));
     if (fast.find("duplicate-name") != std::string::npos) with_duplicates++;
     ASSERT_EQ(fast, render(lsp_test::analyze_on_walk(text))) << text;

@@ -10,6 +10,7 @@
 #include "lsp/analysis.h"
 #include "lsp/answers.h"
 #include "lsp/server.h"
+#include "random_texts.h"
 #include "run_program.h"
 
 namespace {
@@ -80,29 +81,10 @@ TEST(KeptHover, AnswersAsACompileOfTheTextWouldOverTheCorpus) {
 // Random texts of list statements over a few names that repeat, differ only
 // in case or quotes; sets, the postcondition's reach, and a few errors.
 TEST(KeptHover, AnswersAsACompileOfTheTextWouldOnRandomTexts) {
-  const char* keywords[] = {"precondition", "postcondition", "debug", "trace", "check"};
-  const char* values[] = {"a", "A", "\"a\"", "b", "c", "d", "\"e\nf\"", "all", "none", ""};
   std::mt19937 random(32);
   int enabled = 0;
   for (int round = 0; round < 400; round++) {
-    std::string text;
-    const int statements = 1 + static_cast<int>(random() % 8);
-    for (int i = 0; i < statements; i++) {
-      text += keywords[random() % 5];
-      if (random() % 40 != 0) text += ":";
-      if (random() % 80 == 0) text += " $";
-      const std::string first = values[random() % 10];
-      text += " " + first;
-      if (first != "all" && first != "none" && !first.empty())
-        for (int n = static_cast<int>(random() % 3); n > 0; n--)
-          text += std::string(" ") + values[random() % 7];
-      if (random() % 60 == 0) text += " 7";
-      if (random() % 80 == 0) text += " $ a";
-      if (random() % 120 == 0) text += " " + std::string(70, 'x') + " b";
-      if (random() % 200 == 0) text += " \"open";
-      if (random() % 30 == 0) text += "\nthreshold : 3";
-      text += random() % 4 == 0 ? " " : "\n";
-    }
+    const std::string text = lsp_test::random_list_text(random, true);
     enabled += expect_kept_hovers_as_compiled(text);
     if (HasFailure()) return;
   }
