@@ -114,7 +114,12 @@ bool is_number_text(const std::string& text) {
     return i > from;
   };
   if (i < text.size() && text[i] == '-') i++;
-  if (!digits()) return false;
+  // A leading zero stands alone: 02 is no JSON number.
+  if (i < text.size() && text[i] == '0') {
+    i++;
+  } else if (!digits()) {
+    return false;
+  }
   if (i < text.size() && text[i] == '.' && (++i, !digits())) return false;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     i++;

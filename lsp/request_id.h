@@ -17,7 +17,8 @@ std::string member_text(const std::string& text, const std::string& key);
 /// is none.
 size_t member_at(const std::string& text, const std::string& key, size_t& length);
 
-/// Whether text is a JSON number, of any size.
+/// Whether text is a JSON number (as JSON writes one: no leading zero, no
+/// plus sign), of any size.
 bool is_number_text(const std::string& text);
 
 /// Puts id_text in place of the id of message, a reply as the server writes

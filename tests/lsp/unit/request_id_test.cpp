@@ -42,3 +42,17 @@ TEST(RequestId, TheIdGoesOutAsWritten) {
 }
 
 }  // namespace
+
+// Only what JSON writes as a number is taken for one: the id of a message the
+// reader refused is read again only then (02 would go back as no JSON).
+TEST(RequestId, NumbersAreJsonNumbersOfAnySize) {
+  const struct {
+    const char* text;
+    bool number;
+  } cases[] = {
+      {"0", true},      {"-0", true},   {"7", true},   {"1e400", true},  {"-2E+999", true},
+      {"1.5e-3", true}, {"02", false},  {"+1", false}, {"1.", false},    {".5", false},
+      {"1e", false},    {"--1", false}, {"", false},   {"\"7\"", false}, {"0x10", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(lsp::is_number_text(c.text), c.number) << c.text;
+}
