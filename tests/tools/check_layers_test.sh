@@ -10,34 +10,22 @@ python3 "$check" "$top" >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-copy() {
-  rm -rf "$work/tree"
-  mkdir "$work/tree"
-  (cd "$top" && git ls-files -z -- ARCHITECTURE.md lib common rcl veltc errtrap rcbdump rclfmt lsp |
-    xargs -0 cp --parents -t "$work/tree")
-}
-expect_fault() { # what, the line the check must print
-  if out=$(python3 "$check" "$work/tree" 2>&1); then
-    echo "FAIL: $1: the check passed"
-    exit 1
-  fi
-  if ! grep -qF -- "$2" <<<"$out"; then
-    echo "FAIL: $1: no line '$2' in:"
-    echo "$out"
-    exit 1
-  fi
-}
+# shellcheck source=tests/tools/tree_faults.sh
+. "$(dirname "$0")/tree_faults.sh"
+files=()
+while IFS= read -r -d '' file; do files+=("$file"); done < <(
+  cd "$top" && git ls-files -z -- ARCHITECTURE.md lib common rcl veltc errtrap rcbdump rclfmt lsp)
 
-copy
+copy "${files[@]}"
 printf '#include "veltc/report.h"\n' >>"$work/tree/rcl/compile.cpp"
 expect_fault "a core file includes a CLI header" \
   'rcl/compile.cpp:'"$(wc -l <"$work/tree/rcl/compile.cpp")"': #include "veltc/report.h": rcl_core may not use veltc_cli'
 
-copy
+copy "${files[@]}"
 sed -i 's/^\(| `rcl_format` .*| \)`rcl_core` (the token walk[^|]*|$/\1POSIX |/' "$work/tree/ARCHITECTURE.md"
 expect_fault "the formatter's row loses the core" 'rclfmt/format.'
 
-copy
+copy "${files[@]}"
 printf '#include "veltc/run.h"\n' >>"$work/tree/lib/rcb_file.c"
 expect_fault "librcb includes the compiler" 'rcb, rcb_static may not use veltc_cli'
 echo "check_layers: passes on the tree, fails on each fault"
