@@ -8,25 +8,9 @@
 --   nvim --headless -u NONE -i NONE --cmd 'set rtp^=SITE' -S nvim_lsp.lua
 -- Run in a directory that holds a.rcl and b.rcl. Exits 0 when all is as
 -- expected, else prints the faults and exits 1.
-local faults = {}
-local function fault(text)
-  table.insert(faults, text)
-end
-local function finish()
-  for _, text in ipairs(faults) do
-    io.stdout:write(text .. '\n')
-  end
-  vim.cmd((#faults == 0 and 'qall!' or 'cquit!'))
-end
-
--- Every wait is a bounded poll: a server that never answers fails the test.
-local function wait_for(what, condition)
-  if not vim.wait(20000, condition, 50) then
-    fault('timed out waiting for ' .. what)
-    return false
-  end
-  return true
-end
+local here = debug.getinfo(1, 'S').source:sub(2):match('(.*/)')
+local checks = dofile(here .. 'nvim_faults.lua')
+local fault, finish, wait_for = checks.fault, checks.finish, checks.wait_for
 
 vim.cmd('filetype plugin on')
 vim.cmd('syntax on')

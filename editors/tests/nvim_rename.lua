@@ -6,25 +6,9 @@
 --   nvim --headless -u NONE -i NONE --cmd 'set rtp^=SITE' -S nvim_rename.lua
 -- Run in a directory that holds café.rcl and other.rcl, each "debug : ab".
 -- Exits 0 when all is as expected, else prints the faults and exits 1.
-local faults = {}
-local function fault(text)
-  table.insert(faults, text)
-end
-local function finish()
-  for _, text in ipairs(faults) do
-    io.stdout:write(text .. '\n')
-  end
-  vim.cmd((#faults == 0 and 'qall!' or 'cquit!'))
-end
-
--- Every wait is a bounded poll: a server that never answers fails the test.
-local function wait_for(what, condition)
-  if not vim.wait(20000, condition, 50) then
-    fault('timed out waiting for ' .. what)
-    return false
-  end
-  return true
-end
+local here = debug.getinfo(1, 'S').source:sub(2):match('(.*/)')
+local checks = dofile(here .. 'nvim_faults.lua')
+local fault, finish, wait_for = checks.fault, checks.finish, checks.wait_for
 
 local function read_file(path)
   local f = io.open(path, 'rb')
