@@ -4,11 +4,11 @@
 // byte for byte, on every text.
 #include "lsp/analysis.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "random_texts.h"
 #include "run_program.h"
@@ -144,17 +144,15 @@ TEST(Analysis, LintsQuoteTheLinesAnEditorShows) {
 
 TEST(Analysis, LintsFromTheCompileAreThoseOnTheWalkOverTheCorpus) {
   const std::string dir = FUZZ_CORPUS;
-  DIR* d = opendir(dir.c_str());
-  ASSERT_NE(d, nullptr) << dir;
+  const std::vector<std::string> names = testsupport::list_dir(dir);
+  ASSERT_FALSE(names.empty()) << dir;
   int texts = 0;
-  while (dirent* e = readdir(d)) {
-    if (e->d_name[0] == '.') continue;
-    SCOPED_TRACE(e->d_name);
-    const std::string text = testsupport::read_file(dir + "/" + e->d_name);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string text = testsupport::read_file(dir + "/" + name);
     EXPECT_EQ(render(lsp::analyze(text)), render(lsp_test::analyze_on_walk(text)));
     texts++;
   }
-  closedir(d);
   EXPECT_GT(texts, 10);
 }
 

@@ -1,11 +1,11 @@
 // Hover answered from the decisions the last analysis kept against hover
 // answered by compiling the text again, as it was before they were kept:
 // the same answer, byte for byte, at every byte of every text.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "lsp/analysis.h"
 #include "lsp/answers.h"
@@ -63,18 +63,16 @@ TEST(KeptHover, AnswersAsACompileOfTheTextWouldOnATable) {
 
 TEST(KeptHover, AnswersAsACompileOfTheTextWouldOverTheCorpus) {
   const std::string dir = FUZZ_CORPUS;
-  DIR* d = opendir(dir.c_str());
-  ASSERT_NE(d, nullptr) << dir;
+  const std::vector<std::string> names = testsupport::list_dir(dir);
+  ASSERT_FALSE(names.empty()) << dir;
   int texts = 0;
-  while (dirent* e = readdir(d)) {
-    if (e->d_name[0] == '.') continue;
-    SCOPED_TRACE(e->d_name);
-    const std::string text = testsupport::read_file(dir + "/" + e->d_name);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string text = testsupport::read_file(dir + "/" + name);
     if (text.size() > 4096) continue;  // every byte is asked: a small text is enough
     expect_kept_hovers_as_compiled(text);
     texts++;
   }
-  closedir(d);
   EXPECT_GT(texts, 10);
 }
 

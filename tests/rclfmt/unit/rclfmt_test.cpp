@@ -1,7 +1,6 @@
 // The formatter: its layout, the texts it refuses, and its two promises on
 // every text of the fuzz corpus: formatting twice changes nothing, and the
 // formatted text compiles to the same RCB bytes.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -72,13 +71,12 @@ std::vector<uint8_t> rcb_of(const std::string& text, bool& compiled) {
 
 TEST(Rclfmt, FormattingKeepsTheBytesAndIsStableOverTheCorpus) {
   const std::string dir = FUZZ_CORPUS;
-  DIR* d = opendir(dir.c_str());
-  ASSERT_NE(d, nullptr) << dir;
+  const std::vector<std::string> names = testsupport::list_dir(dir);
+  ASSERT_FALSE(names.empty()) << dir;
   int formatted = 0;
-  while (dirent* e = readdir(d)) {
-    if (e->d_name[0] == '.') continue;
-    const std::string text = testsupport::read_file(dir + "/" + e->d_name);
-    SCOPED_TRACE(e->d_name);
+  for (const std::string& name : names) {
+    const std::string text = testsupport::read_file(dir + "/" + name);
+    SCOPED_TRACE(name);
     rclfmt::format_result once = rclfmt::format_rcl(text);
     bool compiled = false;
     std::vector<uint8_t> before = rcb_of(text, compiled);
@@ -91,7 +89,6 @@ TEST(Rclfmt, FormattingKeepsTheBytesAndIsStableOverTheCorpus) {
     ASSERT_TRUE(twice.formatted);
     EXPECT_EQ(twice.text, once.text);
   }
-  closedir(d);
   EXPECT_GT(formatted, 10);
 }
 
