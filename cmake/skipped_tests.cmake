@@ -1,6 +1,7 @@
 # Prints each skipped test of the last CTest run with the reason it gave, from
-# the run's JUnit report, and removes the report so that a later run without
-# one prints nothing stale. CTest runs it after the tests (CTestCustom.cmake's
+# the run's JUnit report, and moves the report aside (to junit-shown.xml
+# beside it, where it stays for whoever wants it) so that a later run
+# without one prints nothing stale. CTest runs it after the tests (CTestCustom.cmake's
 # CTEST_CUSTOM_POST_TEST); it never fails the run.
 #   cmake -DREPORT=file.xml -P skipped_tests.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -8,7 +9,8 @@ if(NOT EXISTS "${REPORT}")
   return()
 endif()
 file(READ "${REPORT}" xml)
-file(REMOVE "${REPORT}")
+get_filename_component(report_dir "${REPORT}" DIRECTORY)
+file(RENAME "${REPORT}" "${report_dir}/junit-shown.xml")
 
 # The text of an XML element's content, its five escapes undone.
 function(velt_xml_text text out)

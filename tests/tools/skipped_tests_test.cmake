@@ -60,6 +60,11 @@ string(FIND "${out}${err}" "${want}" at)
 if(status EQUAL 0 OR at EQUAL -1 OR "${out}${err}" MATCHES "\tcannot_start: ")
   message(FATAL_ERROR "ctest (${status}) did not give the reasons:\n${out}${err}\nwanted:${want}")
 endif()
+# The report read stays for whoever asked for it, beside where it was.
+file(READ "${WORK}/build/Testing/junit-shown.xml" shown)
+if(NOT shown MATCHES "<testsuite")
+  message(FATAL_ERROR "the JUnit report read is gone")
+endif()
 execute_process(COMMAND ctest --test-dir "${WORK}/build" -E cannot_start RESULT_VARIABLE status
                 OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0 OR "${out}${err}" MATCHES "Why the")
