@@ -165,14 +165,21 @@ test('the restart command and a new server path start the server again', async (
   assert.ok(!started[1].running && started[2].running);
   assert.strictEqual(started[2].serverOptions.command, '/opt/velt/bin/rcl-language-server');
 
+  // Two restarts at once (the command while a path change restarts): one
+  // server runs after both, none is left behind.
+  const restart = vscode.stub.commands.get('rcl.restartServer');
+  await Promise.all([restart(), restart()]);
+  assert.strictEqual(started.length, 5);
+  assert.strictEqual(started.filter((client) => client.running).length, 1);
+
   // Closing the extension's subscriptions stops the server and forgets the
   // command and the listener.
   for (const subscription of context.subscriptions) subscription.dispose();
   await new Promise((done) => setImmediate(done));
-  assert.ok(!started[2].running);
+  assert.ok(started.every((client) => !client.running));
   assert.ok(!vscode.stub.commands.has('rcl.restartServer'));
   await vscode.stub.changeSetting('rcl.server.path', undefined);
-  assert.strictEqual(started.length, 3);
+  assert.strictEqual(started.length, 5);
   languageClient.LanguageClient = RealClient;
 });
 

@@ -55,10 +55,13 @@ function stopClient() {
   return client ? client.stop() : Promise.resolve();
 }
 
-/// Stops the server and starts it again, reading the settings afresh.
-async function restartServer() {
-  await stopClient();
-  await startClient();
+/// Stops the server and starts it again, reading the settings afresh. A
+/// restart asked for while another runs waits for it, so that two never
+/// start a server each and leave one running.
+let restarting = Promise.resolve();
+function restartServer() {
+  restarting = restarting.catch(() => undefined).then(stopClient).then(startClient);
+  return restarting;
 }
 
 /// Starts the client; VS Code calls it when the first RCL file opens.
@@ -76,8 +79,7 @@ function activate(context) {
 
 /// Stops the server, if it runs.
 function deactivate() {
-  const stopping = state.client ? stopClient() : undefined;
-  return stopping;
+  return state.client ? stopClient() : undefined;
 }
 
 module.exports = { activate, deactivate, serverOptions, clientOptions, client_library, state };
