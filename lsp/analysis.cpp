@@ -1,5 +1,7 @@
 #include "lsp/analysis.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 #include "lsp/lints.h"
@@ -11,19 +13,44 @@ namespace lsp {
 
 namespace {
 
+// Keeps each statement's start, line, list and value as the compile reads it.
+class statement_keeper : public rcl::statement_listener {
+ public:
+  statement_keeper() { hears_names = false; }
+  std::vector<kept_statement> kept;
+
+  void statement_begins(const rcl::token_place& at) override {
+    kept.push_back(kept_statement{static_cast<uint32_t>(at.start), UINT32_MAX,
+                                  static_cast<uint32_t>(at.line), -1});
+  }
+  void list_set(int list, int32_t value, const rcl::token_place&,
+                const rcl::token_place& value_at) override {
+    kept.back().list = static_cast<int8_t>(list);
+    if (value != rcl::TOK_END) kept.back().value = static_cast<uint32_t>(value_at.start);
+  }
+  void name_given(int, std::string_view, bool, const rcl::token_place&,
+                  const rcl::token_place&) override {}
+  void names_entered(int list, const rcl::token_place&, const rcl::names_seen& names) override {
+    kept.back().list = static_cast<int8_t>(list);
+    kept.back().value = static_cast<uint32_t>(names.first.start);
+  }
+};
+
 // Hears one compile: each record placed as a finding; the statements go to
 // the lint engine.
 class compile_watch : public rcl::diagnostic_sink {
   token_places places_;  // before lints, which reads it
 
  public:
-  explicit compile_watch(const std::string& text) : places_(text), lints(places_) {
+  compile_watch(const std::string& text, size_t end) : places_(text, end), lints(places_) {
     details = true;
   }
 
-  std::vector<finding> findings;  // the diagnostics, in the order of the text
-  size_t error_at = SIZE_MAX;     // the first error's token
+  std::vector<finding> findings;    // the diagnostics, in the order of the text
+  std::vector<size_t> reported_in;  // for each, the statement being read (in statements.kept)
+  size_t error_at = SIZE_MAX;       // the first error's token
   lint_engine lints;
+  statement_keeper statements;
 
   void report(const rcl::diagnostic& d) override {
     finding f = finding_of(d, lints.statement(), places_);
@@ -34,46 +61,82 @@ class compile_watch : public rcl::diagnostic_sink {
       lints.error(f.start, f.end);
     }
     findings.push_back(std::move(f));
+    reported_in.push_back(statements.kept.empty() ? SIZE_MAX : statements.kept.size() - 1);
+  }
+
+  // Once the compile has ended: each diagnostic is of its statement's list,
+  // which was known only once its value was read.
+  void name_lists() {
+    for (size_t i = 0; i < findings.size(); i++)
+      if (reported_in[i] != SIZE_MAX) findings[i].list = statements.kept[reported_in[i]].list;
+  }
+
+  // The lints in the order of the text.
+  std::vector<finding> sorted_lints() {
+    std::vector<finding> made = lints.finish();
+    std::stable_sort(made.begin(), made.end(),
+                     [](const finding& x, const finding& y) { return x.start < y.start; });
+    return made;
   }
 };
 
-// Tells two listeners of one compile what it reads: the lints and the
-// decisions kept for hover.
-class both_listeners : public rcl::statement_listener {
-  rcl::statement_listener& first_;
-  rcl::statement_listener& second_;
+// Tells each of several listeners of one compile what it reads.
+class every_listener : public rcl::statement_listener {
+  rcl::statement_listener* each_[3];
+  size_t count_ = 0;
 
  public:
-  both_listeners(rcl::statement_listener& first, rcl::statement_listener& second)
-      : first_(first), second_(second) {
-    hears_names = first.hears_names || second.hears_names;
+  every_listener(std::initializer_list<rcl::statement_listener*> each) {
+    hears_names = false;
+    for (rcl::statement_listener* l : each) {
+      each_[count_++] = l;
+      hears_names = hears_names || l->hears_names;
+    }
   }
   void statement_begins(const rcl::token_place& at) override {
-    first_.statement_begins(at);
-    second_.statement_begins(at);
+    for (size_t i = 0; i < count_; i++) each_[i]->statement_begins(at);
   }
   void list_set(int list, int32_t value, const rcl::token_place& keyword,
                 const rcl::token_place& value_at) override {
-    first_.list_set(list, value, keyword, value_at);
-    second_.list_set(list, value, keyword, value_at);
+    for (size_t i = 0; i < count_; i++) each_[i]->list_set(list, value, keyword, value_at);
   }
   void name_given(int list, std::string_view name, bool quoted, const rcl::token_place& keyword,
                   const rcl::token_place& name_at) override {
-    if (first_.hears_names) first_.name_given(list, name, quoted, keyword, name_at);
-    if (second_.hears_names) second_.name_given(list, name, quoted, keyword, name_at);
+    for (size_t i = 0; i < count_; i++)
+      if (each_[i]->hears_names) each_[i]->name_given(list, name, quoted, keyword, name_at);
   }
   void names_entered(int list, const rcl::token_place& keyword,
                      const rcl::names_seen& names) override {
-    first_.names_entered(list, keyword, names);
-    second_.names_entered(list, keyword, names);
+    for (size_t i = 0; i < count_; i++) each_[i]->names_entered(list, keyword, names);
   }
 };
+
+// The lists whose state one fold of statements makes: a list alone, or the
+// precondition list with the postcondition list, which gives it its names.
+int group_of(int list) {
+  const int also = rcl::also_taking(list);
+  return also >= 0 ? also : list;
+}
+
+int group_of(const finding& f) { return f.list < 0 ? -1 : group_of(f.list); }
+
+// The findings of a and b, each in the order of the text, in that order.
+std::vector<finding> merged(std::vector<finding> a, std::vector<finding> b) {
+  std::vector<finding> both;
+  both.reserve(a.size() + b.size());
+  std::merge(std::make_move_iterator(a.begin()), std::make_move_iterator(a.end()),
+             std::make_move_iterator(b.begin()), std::make_move_iterator(b.end()),
+             std::back_inserter(both),
+             [](const finding& x, const finding& y) { return x.start < y.start; });
+  return both;
+}
 
 }  // namespace
 
 analysis analyze(const std::string& text, size_t most_lints) {
   analysis a;
-  compile_watch watch(text);
+  a.text_end = std::min(text.find('\0'), text.size());
+  compile_watch watch(text, a.text_end);
   watch.lints.make_at_most(most_lints);
   {
     // Only whether the statements compile is kept: the settings and their
@@ -83,18 +146,129 @@ analysis analyze(const std::string& text, size_t most_lints) {
     // An open document keeps the room behind its text (keep_spare): the
     // scan takes 16 bytes at a time. Another text with that capacity has
     // those bytes too; what they hold changes no token.
-    both_listeners both(watch.lints, keeper);
+    every_listener every{&watch.lints, &keeper, &watch.statements};
     a.compiled = rcl::compile(rcl::text_input(text, true), s, watch,
-                              {rcl::REPORT_EVERY_ERROR, &both}) == rcl::COMPILED;
+                              {rcl::REPORT_EVERY_ERROR, &every}) == rcl::COMPILED;
     a.decisions = std::move(keeper.kept);
   }
+  watch.name_lists();
   a.findings = std::move(watch.findings);
-  for (finding& f : watch.lints.finish()) a.findings.push_back(std::move(f));
+  a.compiler_findings = a.findings.size();
+  for (finding& f : watch.sorted_lints()) a.findings.push_back(std::move(f));
   a.error_at = watch.error_at;
   a.lints_left_out = watch.lints.left_out();
   a.first_left_out_start = watch.lints.first_left_out_start();
   a.first_left_out_end = watch.lints.first_left_out_end();
+  a.statements = std::move(watch.statements.kept);
   return a;
+}
+
+bool analyze_edit(analysis& a, const std::string& text, const text_edit& edit, size_t most_lints) {
+  if (!a.compiled || a.error_at != SIZE_MAX || a.lints_left_out > 0 || !edit.removed_plain)
+    return false;
+  const size_t start = edit.start, old_end = edit.start + edit.removed;
+  for (size_t i = start; i < start + edit.inserted; i++)
+    if (text[i] == '\n' || text[i] == '\r' || text[i] == '\0') return false;
+  // The statement the edit is in: inside its value, behind its keyword and
+  // colon, and before the next statement.
+  std::vector<kept_statement>& statements = a.statements;
+  auto in =
+      std::upper_bound(statements.begin(), statements.end(), start,
+                       [](size_t offset, const kept_statement& st) { return offset < st.start; });
+  if (in == statements.begin()) return false;
+  --in;
+  const size_t next = in + 1 != statements.end() ? in[1].start : a.text_end;
+  if (in->list < 0 || in->value == UINT32_MAX || start < in->value || old_end > next) return false;
+  const int group = group_of(in->list);
+
+  // What stands behind the edit moves with it; what stands at its start
+  // or before it stays.
+  auto moved = [&](size_t offset) {
+    return offset <= start ? offset : offset + edit.inserted - edit.removed;
+  };
+  // The edit ends at the text's end at the latest: that moves with it.
+  const size_t text_end = a.text_end + edit.inserted - edit.removed;
+
+  // The group's statements where they stand now, in runs of neighbours.
+  std::vector<rcl::statement_run> runs;
+  std::vector<kept_statement> expected;
+  for (size_t i = 0; i < statements.size(); i++) {
+    if (statements[i].list < 0 || group_of(statements[i].list) != group) continue;
+    const size_t first = moved(statements[i].start);
+    const int64_t line = statements[i].line;
+    while (i + 1 < statements.size() && statements[i + 1].list >= 0 &&
+           group_of(statements[i + 1].list) == group)
+      expected.push_back(statements[i++]);
+    expected.push_back(statements[i]);
+    const size_t end = i + 1 < statements.size() ? moved(statements[i + 1].start) : text_end;
+    runs.push_back(rcl::statement_run{first, end, line});
+  }
+  compile_watch watch(text, text_end);
+  watch.lints.make_at_most(most_lints);
+  rcl::decision_keeper keeper;
+  bool held = false;
+  {
+    rcl::settings s;
+    every_listener every{&watch.lints, &keeper, &watch.statements};
+    if (rcl::compile_runs(rcl::text_input(text, true), runs, s, watch,
+                          {rcl::STOP_AT_FIRST_ERROR, &every}, held) != rcl::COMPILED)
+      return false;
+  }
+  if (!held || watch.error_at != SIZE_MAX) return false;
+  // The same statements, of the same lists, where they stand now.
+  const std::vector<kept_statement>& now = watch.statements.kept;
+  if (now.size() != expected.size()) return false;
+  for (size_t i = 0; i < now.size(); i++)
+    if (now[i].start != moved(expected[i].start) || now[i].list != expected[i].list ||
+        now[i].line != expected[i].line)
+      return false;
+  watch.name_lists();
+  // Most are made as the lists are set again, the rest at the end.
+  std::vector<finding> lints = watch.sorted_lints();
+  if (watch.lints.left_out() > 0) return false;
+
+  // The other lists' findings stay, moved.
+  std::vector<finding> kept_diagnostics, kept_lints;
+  for (size_t i = 0; i < a.findings.size(); i++) {
+    finding& f = a.findings[i];
+    if (group_of(f) == group) continue;
+    for (size_t* offset :
+         {&f.start, &f.end, &f.fix_start, &f.fix_end, &f.offer_start, &f.offer_end})
+      *offset = moved(*offset);
+    (i < a.compiler_findings ? kept_diagnostics : kept_lints).push_back(std::move(f));
+  }
+  if (kept_lints.size() + lints.size() > most_lints) return false;
+  a.findings = merged(std::move(kept_diagnostics), std::move(watch.findings));
+  a.compiler_findings = a.findings.size();
+  for (finding& f : merged(std::move(kept_lints), std::move(lints)))
+    a.findings.push_back(std::move(f));
+
+  for (int list = 0; list < RCB_LIST_COUNT; list++) {
+    rcl::kept_list& kept = a.decisions.lists[list];
+    if (group_of(list) == group) {
+      kept = std::move(keeper.kept.lists[list]);
+      continue;
+    }
+    if (kept.set_at != SIZE_MAX) kept.set_at = moved(kept.set_at);
+    for (rcl::kept_list::giver& g : kept.givers) {
+      g.at = moved(g.at);
+      g.first = moved(g.first);
+      g.end = moved(g.end);
+    }
+  }
+  for (size_t i = 0, j = 0; i < statements.size(); i++) {
+    kept_statement& st = statements[i];
+    if (st.list >= 0 && group_of(st.list) == group) {
+      st = now[j++];
+      continue;
+    }
+    st.start = static_cast<uint32_t>(moved(st.start));
+    if (st.value != UINT32_MAX) st.value = static_cast<uint32_t>(moved(st.value));
+  }
+  a.text_end = text_end;
+  a.walk = rcl::token_walk{};
+  a.has_walk = false;
+  return true;
 }
 
 void ensure_walk(analysis& a, const std::string& text) {

@@ -21,6 +21,9 @@ struct finding {
   std::string message;  // the text veltc prints after "Error in line N : ", editors' form
   size_t start = 0;     // the token it is about
   size_t end = 0;
+  // The list (an rcb_list) of the statement it is about, or of the names a
+  // lint is about; -1: none (a number's or a switch's statement).
+  int list = -1;
   // A quick fix, when there is one: replace [fix_start, fix_end) with fix_text.
   bool has_fix = false;
   std::string fix_title;
@@ -41,6 +44,8 @@ finding warning(const char* code, std::string message, size_t start, size_t end)
 class token_places {
  public:
   explicit token_places(const std::string& text);
+  /// The same, where end is known to be the first NUL byte or the text's size.
+  token_places(const std::string& text, size_t end) : text_(text), end_(end) {}
 
   /// The bytes of the token that the core names at offset: a token, a token
   /// the scanner refused, or the end of the text. Only that token is cut: a
@@ -56,6 +61,7 @@ class token_places {
   rcl::token_walk statement_at(size_t offset, int64_t line) const;
 
   const std::string& text() const { return text_; }
+  size_t end() const { return end_; }  // the first NUL byte, or the text's size
 
  private:
   const std::string& text_;

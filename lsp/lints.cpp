@@ -86,8 +86,10 @@ void lint_engine::set_again(int list, int32_t value, int64_t line) {
                                 (value == rcl::TOK_ALL ? "all" : "none") + "\" in line " +
                                 std::to_string(line) + ".";
     for (const names_place& p : state.with_names)
-      if (keep(p.start, p.end))
+      if (keep(p.start, p.end)) {
         lints_.push_back(warning("discarded-names", message, p.start, p.end));
+        lints_.back().list = list;
+      }
   }
   state = list_state{};
 }
@@ -134,6 +136,7 @@ void lint_engine::report_repeats(int list) {
                           "\"" + t.text + "\" is given to the " + rcl::LISTS[list].keyword +
                               " list already, in line " + std::to_string(seen[at].line) + ".",
                           t.start, t.end);
+      f.list = list;
       // The name after it, also one the list did not take behind an error.
       size_t after = 0;
       if (i + 1 < count) {

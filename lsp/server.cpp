@@ -166,7 +166,10 @@ void did_open(server& s, json& params, std::vector<std::string>& out) {
 }
 
 // Applies the content changes of a didChange to d's text, and its version.
-void apply_changes(const server& s, open_document& d, json& params) {
+// Returns the change as one edit when it was one ranged change (edit set).
+bool apply_changes(const server& s, open_document& d, json& params, text_edit& edit) {
+  const json& changes = params.at("contentChanges");
+  bool one_edit = changes.size() == 1 && changes[0].contains("range");
   for (json& change : params.at("contentChanges")) {
     if (!change.contains("range")) {
       set_text(d.doc, take_text(change));
@@ -176,7 +179,16 @@ void apply_changes(const server& s, open_document& d, json& params) {
     if (d.too_large) continue;
     size_t start = offset_of(d.doc, position_param(change["range"].at("start")), s.encoding);
     size_t end = offset_of(d.doc, position_param(change["range"].at("end")), s.encoding);
-    replace_range(d.doc, start, end, change.at("text").get_ref<const std::string&>());
+    const std::string& text = change.at("text").get_ref<const std::string&>();
+    if (one_edit) {
+      start = std::min(start, d.doc.text.size());
+      end = std::min(std::max(start, end), d.doc.text.size());
+      const std::string_view removed(d.doc.text.data() + start, end - start);
+      edit =
+          text_edit{start, end - start, text.size(),
+                    removed.find_first_of(std::string_view("\n\r\0", 3)) == std::string_view::npos};
+    }
+    replace_range(d.doc, start, end, text);
     if (d.doc.text.size() > MAX_DOCUMENT) {
       d.too_large = true;
       break;
@@ -184,22 +196,31 @@ void apply_changes(const server& s, open_document& d, json& params) {
   }
   if (params.at("textDocument").contains("version"))
     d.doc.version = params["textDocument"]["version"].get<int64_t>();
+  return one_edit && !d.too_large;
 }
 
 void did_change(server& s, json& params, std::vector<std::string>& out) {
   open_document* d = find_document(s, params);
   if (!d) return;
-  // What is known of the old text goes before the text changes: a change
-  // that makes the text grow copies it, and the old walk beside both copies
-  // would be the peak of the session.
-  d->result = analysis{};
+  // The walk of the old text goes before the text changes: a change that
+  // makes the text grow copies it, and the old walk beside both copies
+  // would be the peak of the session. The rest is kept for an edit that
+  // only one list's statements need compiled again (analyze_edit).
+  d->result.walk = rcl::token_walk{};
+  d->result.has_walk = false;
+  text_edit edit;
+  bool one_edit = false;
   try {
-    apply_changes(s, *d, params);
+    one_edit = apply_changes(s, *d, params, edit);
   } catch (...) {
     // The changes before the refused one stay, and what is known of the
     // text must be of that text.
     if (!d->too_large || d->doc.text.size() > MAX_DOCUMENT) analyze_document(*d);
     throw;
+  }
+  if (one_edit && analyze_edit(d->result, d->doc.text, edit, MAX_SHOWN)) {
+    publish(s, *d, out);
+    return;
   }
   if (!d->too_large || d->doc.text.size() > MAX_DOCUMENT) analyze_document(*d);
   publish(s, *d, out);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "rcl/diagnostic.h"
 #include "rcl/settings.h"
@@ -85,5 +86,25 @@ struct compile_options {
 /// reported; its errno goes to options.read_error when that is given.
 compile_result compile(const compile_input& input, settings& s, diagnostic_sink& sink,
                        const compile_options& options = {});
+
+/// A run of statements of a text in memory: those that begin from start, a
+/// statement's keyword on line (every line feed counted), up to end, where
+/// the next statement or the text's end is.
+struct statement_run {
+  size_t start = 0;
+  size_t end = 0;
+  int64_t line = 1;
+};
+
+/// Compiles only the statements of runs (in the order of the text) of the
+/// text in memory of input into s, as compile would a text that held them
+/// alone where they stand: records and listener calls carry their places in
+/// the whole text, and lines as an editor counts them. Returns as compile
+/// does, after the first error with STOP_AT_FIRST_ERROR. runs_held says
+/// whether each run ended at its end: false when a token went on past it,
+/// and the result then says nothing of those statements.
+compile_result compile_runs(const compile_input& input, const std::vector<statement_run>& runs,
+                            settings& s, diagnostic_sink& sink, const compile_options& options,
+                            bool& runs_held);
 
 }  // namespace rcl

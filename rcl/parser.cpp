@@ -221,12 +221,13 @@ void report_unexpected(scanner& sc, const last_name& last) {
 }  // namespace
 
 // rcl_file -> {statement} END
-void parse(scanner& sc, settings& s, error_mode mode, statement_listener* listener) {
+void parse(scanner& sc, settings& s, error_mode mode, statement_listener* listener,
+           int64_t stop_at) {
   last_name last;
   last_name* keep = sc.sink->details ? &last : nullptr;
   parser p{sc, s, listener, keep, mode == REPORT_EVERY_ERROR, listener || keep};
   sc.error = 0;
-  while (sc.tok != TOK_END) {
+  while (sc.tok != TOK_END && sc.tok_start < stop_at) {
     // Only a colon, which no statement begins with, looks back at the name before it.
     if (sc.tok != TOK_COLON) last.length = -1;
     sc.consumed = 0;

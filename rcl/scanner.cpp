@@ -318,6 +318,20 @@ void start_scanner(scanner& sc, const char* text, diagnostic_sink& sink, const c
   sc.sink = &sink;
 }
 
+void seek(scanner& sc, int64_t offset, int64_t line) {
+  sc.inpptr = sc.input.start + offset;
+  sc.tok_line = sc.editor_line = sc.tok_editor_line = line;
+  // The line begins behind the last line feed before offset.
+  const unsigned char* p = sc.inpptr;
+  while (p > sc.input.start && p[-1] != '\n') p--;
+  sc.line_start = position(sc.input, p);
+  sc.tok_start = offset;
+  sc.tok_column = offset - sc.line_start + 1;
+  sc.consumed = 0;
+  sc.error = 0;
+  sc.lexical_failed = false;
+}
+
 bool start_scanner(scanner& sc, int fd, size_t piece, diagnostic_sink& sink, int64_t fail_at) {
   start_scanner(sc, "", sink);
   sc.inpptr = open_file(sc.input, fd, piece, fail_at);

@@ -59,6 +59,13 @@ void start_scanner(scanner& sc, const char* text, diagnostic_sink& sink,
 /// fail_at is a test's, as text_source::fail_at.
 bool start_scanner(scanner& sc, int fd, size_t piece, diagnostic_sink& sink, int64_t fail_at = -1);
 
+/// Moves sc, which reads a text in memory, to the byte at offset, the first
+/// of a token on line (every line feed counted, as editor_line counts): the
+/// next advance reads the token there. veltc's own count of lines goes on
+/// from line too (a line feed inside a literal string before offset is not
+/// known here).
+void seek(scanner& sc, int64_t offset, int64_t line);
+
 /// Reads the next token into sc: tok, tok_string, tok_length, tok_line,
 /// tok_editor_line, tok_column and tok_start. On a lexical error reports it
 /// to sc.sink, sets sc.error and leaves tok and consumed as they were.

@@ -16,35 +16,18 @@
 
 namespace {
 
-// Every field of every finding, one line each.
-std::string render(const lsp::analysis& a) {
-  std::string out = a.compiled ? "compiled\n" : "not compiled\n";
-  for (const lsp::finding& f : a.findings) {
-    out += (f.level == lsp::LEVEL_ERROR     ? "E "
-            : f.level == lsp::LEVEL_WARNING ? "W "
-                                            : "I ") +
-           f.code + " [" + std::to_string(f.start) + "," + std::to_string(f.end) + ") " + f.message;
-    if (f.has_fix)
-      out += " | " + f.fix_title + " [" + std::to_string(f.fix_start) + "," +
-             std::to_string(f.fix_end) + ") " + f.fix_text + " @[" + std::to_string(f.offer_start) +
-             "," + std::to_string(f.offer_end) + "]";
-    out += "\n";
-  }
-  return out;
-}
-
 // The findings from the compile against those on the walk; the walk is not
 // made for them, whether a list was given a name it held (repeats) or not.
 void expect_as_on_the_walk(const std::string& text, bool repeats) {
   SCOPED_TRACE(text);
   lsp::analysis fast = lsp::analyze(text);
   lsp::analysis reference = lsp_test::analyze_on_walk(text);
-  EXPECT_EQ(render(fast), render(reference));
+  EXPECT_EQ(lsp_test::render(fast), lsp_test::render(reference));
   EXPECT_FALSE(fast.has_walk);
   EXPECT_EQ(fast.error_at, reference.error_at);
   // A name given twice is found where the list held a name it was given.
   if (!repeats) {
-    EXPECT_EQ(render(fast).find("W duplicate-name"), std::string::npos);
+    EXPECT_EQ(lsp_test::render(fast).find("W duplicate-name"), std::string::npos);
   }
 }
 
@@ -117,9 +100,9 @@ TEST(Analysis, LintsQuoteTheLinesAnEditorShows) {
        "W discarded-names [7,12) These names are thrown away by \"none\" in line 3.\n"},
       {"debug: \"a\nb\" x\ndebug: x\ndebug: all\n",
        "compiled\n"
+       "W discarded-names [7,14) These names are thrown away by \"all\" in line 4.\n"
        "W duplicate-name [22,23) \"x\" is given to the debug list already, in line 2. | Remove "
        "the repeated name [15,23)  @[22,23]\n"
-       "W discarded-names [7,14) These names are thrown away by \"all\" in line 4.\n"
        "W discarded-names [22,23) These names are thrown away by \"all\" in line 4.\n"},
       // The value the walk finds behind an error.
       {"debug: a\ndebug \"b\nc\" $ none\n",
@@ -137,8 +120,8 @@ TEST(Analysis, LintsQuoteTheLinesAnEditorShows) {
   };
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE(text);
-    EXPECT_EQ(render(lsp::analyze(text)), expected);
-    EXPECT_EQ(render(lsp_test::analyze_on_walk(text)), expected);
+    EXPECT_EQ(lsp_test::render(lsp::analyze(text)), expected);
+    EXPECT_EQ(lsp_test::render(lsp_test::analyze_on_walk(text)), expected);
   }
 }
 
@@ -150,7 +133,8 @@ TEST(Analysis, LintsFromTheCompileAreThoseOnTheWalkOverTheCorpus) {
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const std::string text = testsupport::read_file(dir + "/" + name);
-    EXPECT_EQ(render(lsp::analyze(text)), render(lsp_test::analyze_on_walk(text)));
+    EXPECT_EQ(lsp_test::render(lsp::analyze(text)),
+              lsp_test::render(lsp_test::analyze_on_walk(text)));
     texts++;
   }
   EXPECT_GT(texts, 10);
@@ -163,9 +147,9 @@ TEST(Analysis, LintsFromTheCompileAreThoseOnTheWalkOnRandomStatements) {
   int with_duplicates = 0;
   for (int round = 0; round < 3000; round++) {
     const std::string text = lsp_test::random_list_text(random);
-    const std::string fast = render(lsp::analyze(text));
+    const std::string fast = lsp_test::render(lsp::analyze(text));
     if (fast.find("duplicate-name") != std::string::npos) with_duplicates++;
-    ASSERT_EQ(fast, render(lsp_test::analyze_on_walk(text))) << text;
+    ASSERT_EQ(fast, lsp_test::render(lsp_test::analyze_on_walk(text))) << text;
   }
   // Texts with and without a name given twice came often.
   EXPECT_GT(with_duplicates, 300);

@@ -285,6 +285,9 @@ void lint(analysis& a) {
   }
   for (list_state& state : lists) set_again(a, state, nullptr, lints);
   if (waits) lints.push_back(std::move(wait));
+  // In the order of the text, those at one place in the order made.
+  std::stable_sort(lints.begin(), lints.end(),
+                   [](const finding& x, const finding& y) { return x.start < y.start; });
   for (finding& f : lints) a.findings.push_back(std::move(f));
 }
 
@@ -300,6 +303,22 @@ analysis analyze_on_walk(const std::string& text) {
   collect_findings(sink.records, a);
   lint(a);
   return a;
+}
+
+std::string render(const analysis& a) {
+  std::string out = a.compiled ? "compiled\n" : "not compiled\n";
+  for (const finding& f : a.findings) {
+    out += (f.level == LEVEL_ERROR     ? "E "
+            : f.level == LEVEL_WARNING ? "W "
+                                       : "I ") +
+           f.code + " [" + std::to_string(f.start) + "," + std::to_string(f.end) + ") " + f.message;
+    if (f.has_fix)
+      out += " | " + f.fix_title + " [" + std::to_string(f.fix_start) + "," +
+             std::to_string(f.fix_end) + ") " + f.fix_text + " @[" + std::to_string(f.offer_start) +
+             "," + std::to_string(f.offer_end) + "]";
+    out += "\n";
+  }
+  return out;
 }
 
 }  // namespace lsp_test
