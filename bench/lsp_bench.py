@@ -13,9 +13,14 @@ comes whether or not the change publishes anything), beside the median time of `
 --rcl=FILE` started as a fresh process, and the median of the rounds' ratios
 with its quartiles (the rounds interleave the programs); and the server's
 peak memory over the whole session (didOpen included, from /proc/PID/status
-VmHWM) beside the text's size. For the 10 MB file, a row more: the median
-time of a hover on a name in the last list statement, and the memory the
-server holds once the text is open (VmRSS after didOpen's diagnostics).
+VmHWM) beside the text's size. For the 10 MB file, rows more: a character
+typed inside a name of the first, the middle and the last statement that
+hold names (the blank of the other rows is typed before the first
+statement's value, where the whole text is compiled), their median, and
+the memory the server holds between those changes (VmRSS after the
+last); the median time of a hover on a name in the last list statement,
+and the memory the server holds once the text is open (VmRSS after
+didOpen's diagnostics).
 With --before, an earlier server runs on the
 same texts in the same rounds, and its time, ratio and peak are printed
 beside.
@@ -84,16 +89,18 @@ class Session:
         self.p.stdin.write(frame(message))
         self.p.stdin.flush()
 
-    def change(self):
-        """Seconds from a didChange to the answer of the request after it: a
-        blank typed at the start of the first line, or taken back again. The
-        request is one the server does not know, answered at once with an
-        error, so that it costs nothing of its own."""
+    def change(self, line=0, character=0, typed_text=" "):
+        """Seconds from a didChange to the answer of the request after it:
+        typed_text typed at line and character (a blank at the start of the
+        first line unless told), or taken back again. The request is one the
+        server does not know, answered at once with an error, so that it
+        costs nothing of its own."""
         self.version += 1
         typed = self.version % 2 == 0
-        change = {"range": {"start": {"line": 0, "character": 0},
-                            "end": {"line": 0, "character": 0 if typed else 1}},
-                  "text": " " if typed else ""}
+        change = {"range": {"start": {"line": line, "character": character},
+                            "end": {"line": line, "character": character + (
+                                0 if typed else len(typed_text))}},
+                  "text": typed_text if typed else ""}
         start = time.perf_counter()
         self.send({"jsonrpc": "2.0", "method": "textDocument/didChange",
                    "params": {"textDocument": {"uri": self.uri, "version": self.version},
@@ -148,14 +155,17 @@ def quartiles(values):
     return q[0], statistics.median(values), q[2]
 
 
-def measure(args, path, text):
+def measure(args, path, text, places=((0, 0, " "),)):
     """The rounds of one file, interleaved: in each round the server's
     change, the earlier server's and a fresh veltc, in an order that turns
-    from round to round, so that the machine's drift falls on all alike."""
+    from round to round, so that the machine's drift falls on all alike.
+    With more than one place, a round changes each in turn, and each has
+    its times. Gives the times, veltc's, the servers' peaks and the memory
+    each holds after the last change."""
     servers = [Session(args.server, text)]
     if args.before:
         servers.append(Session(args.before, text))
-    times = [[] for _ in servers]
+    times = [[[] for _ in servers] for _ in places]
     veltc_times = []
     for i in range(args.rounds):
         slots = list(range(len(servers) + 1))
@@ -163,10 +173,38 @@ def measure(args, path, text):
         for slot in slots[turn:] + slots[:turn]:
             if slot == len(servers):
                 veltc_times.append(veltc_run(args.veltc, path))
-            else:
-                times[slot].append(servers[slot].change())
+                continue
+            for k, place in enumerate(places):
+                # Typed and taken back: the text is the same between rounds.
+                for _ in range(2):
+                    times[k][slot].append(servers[slot].change(*place))
+    held = [s.held_kb() for s in servers]
     peaks = [s.close() for s in servers]
-    return times, veltc_times, peaks
+    return times, veltc_times, peaks, held
+
+
+def name_places(text):
+    """A character typed inside the first name of the first, the middle and
+    the last statement that hold names, each with its label: the line and
+    character of the name's second character, as a name's line (a list
+    statement's continuation) shows them."""
+    lines = text.split("\n")
+    starts = [i for i, l in enumerate(lines) if l[:1].isalpha()]
+    holding = [i for i in starts if i + 1 < len(lines) and lines[i + 1].startswith("  ")]
+    chosen = (("first", holding[0]), ("middle", holding[len(holding) // 2]),
+              ("last", holding[-1]))
+    return [(label, (i + 1, len(lines[i + 1]) - len(lines[i + 1].lstrip()) + 1, "x"))
+            for label, i in chosen]
+
+
+def ratio_text(server_times, veltc_times):
+    """The median of the paired ratios and its quartiles."""
+    # Two changes a round (typed, taken back) beside one veltc.
+    paired = [statistics.median(server_times[2 * i:2 * i + 2]) for i in range(len(veltc_times))] \
+        if len(server_times) == 2 * len(veltc_times) else server_times
+    ratios = [a / b for a, b in zip(paired, veltc_times)]
+    q1, median, q3 = quartiles(ratios)
+    return median, " %5.2f [%5.2f %5.2f]  " % (median, q1, q3)
 
 
 def last_name(text):
@@ -236,19 +274,39 @@ def main():
     for label, path in files:
         with open(path, encoding="utf-8", errors="replace") as f:
             text = f.read()
-        times, veltc_times, peaks = measure(args, path, text)
+        (times,), veltc_times, peaks, _ = measure(args, path, text)
         veltc_s = statistics.median(veltc_times)
         line = "%-8s %10d %10.3f %10.3f" % (label, len(text), statistics.median(times[0]) * 1e3,
                                            veltc_s * 1e3)
         for k, (server_times, peak_kb) in enumerate(zip(times, peaks)):
             if k > 0:
                 line += " %10.3f" % (statistics.median(server_times) * 1e3)
-            ratios = [a / b for a, b in zip(server_times, veltc_times)]
-            q1, median, q3 = quartiles(ratios)
-            line += " %5.2f [%5.2f %5.2f]  " % (median, q1, q3)
+            line += ratio_text(server_times, veltc_times)[1]
             line += " %10.1f" % (peak_kb * 1024 / max(1, len(text)))
         print(line, flush=True)
         if label == "10 MB":
+            places = name_places(text)
+            place_times, veltc_times, peaks, held = measure(args, path, text,
+                                                            [p for _, p in places])
+            veltc_s = statistics.median(veltc_times)
+            medians = [[] for _ in peaks]
+            for (place, _), times in zip(places, place_times):
+                line = "%-8s %10d %10.3f %10.3f" % (
+                    "10 " + place, len(text), statistics.median(times[0]) * 1e3, veltc_s * 1e3)
+                for k, (server_times, peak_kb) in enumerate(zip(times, peaks)):
+                    if k > 0:
+                        line += " %10.3f" % (statistics.median(server_times) * 1e3)
+                    median, shown = ratio_text(server_times, veltc_times)
+                    medians[k].append(median)
+                    line += shown + " %10.1f" % (peak_kb * 1024 / max(1, len(text)))
+                print(line, flush=True)
+            line = "%-8s %10s %10s %10s %5.2f %-14s %10.1f" % (
+                "3 places", "", "", "", statistics.median(medians[0]), " (median)",
+                held[0] / 1024)
+            if args.before:
+                line += " %10s %5.2f %-14s %10.1f" % ("", statistics.median(medians[1]),
+                                                       " (median)", held[1] / 1024)
+            print(line + "  (held between changes: MB VmRSS)", flush=True)
             hover_times, held = measure_hover(args, text)
             line = "%-8s %10d %10.3f %10s %-20s %10.1f" % (
                 "hover", len(text), statistics.median(hover_times[0]) * 1e3, "",
