@@ -32,7 +32,7 @@ run_target() {
   fi
 }
 
-targets=(rcl_fuzzer rcb_fuzzer rclfmt_fuzzer lsp_fuzzer)
+targets=(rcl_fuzzer rcb_fuzzer rclfmt_fuzzer lsp_fuzzer edit_fuzzer)
 
 # The number of files in directory $1.
 entries() { find "$1" -mindepth 1 -maxdepth 1 | wc -l; }

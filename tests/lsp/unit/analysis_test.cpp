@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "random_texts.h"
+#include "render_analysis.h"
 #include "run_program.h"
 #include "walk_lints.h"
 

@@ -13,30 +13,11 @@
 #include "lsp/document.h"
 #include "random_texts.h"
 #include "rcl/token_walk.h"
+#include "render_analysis.h"
 #include "run_program.h"
 #include "server_messages.h"
-#include "walk_lints.h"
 
 namespace {
-
-// The findings, then what the analysis keeps for hover and for the next edit.
-std::string render_kept(const lsp::analysis& a) {
-  std::string out = lsp_test::render(a);
-  out += "diagnostics " + std::to_string(a.compiler_findings) + ", end " +
-         std::to_string(a.text_end) + ", error " + std::to_string(a.error_at) + ", left out " +
-         std::to_string(a.lints_left_out) + "\n";
-  for (const rcl::kept_list& k : a.decisions.lists) {
-    out += "list set at " + std::to_string(k.set_at) + " by " + k.set_by + (k.all ? " all" : "");
-    for (const rcl::kept_list::giver& g : k.givers)
-      out += " " + std::to_string(g.at) + ":" + std::to_string(g.first) + "-" +
-             std::to_string(g.end) + g.keyword;
-    out += "\n";
-  }
-  for (const lsp::kept_statement& st : a.statements)
-    out += std::to_string(st.start) + "/" + std::to_string(st.value) + "/" +
-           std::to_string(st.line) + "/" + std::to_string(st.list) + " ";
-  return out + "\n";
-}
 
 // Replaces [start, start + removed) of doc's text with inserted, as a
 // didChange does, and gives the edit.
@@ -99,7 +80,7 @@ TEST(EditAnalysis, AnEditInsideOneListsValueCompilesThatListAlone) {
     const lsp::text_edit e = edit(doc, c.start, c.removed, c.inserted);
     EXPECT_EQ(lsp::analyze_edit(a, doc.text, e), c.kept);
     if (c.kept) {
-      EXPECT_EQ(render_kept(a), render_kept(lsp::analyze(doc.text)));
+      EXPECT_EQ(lsp_test::render_kept(a), lsp_test::render_kept(lsp::analyze(doc.text)));
     }
   }
 }
@@ -147,7 +128,8 @@ void edit_at_random(const std::string& text, std::mt19937& random, size_t most, 
       continue;
     }
     kept++;
-    ASSERT_EQ(render_kept(a), render_kept(lsp::analyze(doc.text, most))) << doc.text;
+    ASSERT_EQ(lsp_test::render_kept(a), lsp_test::render_kept(lsp::analyze(doc.text, most)))
+        << doc.text;
   }
 }
 

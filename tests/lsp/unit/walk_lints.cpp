@@ -305,20 +305,4 @@ analysis analyze_on_walk(const std::string& text) {
   return a;
 }
 
-std::string render(const analysis& a) {
-  std::string out = a.compiled ? "compiled\n" : "not compiled\n";
-  for (const finding& f : a.findings) {
-    out += (f.level == LEVEL_ERROR     ? "E "
-            : f.level == LEVEL_WARNING ? "W "
-                                       : "I ") +
-           f.code + " [" + std::to_string(f.start) + "," + std::to_string(f.end) + ") " + f.message;
-    if (f.has_fix)
-      out += " | " + f.fix_title + " [" + std::to_string(f.fix_start) + "," +
-             std::to_string(f.fix_end) + ") " + f.fix_text + " @[" + std::to_string(f.offer_start) +
-             "," + std::to_string(f.offer_end) + "]";
-    out += "\n";
-  }
-  return out;
-}
-
 }  // namespace lsp_test

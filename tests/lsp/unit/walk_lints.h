@@ -12,7 +12,4 @@ namespace lsp_test {
 /// first error. The walk is made (has_walk).
 lsp::analysis analyze_on_walk(const std::string& text);
 
-/// Every field of every finding of a, one line each, after whether it compiled.
-std::string render(const lsp::analysis& a);
-
 }  // namespace lsp_test
