@@ -70,14 +70,6 @@ class compile_watch : public rcl::diagnostic_sink {
     for (size_t i = 0; i < findings.size(); i++)
       if (reported_in[i] != SIZE_MAX) findings[i].list = statements.kept[reported_in[i]].list;
   }
-
-  // The lints in the order of the text.
-  std::vector<finding> sorted_lints() {
-    std::vector<finding> made = lints.finish();
-    std::stable_sort(made.begin(), made.end(),
-                     [](const finding& x, const finding& y) { return x.start < y.start; });
-    return made;
-  }
 };
 
 // Tells each of several listeners of one compile what it reads.
@@ -120,14 +112,24 @@ int group_of(int list) {
 
 int group_of(const finding& f) { return f.list < 0 ? -1 : group_of(f.list); }
 
-// The findings of a and b, each in the order of the text, in that order.
-std::vector<finding> merged(std::vector<finding> a, std::vector<finding> b) {
+// The diagnostics in the order of the text.
+bool diagnostic_before(const finding& x, const finding& y) { return x.start < y.start; }
+
+// The lints in the order the engine makes them: at a statement, those of
+// its lists; at the end, those of each list in turn.
+bool lint_before(const finding& x, const finding& y) {
+  if (x.made_at != y.made_at) return x.made_at < y.made_at;
+  return x.made_at == SIZE_MAX && x.list < y.list;
+}
+
+// The findings of a and b, each in the order before says, in that order.
+std::vector<finding> merged(std::vector<finding> a, std::vector<finding> b,
+                            bool (*before)(const finding&, const finding&)) {
   std::vector<finding> both;
   both.reserve(a.size() + b.size());
   std::merge(std::make_move_iterator(a.begin()), std::make_move_iterator(a.end()),
              std::make_move_iterator(b.begin()), std::make_move_iterator(b.end()),
-             std::back_inserter(both),
-             [](const finding& x, const finding& y) { return x.start < y.start; });
+             std::back_inserter(both), before);
   return both;
 }
 
@@ -154,7 +156,7 @@ analysis analyze(const std::string& text, size_t most_lints) {
   watch.name_lists();
   a.findings = std::move(watch.findings);
   a.compiler_findings = a.findings.size();
-  for (finding& f : watch.sorted_lints()) a.findings.push_back(std::move(f));
+  for (finding& f : watch.lints.finish()) a.findings.push_back(std::move(f));
   a.error_at = watch.error_at;
   a.lints_left_out = watch.lints.left_out();
   a.first_left_out_start = watch.lints.first_left_out_start();
@@ -224,7 +226,7 @@ bool analyze_edit(analysis& a, const std::string& text, const text_edit& edit, s
       return false;
   watch.name_lists();
   // Most are made as the lists are set again, the rest at the end.
-  std::vector<finding> lints = watch.sorted_lints();
+  std::vector<finding> lints = watch.lints.finish();
   if (watch.lints.left_out() > 0) return false;
 
   // The other lists' findings stay, moved.
@@ -235,12 +237,13 @@ bool analyze_edit(analysis& a, const std::string& text, const text_edit& edit, s
     for (size_t* offset :
          {&f.start, &f.end, &f.fix_start, &f.fix_end, &f.offer_start, &f.offer_end})
       *offset = moved(*offset);
+    if (f.made_at != SIZE_MAX) f.made_at = moved(f.made_at);
     (i < a.compiler_findings ? kept_diagnostics : kept_lints).push_back(std::move(f));
   }
   if (kept_lints.size() + lints.size() > most_lints) return false;
-  a.findings = merged(std::move(kept_diagnostics), std::move(watch.findings));
+  a.findings = merged(std::move(kept_diagnostics), std::move(watch.findings), diagnostic_before);
   a.compiler_findings = a.findings.size();
-  for (finding& f : merged(std::move(kept_lints), std::move(lints)))
+  for (finding& f : merged(std::move(kept_lints), std::move(lints), lint_before))
     a.findings.push_back(std::move(f));
 
   for (int list = 0; list < RCB_LIST_COUNT; list++) {

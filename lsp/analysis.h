@@ -26,7 +26,8 @@ struct kept_statement {
 struct analysis {
   bool compiled = false;  // no error: veltc would write the RCB file
   // The diagnostics in the order of the text, then the lints in the order
-  // of the text; the first compiler_findings are the diagnostics.
+  // the lint engine made them; the first compiler_findings are the
+  // diagnostics.
   std::vector<finding> findings;
   size_t compiler_findings = 0;
   // The tokens and statements as written, once has_walk says so: the

@@ -24,6 +24,10 @@ struct finding {
   // The list (an rcb_list) of the statement it is about, or of the names a
   // lint is about; -1: none (a number's or a switch's statement).
   int list = -1;
+  // A lint's: the statement (its first byte) at which the lint engine made
+  // it, SIZE_MAX at the end of the text, where it makes those of each list in
+  // turn. The lints come in the order made.
+  size_t made_at = 0;
   // A quick fix, when there is one: replace [fix_start, fix_end) with fix_text.
   bool has_fix = false;
   std::string fix_title;

@@ -24,13 +24,24 @@ void lint_engine::start_afresh() {
       wait_ = lints_wait(error_at_, error_end_);
     }
     if (lists_[list].repeats) report_repeats(list);
-    lists_[list] = list_state{};
+    begin_list(list);
   }
   error_at_ = SIZE_MAX;
 }
 
+// The list holds nothing since here. The compiler's may hold names still,
+// behind an error, or stand for all.
+void lint_engine::begin_list(int list) {
+  lists_[list] = list_state{};
+  lists_[list].counts_hold = !compiled_[list].names && !compiled_[list].all;
+}
+
 void lint_engine::list_set(int list, int32_t value, const rcl::token_place& keyword,
                            const rcl::token_place& value_at) {
+  // The compiler sets its list as told, whatever the lints make of it.
+  const int taking = rcl::also_taking(list);
+  compiled_[list] = compiled_list{false, value == rcl::TOK_ALL};
+  if (taking >= 0 && value == rcl::TOK_ALL) compiled_[taking] = compiled_list{false, true};
   if (keyword.start >= error_at_) return;
   int64_t line = value_at.line;
   // A statement without a value after an error in it: the text as written
@@ -68,10 +79,18 @@ void lint_engine::list_set(int list, int32_t value, const rcl::token_place& keyw
 
 void lint_engine::names_entered(int list, const rcl::token_place& keyword,
                                 const rcl::names_seen& names) {
+  if (names.new_names > 0) compiled_[list].names = true;
+  const int also = rcl::also_taking(list);
+  if (also >= 0 && names.given > 0 && !compiled_[also].all) {
+    // In the compiler's list beside its own statements' names: a name of
+    // its own statements may be no lint and yet not new to it.
+    compiled_[also].names = true;
+    lists_[also].counts_hold = false;
+  }
   list_state& state = lists_[list];
   if (keyword.start >= error_at_ || state.all) return;
-  state.with_names.push_back(
-      names_place{names.first.start, names.end, names.first.line, statement_, names.given});
+  state.with_names.push_back(names_place{names.first.start, names.end, names.first.line, statement_,
+                                         names.given, names.new_names});
   if (names.new_names != names.given) state.repeats = true;
 }
 
@@ -89,9 +108,24 @@ void lint_engine::set_again(int list, int32_t value, int64_t line) {
       if (keep(p.start, p.end)) {
         lints_.push_back(warning("discarded-names", message, p.start, p.end));
         lints_.back().list = list;
+        lints_.back().made_at = statement_;
       }
   }
-  state = list_state{};
+  begin_list(list);
+}
+
+// Once no more lints are made and the first left out is placed, a list's
+// repeats from its statements past those walked (which found found) are
+// only counted: where the compiler's counts hold, without a walk. A change
+// of 1 MB whose names repeat half the time takes 0.57 of the time (4.3 ms
+// against 7.7); bench/FIGURES.md#repeats-counted-past-the-bound.
+bool lint_engine::counted_at_once(const list_state& state, size_t found) {
+  if (!state.counts_hold || lints_.size() < most_ || left_out_ == 0) return false;
+  size_t repeated = 0;
+  for (const names_place& p : state.with_names)
+    repeated += static_cast<size_t>(p.given - p.new_names);
+  left_out_ += repeated - found;
+  return true;
 }
 
 // The names the list's own statements gave twice since it was last set,
@@ -99,7 +133,9 @@ void lint_engine::set_again(int list, int32_t value, int64_t line) {
 // here: its statements' names are cut again from the text.
 void lint_engine::report_repeats(int list) {
   const std::string& text = places_.text();
-  const std::vector<names_place>& with_names = lists_[list].with_names;
+  const list_state& state = lists_[list];
+  if (counted_at_once(state, 0)) return;
+  const std::vector<names_place>& with_names = state.with_names;
   // Each name's first line, in a table of open addressing: a name's text
   // stays in its statement's walk, kept until the end.
   struct seen_name {
@@ -115,7 +151,9 @@ void lint_engine::report_repeats(int list) {
   std::vector<rcl::token_walk> walks;
   walks.reserve(with_names.size());
   const std::hash<std::string_view> hash_of;
+  size_t found = 0;  // the repeats so far
   for (const names_place& p : with_names) {
+    if (counted_at_once(state, found)) return;
     // From the first name, its names and the blanks between them.
     const rcl::token_walk& w = walks.emplace_back(rcl::walk_tokens(text, p.start, p.given));
     size_t count = w.tokens.size();  // the names, without the end's token
@@ -131,12 +169,14 @@ void lint_engine::report_repeats(int list) {
         seen[at] = seen_name{hash, &t.text, p.line + t.line - 1};
         continue;
       }
+      found++;
       if (!keep(t.start, t.end)) continue;
       finding f = warning("duplicate-name",
                           "\"" + t.text + "\" is given to the " + rcl::LISTS[list].keyword +
                               " list already, in line " + std::to_string(seen[at].line) + ".",
                           t.start, t.end);
       f.list = list;
+      f.made_at = statement_;
       // The name after it, also one the list did not take behind an error.
       size_t after = 0;
       if (i + 1 < count) {
@@ -195,6 +235,8 @@ void add_removal(finding& f, size_t keyword, size_t index, size_t count, size_t 
 }
 
 std::vector<finding> lint_engine::finish() {
+  // The lints made from here on are made at the end.
+  statement_ = SIZE_MAX;
   if (error_at_ != SIZE_MAX) start_afresh();
   for (int list = 0; list < RCB_LIST_COUNT; list++) set_again(list, rcl::TOK_END, 0);
   if (waits_) lints_.push_back(std::move(wait_));

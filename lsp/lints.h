@@ -65,9 +65,10 @@ class lint_engine : public rcl::statement_listener {
   struct names_place {
     size_t start = 0;
     size_t end = 0;
-    int64_t line = 0;    // the first name's
-    size_t keyword = 0;  // where its keyword begins
-    int32_t given = 0;   // how many
+    int64_t line = 0;       // the first name's
+    size_t keyword = 0;     // where its keyword begins
+    int32_t given = 0;      // how many
+    int32_t new_names = 0;  // of them, those the compiler's list did not hold
   };
 
   // One list since it was last set.
@@ -75,12 +76,25 @@ class lint_engine : public rcl::statement_listener {
     std::vector<names_place> with_names;  // its own statements that gave it names
     bool all = false;                     // it stands for every name: names add nothing
     bool repeats = false;                 // a statement gave it a name it held
+    // The compiler's list held nothing of its own when this one was last
+    // set, and takes no names but its statements': each statement's names
+    // repeated here are its given - new_names (counted_at_once).
+    bool counts_hold = true;
+  };
+
+  // What the compiler's own list holds, as the statements tell it: it is
+  // emptied only where a statement sets it, not behind an error.
+  struct compiled_list {
+    bool names = false;  // some
+    bool all = false;    // it stands for every name
   };
 
   void set_again(int list, int32_t value, int64_t line);
   void start_afresh();
   bool keep(size_t start, size_t end);
   void report_repeats(int list);
+  bool counted_at_once(const list_state& state, size_t found);
+  void begin_list(int list);
 
   const token_places& places_;
   size_t error_at_ = SIZE_MAX;  // the error in the statement being read
@@ -93,6 +107,7 @@ class lint_engine : public rcl::statement_listener {
   size_t first_left_out_end_ = 0;
   size_t statement_ = 0;
   list_state lists_[RCB_LIST_COUNT];
+  compiled_list compiled_[RCB_LIST_COUNT];
   std::vector<finding> lints_;
 };
 

@@ -13,8 +13,9 @@ namespace rcl {
 namespace {
 
 // The name a list statement gave last, kept only when the sink asks for
-// details (a copy of every name costs time): a colon right behind it shows
-// that it may have been meant as a statement keyword.
+// details (a copy of a name costs time; in one loop, only the last of its
+// names is copied): a colon right behind it shows that it may have been
+// meant as a statement keyword.
 struct last_name {
   char text[RCB_MAX_NAME + 1] = {};
   int32_t length = -1;  // -1: no name, or a literal string (never a misspelt keyword)
@@ -83,6 +84,22 @@ void give_name(parser& p, int index, const token_place& keyword, names_seen& see
                            sc.tok_quoted != 0, keyword, at);
 }
 
+// The names take_names read behind the list statement's first, as
+// give_name would have kept and counted them one by one.
+void took_names(parser& p, int index, const names_taken& taken, names_seen& seen) {
+  if (taken.count == 0) return;
+  seen.given += taken.count;
+  seen.end = static_cast<size_t>(taken.start + taken.length);
+  if (p.last) {
+    std::memcpy(p.last->text, taken.text, static_cast<size_t>(taken.length));
+    p.last->text[taken.length] = '\0';
+    p.last->length = taken.length;
+    p.last->at =
+        token_place{static_cast<size_t>(taken.start), seen.end, taken.editor_line, taken.column};
+    p.last->list = LISTS[index].keyword;
+  }
+}
+
 void set_list(name_list& list, int32_t all) {
   list.all = all;
   clear_names(list);
@@ -114,17 +131,24 @@ void parse_list(parser& p, int index) {
       names_seen seen;
       name_batch names;
       start_batch(names, list, also_list);
-      // With no one to tell of each name (no listener, no last name kept for
-      // the editors' notes), the names behind the first are read in one loop
-      // (take_names); a literal string among them is offered here, and the
-      // loop goes on behind it.
-      const bool in_one_loop = !p.tell_names && names_in_one_loop(sc);
+      // With no one to tell of each name, the names behind the first are
+      // read in one loop (take_names), which says how many and which came
+      // last; a literal string among them is offered here, and the loop
+      // goes on behind it. So with a listener that needs no call a name
+      // (the server's) and with the last name kept (the editors' notes):
+      // a change of 1 MB in the server 0.90-0.96 of the time, veltc
+      // --diagnostics=gnu on 1M names 0.89 (mixes) and 0.74 (plain);
+      // bench/FIGURES.md#repeats-counted-past-the-bound.
+      const bool in_one_loop = !(p.listener && p.listener->hears_names) && names_in_one_loop(sc);
       while (sc.tok == TOK_NAME && !sc.error) {
         if (p.tell_names) give_name(p, index, at, seen);
         if (!offer(names, sc.tok_string, sc.tok_length)) {
           stop(p);
         } else if (in_one_loop) {
-          if (!take_names(sc, names)) stop(p);
+          names_taken taken;
+          const bool offered = take_names(sc, names, p.tell_names ? &taken : nullptr);
+          if (p.tell_names) took_names(p, index, taken, seen);
+          if (!offered) stop(p);
         } else {
           next(sc);
         }

@@ -345,10 +345,25 @@ void step_over_error(scanner& sc) {
   step_over_failure(sc);
 }
 
-bool take_names(scanner& sc, name_batch& batch) {
+namespace {
+
+// take_names, with the last name's place kept where placed says so: in a
+// few registers a name, made a token's place once, when the loop ends.
+// Kept always, a run of veltc without a listener or details takes 1.01 of
+// the time on 1M names of the mixes.
+template <bool placed>
+bool take_names_placed(scanner& sc, name_batch& batch, names_taken* taken) {
 #ifdef VELTC_WIDE_SCAN
   // The token read last, a name, was offered: p stands behind it.
   const unsigned char* p = sc.inpptr;
+  names_taken last;
+  int64_t line_start = 0;  // of the last name's line
+  const auto tell = [&] {
+    if constexpr (placed) {
+      last.column = last.start - line_start + 1;
+      *taken = last;
+    }
+  };
   for (;;) {
     p = past_blanks(sc, p);
     if (CLASSES.of[*p] != C_LETTER) break;
@@ -358,9 +373,18 @@ bool take_names(scanner& sc, name_batch& batch) {
     const int n = take16(p, text, RCB_MAX_NAME, keep_identifier, fold_identifier);
     // Too long, or a keyword: advance reads it again, as the token that ends the names.
     if (n > RCB_MAX_NAME || keyword_token(text, static_cast<size_t>(n)) != TOK_NAME) break;
+    if constexpr (placed) {
+      last.count++;
+      last.text = text;
+      last.length = n;
+      last.start = position(sc.input, p);
+      last.editor_line = sc.editor_line;
+      line_start = sc.line_start;
+    }
     // Behind the name, as advance leaves it: the lists ask how far the text is read.
     sc.inpptr = p + n;
     if (!offer_in_row(batch, text, static_cast<size_t>(n))) {
+      tell();
       // The current token is the name the lists could not take, as advance leaves it.
       sc.inpptr = p;
       advance(sc);
@@ -368,10 +392,21 @@ bool take_names(scanner& sc, name_batch& batch) {
     }
     p += n;
   }
+  tell();
   sc.inpptr = p;
+#else
+  (void)batch;
+  (void)taken;
 #endif
   advance(sc);
   return true;
+}
+
+}  // namespace
+
+bool take_names(scanner& sc, name_batch& batch, names_taken* taken) {
+  return taken ? take_names_placed<true>(sc, batch, taken)
+               : take_names_placed<false>(sc, batch, nullptr);
 }
 
 // The first byte of a token decides its kind; blanks (control bytes, space,

@@ -76,16 +76,29 @@ void advance(scanner& sc);
 /// keeps the room.
 inline bool names_in_one_loop(const scanner& sc) { return sc.input.limit != nullptr; }
 
+/// The names one take_names offered: how many, and the last of them as a
+/// token: its text (folded to lower case) in the batch's row, valid until
+/// the batch is offered a name again, and where it stands.
+struct names_taken {
+  int32_t count = 0;
+  const char* text = nullptr;  // not NUL-terminated
+  int32_t length = 0;
+  int64_t start = 0;        // the position of its first byte
+  int64_t editor_line = 1;  // its line and column, as tok_editor_line and tok_column
+  int64_t column = 1;
+};
+
 /// The current token is a name that has been offered to batch: reads the
 /// tokens behind it as advance would, offering each identifier that is no
 /// keyword to batch in one loop, with no call per name, up to the first other
 /// token (a keyword, a literal string, a number, an error, the end), which it
-/// leaves current as advance does. Returns false when a list could not take
-/// a name (see offer); that name is then the current token. Where
+/// leaves current as advance does; taken, unless null, says which names it
+/// offered. Returns false when a list could not take a name (see offer);
+/// that name, counted in taken as the last, is then the current token. Where
 /// names_in_one_loop(sc) is false, it is one advance. Against a token at a
 /// time, 0.81 of the time on 1M plain names and 0.89-0.92 on the mixes;
 /// bench/FIGURES.md#names-in-one-loop.
-bool take_names(scanner& sc, name_batch& batch);
+bool take_names(scanner& sc, name_batch& batch, names_taken* taken);
 
 /// After advance reported a lexical error (sc.lexical_failed): moves the read
 /// position over what is left of the refused token (the rest of an over-long

@@ -66,8 +66,8 @@ TEST(LanguageServerLints, LintsGoOnBehindAnErrorAndSayWhatWaits) {
   const std::vector<json> r =
       session("postcondtion : a\ntrace : x y x\ndebug : b\ndebug : none\n", {});
   ASSERT_EQ(r.size(), 1u);
-  EXPECT_EQ(codes(r[0]), (std::vector<std::string>{"0:0 unexpected-token", "1:12 duplicate-name",
-                                                   "2:8 discarded-names"}));
+  EXPECT_EQ(codes(r[0]), (std::vector<std::string>{"0:0 unexpected-token", "2:8 discarded-names",
+                                                   "1:12 duplicate-name"}));
   // Names before the error: a statement behind it may throw them away, once
   // the error is fixed; one information says the lints wait.
   const std::vector<json> w =

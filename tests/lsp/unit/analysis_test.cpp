@@ -101,9 +101,9 @@ TEST(Analysis, LintsQuoteTheLinesAnEditorShows) {
        "W discarded-names [7,12) These names are thrown away by \"none\" in line 3.\n"},
       {"debug: \"a\nb\" x\ndebug: x\ndebug: all\n",
        "compiled\n"
-       "W discarded-names [7,14) These names are thrown away by \"all\" in line 4.\n"
        "W duplicate-name [22,23) \"x\" is given to the debug list already, in line 2. | Remove "
        "the repeated name [15,23)  @[22,23]\n"
+       "W discarded-names [7,14) These names are thrown away by \"all\" in line 4.\n"
        "W discarded-names [22,23) These names are thrown away by \"all\" in line 4.\n"},
       // The value the walk finds behind an error.
       {"debug: a\ndebug \"b\nc\" $ none\n",

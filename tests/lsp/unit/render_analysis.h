@@ -38,6 +38,9 @@ inline std::string render_kept(const lsp::analysis& a) {
              std::to_string(g.end) + g.keyword;
     out += "\n";
   }
+  for (const lsp::finding& f : a.findings)
+    out += std::to_string(f.list) + "@" + std::to_string(f.made_at) + " ";
+  out += "\n";
   for (const lsp::kept_statement& st : a.statements)
     out += std::to_string(st.start) + "/" + std::to_string(st.value) + "/" +
            std::to_string(st.line) + "/" + std::to_string(st.list) + " ";

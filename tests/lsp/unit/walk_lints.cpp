@@ -285,9 +285,6 @@ void lint(analysis& a) {
   }
   for (list_state& state : lists) set_again(a, state, nullptr, lints);
   if (waits) lints.push_back(std::move(wait));
-  // In the order of the text, those at one place in the order made.
-  std::stable_sort(lints.begin(), lints.end(),
-                   [](const finding& x, const finding& y) { return x.start < y.start; });
   for (finding& f : lints) a.findings.push_back(std::move(f));
 }
 

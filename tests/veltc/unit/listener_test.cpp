@@ -1,13 +1,16 @@
 // The statement listener: what the parser tells of each statement as it
 // reads it, and the scanner's step over a refused token that lets a reader
 // go on behind a lexical error.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "rcl/compile.h"
 #include "rcl/scanner.h"
 #include "rcl/statement_listener.h"
+#include "run_program.h"
 
 namespace {
 
@@ -107,20 +110,56 @@ TEST(StatementListener, IsToldEachStatementOnceWithItsPlaces) {
        "begin 0-5@1.1; name check a 7-8@1.8 by 0-5@1.1; "
        "entered check 1 from 7-8@1.8 to 8, 1 new by 0-5@1.1; begin 13-18@1.14; "
        "set debug all 20-23@1.21 by 13-18@1.14"},
+      // Names read in one loop, where a listener hears none: counted, and
+      // the last placed, across lines, a literal string, a name given twice,
+      // up to a keyword, a number or an error.
+      {"trace: a B\n  a \"x\ny\" c\n d\ncheck: all", rcl::STOP_AT_FIRST_ERROR,
+       "begin 0-5@1.1; name trace a 7-8@1.8 by 0-5@1.1; name trace b 9-10@1.10 by 0-5@1.1; "
+       "name trace a 13-14@2.3 by 0-5@1.1; name trace \"x\ny\" 15-20@2.5 by 0-5@1.1; "
+       "name trace c 21-22@3.4 by 0-5@1.1; name trace d 24-25@4.2 by 0-5@1.1; "
+       "entered trace 6 from 7-8@1.8 to 25, 5 new by 0-5@1.1; begin 26-31@5.1; "
+       "set check all 33-36@5.8 by 26-31@5.1"},
+      {"debug: e f 5", rcl::STOP_AT_FIRST_ERROR,
+       "begin 0-5@1.1; name debug e 7-8@1.8 by 0-5@1.1; name debug f 9-10@1.10 by 0-5@1.1; "
+       "entered debug 2 from 7-8@1.8 to 10, 2 new by 0-5@1.1; begin 11-12@1.12"},
+      {"postcondition: g h i $", rcl::STOP_AT_FIRST_ERROR,
+       "begin 0-13@1.1; name postcondition g 15-16@1.16 by 0-13@1.1; "
+       "name postcondition h 17-18@1.18 by 0-13@1.1; name postcondition i 19-20@1.20 by "
+       "0-13@1.1; entered postcondition 3 from 15-16@1.16 to 20, 3 new by 0-13@1.1"},
   };
+  testsupport::temp_dir dir;
   for (const listener_case& c : cases) {
     SCOPED_TRACE(c.text);
+    const std::string path = dir.file("t.rcl");
+    ASSERT_TRUE(testsupport::write_file(path, c.text));
     for (bool details : {false, true}) {
       for (bool names : {true, false}) {
-        SCOPED_TRACE(details ? "with details" : "without details");
-        SCOPED_TRACE(names ? "hears names" : "hears no names");
-        quiet_sink sink(details);
-        recording_listener listener;
-        listener.hears_names = names;
-        rcl::settings s;
-        const std::string text = c.text;
-        rcl::compile(rcl::text_input(text), s, sink, {c.mode, &listener});
-        EXPECT_EQ(listener.calls, names ? c.calls : without_names(c.calls));
+        // A text a token at a time, one with the room to be read in one
+        // loop, and a file read in pieces, each refill moving the bytes.
+        for (size_t piece : {size_t{0}, size_t{1}, size_t{7}, size_t{65536}}) {
+          SCOPED_TRACE(details ? "with details" : "without details");
+          SCOPED_TRACE(names ? "hears names" : "hears no names");
+          SCOPED_TRACE(piece ? "from a file in pieces of " + std::to_string(piece) : "in memory");
+          quiet_sink sink(details);
+          recording_listener listener;
+          listener.hears_names = names;
+          rcl::settings s;
+          std::string text = c.text;
+          if (piece == 0) {
+            rcl::compile(rcl::text_input(text), s, sink, {c.mode, &listener});
+            EXPECT_EQ(listener.calls, names ? c.calls : without_names(c.calls));
+            rcl::keep_spare(text);
+            listener.calls.clear();
+            rcl::settings again;
+            rcl::compile(rcl::text_input(text, true), again, sink, {c.mode, &listener});
+          } else {
+            const int fd = open(path.c_str(), O_RDONLY);
+            ASSERT_GE(fd, 0);
+            rcl::compile(rcl::file_input(fd, piece), s, sink, {c.mode, &listener});
+            close(fd);
+          }
+          EXPECT_EQ(listener.calls, names ? c.calls : without_names(c.calls));
+        }
       }
     }
   }

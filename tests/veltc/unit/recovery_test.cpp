@@ -135,6 +135,19 @@ TEST(Recovery, EveryErrorOfTheTextIsReported) {
        "1:24 unexpected-token: Unexpected token \"\". [postcondtion at 1:11 in debug: did you "
        "mean postcondition]\n",
        "debug=[a,postcondtion] trace=[t]"},
+      // The name before the colon is the last of a list's names however
+      // they were read: in one loop behind others, across lines, behind a
+      // literal string; a literal string suggests nothing.
+      {"debug : a b\n  c postcondtion\n: all trace : t",
+       "3:1 unexpected-token: Unexpected token \"\". [postcondtion at 2:5 in debug: did you "
+       "mean postcondition]\n",
+       "debug=[a,b,c,postcondtion] trace=[t]"},
+      {"debug : \"q\" chek : x",
+       "1:18 unexpected-token: Unexpected token \"\". [chek at 1:13 in debug: did you mean "
+       "check]\n",
+       "debug=[q,chek]"},
+      {"debug : a \"postcondtion\" : all", "1:26 unexpected-token: Unexpected token \"\".\n",
+       "debug=[a,postcondtion]"},
   };
   testsupport::temp_dir dir;
   for (const recovery_case& c : cases) {
@@ -145,7 +158,7 @@ TEST(Recovery, EveryErrorOfTheTextIsReported) {
     EXPECT_EQ(mem.settings, c.settings);
     // Read in pieces, the skipping crosses refills of the window.
     ASSERT_TRUE(testsupport::write_file(dir.file("t.rcl"), c.text));
-    // Without details, a list's names are read in one loop from a file.
+    // From a file a list's names are read in one loop, with details or without.
     outcome plain = compile_in_memory(c.text, rcl::REPORT_EVERY_ERROR, false);
     for (size_t piece : {1, 7, 128, 65536}) {
       outcome file = compile_from_file(dir.file("t.rcl"), piece, true);
@@ -168,7 +181,7 @@ TEST(Recovery, EveryErrorOfTheTextIsReported) {
 
 // The records name the token and the editors' text; the name before a colon
 // is kept only when the sink asks for details, since that costs a copy of
-// every name.
+// a name.
 TEST(Recovery, RecordsCarryTheEditorsTextAndTheToken) {
   collecting_sink plain(false);
   rcl::settings s;
