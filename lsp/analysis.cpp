@@ -26,6 +26,7 @@ class statement_keeper : public rcl::statement_listener {
   void list_set(int list, int32_t value, const rcl::token_place&,
                 const rcl::token_place& value_at) override {
     kept.back().list = static_cast<int8_t>(list);
+    kept.back().effect = value == rcl::TOK_ALL ? MAKES_ALL : EMPTIES;
     if (value != rcl::TOK_END) kept.back().value = static_cast<uint32_t>(value_at.start);
   }
   void name_given(int, std::string_view, bool, const rcl::token_place&,
@@ -54,6 +55,7 @@ class compile_watch : public rcl::diagnostic_sink {
 
   void report(const rcl::diagnostic& d) override {
     finding f = finding_of(d, lints.statement(), places_);
+    f.made_at = lints.statement();
     if (f.level == LEVEL_ERROR) {
       if (error_at == SIZE_MAX) {
         error_at = f.start;
@@ -111,6 +113,20 @@ int group_of(int list) {
 }
 
 int group_of(const finding& f) { return f.list < 0 ? -1 : group_of(f.list); }
+
+// Whether st leaves every list of group as at the text's start, so that
+// what its statements did before it no longer counts: a statement of the
+// one list that empties it or makes it all, or a postcondition "all",
+// which makes the precondition list all too.
+bool restarts(const kept_statement& st, int group) {
+  if (st.list < 0 || group_of(st.list) != group || st.effect == GIVES_NAMES) return false;
+  // A list that another gives its names to is set with it by that one's
+  // "all" alone.
+  for (int other = 0; other < RCB_LIST_COUNT; other++)
+    if (other != group && rcl::also_taking(other) == group)
+      return st.list == other && st.effect == MAKES_ALL;
+  return true;
+}
 
 // The diagnostics in the order of the text.
 bool diagnostic_before(const finding& x, const finding& y) { return x.start < y.start; }
@@ -191,19 +207,51 @@ bool analyze_edit(analysis& a, const std::string& text, const text_edit& edit, s
   // The edit ends at the text's end at the latest: that moves with it.
   const size_t text_end = a.text_end + edit.inserted - edit.removed;
 
-  // The group's statements where they stand now, in runs of neighbours.
+  // The group's statements from the last before the edit that restarts
+  // its lists (else the first) to the first behind it that does (else the
+  // last): what comes before the window and behind it stays.
+  const size_t at = static_cast<size_t>(in - statements.begin());
+  size_t first = 0, last = statements.size() - 1;
+  bool from_start = true, to_end = true;
+  for (size_t i = at; i-- > 0;)
+    if (restarts(statements[i], group)) {
+      first = i;
+      from_start = false;
+      break;
+    }
+  for (size_t i = at + 1; i < statements.size(); i++)
+    if (restarts(statements[i], group)) {
+      last = i;
+      to_end = false;
+      break;
+    }
+  const size_t window_start = statements[first].start;
+  const size_t window_end = to_end ? SIZE_MAX : statements[last].start;
+  // Whether the window's compile makes f again: a diagnostic of a statement
+  // in it; a lint made at one behind its first (what its first makes is of
+  // the statements before it) or, to the end, at the end.
+  auto made_again = [&](const finding& f, bool diagnostic) {
+    if (group_of(f) != group || f.made_at > window_end) return false;
+    if (diagnostic) return f.made_at >= window_start;
+    return from_start || f.made_at > window_start;
+  };
+
+  // The window's statements of the group where they stand now, in runs of
+  // neighbours.
   std::vector<rcl::statement_run> runs;
   std::vector<kept_statement> expected;
-  for (size_t i = 0; i < statements.size(); i++) {
-    if (statements[i].list < 0 || group_of(statements[i].list) != group) continue;
-    const size_t first = moved(statements[i].start);
+  auto in_window = [&](size_t i) {
+    return i >= first && i <= last && statements[i].list >= 0 &&
+           group_of(statements[i].list) == group;
+  };
+  for (size_t i = first; i <= last; i++) {
+    if (!in_window(i)) continue;
+    const size_t run_start = moved(statements[i].start);
     const int64_t line = statements[i].line;
-    while (i + 1 < statements.size() && statements[i + 1].list >= 0 &&
-           group_of(statements[i + 1].list) == group)
-      expected.push_back(statements[i++]);
+    while (i + 1 <= last && in_window(i + 1)) expected.push_back(statements[i++]);
     expected.push_back(statements[i]);
     const size_t end = i + 1 < statements.size() ? moved(statements[i + 1].start) : text_end;
-    runs.push_back(rcl::statement_run{first, end, line});
+    runs.push_back(rcl::statement_run{run_start, end, line});
   }
   compile_watch watch(text, text_end);
   watch.lints.make_at_most(most_lints);
@@ -229,11 +277,11 @@ bool analyze_edit(analysis& a, const std::string& text, const text_edit& edit, s
   std::vector<finding> lints = watch.lints.finish();
   if (watch.lints.left_out() > 0) return false;
 
-  // The other lists' findings stay, moved.
+  // The other findings stay, moved.
   std::vector<finding> kept_diagnostics, kept_lints;
   for (size_t i = 0; i < a.findings.size(); i++) {
     finding& f = a.findings[i];
-    if (group_of(f) == group) continue;
+    if (made_again(f, i < a.compiler_findings)) continue;
     for (size_t* offset :
          {&f.start, &f.end, &f.fix_start, &f.fix_end, &f.offer_start, &f.offer_end})
       *offset = moved(*offset);
@@ -248,7 +296,9 @@ bool analyze_edit(analysis& a, const std::string& text, const text_edit& edit, s
 
   for (int list = 0; list < RCB_LIST_COUNT; list++) {
     rcl::kept_list& kept = a.decisions.lists[list];
-    if (group_of(list) == group) {
+    // What decides comes from the window, unless the lists are set again
+    // behind it.
+    if (group_of(list) == group && to_end) {
       kept = std::move(keeper.kept.lists[list]);
       continue;
     }
@@ -261,7 +311,7 @@ bool analyze_edit(analysis& a, const std::string& text, const text_edit& edit, s
   }
   for (size_t i = 0, j = 0; i < statements.size(); i++) {
     kept_statement& st = statements[i];
-    if (st.list >= 0 && group_of(st.list) == group) {
+    if (in_window(i)) {
       st = now[j++];
       continue;
     }

@@ -14,12 +14,17 @@
 
 namespace lsp {
 
+/// What a statement does to its list: gives it names (or it is a number's
+/// or a switch's), empties it ("none", or no value) or makes it "all".
+enum list_effect : int8_t { GIVES_NAMES, EMPTIES, MAKES_ALL };
+
 /// One statement of a text, as an edit of it needs it (analyze_edit).
 struct kept_statement {
   uint32_t start = 0;           // its keyword
   uint32_t value = UINT32_MAX;  // a list statement's first value token; UINT32_MAX: none
   uint32_t line = 1;            // its keyword's, every line feed counted
   int8_t list = -1;             // the list it sets or gives names to (an rcb_list); -1: none
+  list_effect effect = GIVES_NAMES;
 };
 
 /// Everything the server knows of one text.

@@ -46,6 +46,13 @@ TEST(EditAnalysis, AnEditInsideOneListsValueCompilesThatListAlone) {
       {"debug: ab\ntrace: x\ndebug: a\n", 7, 2, "\"a b\"", true},
       // A postcondition's names are the precondition list's too.
       {"precondition: a\npostcondition: b\ncheck: c\n", 31, 0, "x", true},
+      // Behind the last "none" or "all" of the list before the edit, up
+      // to the first behind it; a postcondition "all" sets both lists.
+      {"debug: a\ndebug: none\ndebug: b b\ndebug: all\ndebug: c c\n", 29, 0, "x", true},
+      {"postcondition: a\nprecondition: b\npostcondition: all\nprecondition: c\n", 66, 0, "c",
+       true},
+      {"precondition: a\nprecondition: none\npostcondition: a\nprecondition: a b\n", 66, 1, "",
+       true},
       // The value becomes another: names, "all", "none".
       {"debug: a b\ndebug: c\n", 7, 3, "all", true},
       {"check: none\ncheck: a\n", 7, 4, "x y", true},
