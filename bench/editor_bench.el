@@ -54,7 +54,10 @@
         (keys (string-to-number (getenv "BENCH_KEYS"))))
     (switch-to-buffer (find-file-noselect (getenv "BENCH_FILE")))
     (apply #'eglot--connect (eglot--guess-contact))
-    (if (not (editor-bench-wait-for (lambda () (flymake-start) (flymake-diagnostics))))
+    ;; As flymake-mode does when eglot turns it on: the backend's report
+    ;; function is set, and the first diagnostics go to it as they come.
+    (flymake-start)
+    (if (not (editor-bench-wait-for #'flymake-diagnostics))
         (editor-bench-report "timeout the first diagnostics")
       (editor-bench-report (format "open %.2f %d" (editor-bench-ms start)
                                    (length (flymake-diagnostics))))
