@@ -10,7 +10,9 @@
 #   --rounds N       starts of each editor with each server (default 5)
 #   --slow-rounds N  the starts left to a server once one of its starts on
 #                    an editor took over 30 s (default 3)
-#   --wait SECONDS   the bound of every wait (default 120)
+#   --wait SECONDS   the bound of every wait (default 120): a wait gives up
+#                    once that time has passed without what it waits for (an
+#                    editor busy reading a message then finishes it first)
 # Every start times two figures, each a bounded poll (every millisecond):
 #   open  from opening the file to the first diagnostics held by the editor:
 #         vim.diagnostic.get (Neovim), ale#engine#GetLoclist (ALE),
