@@ -25,11 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       doc, std::string(reinterpret_cast<const char*>(data) + 4 + inserted, size - 4 - inserted));
   const size_t start = doc.text.empty() ? 0 : where * (doc.text.size() + 1) / 65536;
   const size_t end = std::min(start + removed, doc.text.size());
-  const std::string gone = doc.text.substr(start, end - start);
   lsp::analysis a = lsp::analyze(doc.text, most);
+  const lsp::text_edit edit = lsp::edit_of(doc.text, start, end, typed.size());
   lsp::replace_range(doc, start, end, typed);
-  const lsp::text_edit edit{start, end - start, typed.size(),
-                            gone.find_first_of(std::string("\n\r\0", 3)) == std::string::npos};
   if (!lsp::analyze_edit(a, doc.text, edit, most)) return 0;
   const std::string kept = lsp_test::render_kept(a);
   const std::string fresh = lsp_test::render_kept(lsp::analyze(doc.text, most));

@@ -181,12 +181,22 @@ analysis analyze(const std::string& text, size_t most_lints) {
   return a;
 }
 
+text_edit edit_of(const std::string& text, size_t start, size_t end, size_t inserted) {
+  const auto first = text.begin() + static_cast<ptrdiff_t>(start);
+  const auto last = text.begin() + static_cast<ptrdiff_t>(end);
+  return text_edit{start, end - start, inserted, std::count(first, last, '\n'),
+                   std::find(first, last, '\0') != last};
+}
+
 bool analyze_edit(analysis& a, const std::string& text, const text_edit& edit, size_t most_lints) {
-  if (!a.compiled || a.error_at != SIZE_MAX || a.lints_left_out > 0 || !edit.removed_plain)
+  if (!a.compiled || a.error_at != SIZE_MAX || a.lints_left_out > 0 || edit.removed_nul)
     return false;
   const size_t start = edit.start, old_end = edit.start + edit.removed;
-  for (size_t i = start; i < start + edit.inserted; i++)
-    if (text[i] == '\n' || text[i] == '\r' || text[i] == '\0') return false;
+  const auto typed = text.begin() + static_cast<ptrdiff_t>(start);
+  const auto typed_end = typed + static_cast<ptrdiff_t>(edit.inserted);
+  if (std::find(typed, typed_end, '\0') != typed_end) return false;
+  // The lines behind the edit move by the line feeds it adds.
+  const int64_t lines = std::count(typed, typed_end, '\n') - edit.removed_line_feeds;
   // The statement the edit is in: inside its value, behind its keyword and
   // colon, and before the next statement.
   std::vector<kept_statement>& statements = a.statements;
@@ -203,6 +213,9 @@ bool analyze_edit(analysis& a, const std::string& text, const text_edit& edit, s
   // or before it stays.
   auto moved = [&](size_t offset) {
     return offset <= start ? offset : offset + edit.inserted - edit.removed;
+  };
+  auto moved_line = [&](size_t offset, int64_t line) {
+    return offset <= start ? line : line + lines;
   };
   // The edit ends at the text's end at the latest: that moves with it.
   const size_t text_end = a.text_end + edit.inserted - edit.removed;
@@ -247,7 +260,7 @@ bool analyze_edit(analysis& a, const std::string& text, const text_edit& edit, s
   for (size_t i = first; i <= last; i++) {
     if (!in_window(i)) continue;
     const size_t run_start = moved(statements[i].start);
-    const int64_t line = statements[i].line;
+    const int64_t line = moved_line(statements[i].start, statements[i].line);
     while (i + 1 <= last && in_window(i + 1)) expected.push_back(statements[i++]);
     expected.push_back(statements[i]);
     const size_t end = i + 1 < statements.size() ? moved(statements[i + 1].start) : text_end;
@@ -270,7 +283,7 @@ bool analyze_edit(analysis& a, const std::string& text, const text_edit& edit, s
   if (now.size() != expected.size()) return false;
   for (size_t i = 0; i < now.size(); i++)
     if (now[i].start != moved(expected[i].start) || now[i].list != expected[i].list ||
-        now[i].line != expected[i].line)
+        now[i].line != moved_line(expected[i].start, expected[i].line))
       return false;
   watch.name_lists();
   // Most are made as the lists are set again, the rest at the end.
@@ -286,6 +299,10 @@ bool analyze_edit(analysis& a, const std::string& text, const text_edit& edit, s
          {&f.start, &f.end, &f.fix_start, &f.fix_end, &f.offer_start, &f.offer_end})
       *offset = moved(*offset);
     if (f.made_at != SIZE_MAX) f.made_at = moved(f.made_at);
+    if (f.quoted_at != SIZE_MAX) {
+      if (f.quoted_at > start && lines != 0) move_quoted_line(f, lines);
+      f.quoted_at = moved(f.quoted_at);
+    }
     (i < a.compiler_findings ? kept_diagnostics : kept_lints).push_back(std::move(f));
   }
   if (kept_lints.size() + lints.size() > most_lints) return false;
@@ -315,6 +332,7 @@ bool analyze_edit(analysis& a, const std::string& text, const text_edit& edit, s
       st = now[j++];
       continue;
     }
+    st.line = static_cast<uint32_t>(moved_line(st.start, st.line));
     st.start = static_cast<uint32_t>(moved(st.start));
     if (st.value != UINT32_MAX) st.value = static_cast<uint32_t>(moved(st.value));
   }

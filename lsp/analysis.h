@@ -56,8 +56,12 @@ struct text_edit {
   size_t start = 0;
   size_t removed = 0;
   size_t inserted = 0;
-  bool removed_plain = false;  // the removed bytes held no line feed, carriage return or NUL
+  int64_t removed_line_feeds = 0;  // among the removed bytes
+  bool removed_nul = false;        // a NUL byte among them
 };
+
+/// The edit of text's bytes [start, end) into inserted, told before it is made.
+text_edit edit_of(const std::string& text, size_t start, size_t end, size_t inserted);
 
 /// Compiles text, reporting every error, and lints its statements, each up
 /// to its error (lints.h). Keeps nothing of the compiled settings.
@@ -69,11 +73,11 @@ analysis analyze(const std::string& text, size_t most_lints = SIZE_MAX);
 /// statements of the list the edit is in (a postcondition's with the
 /// precondition's, whose list takes its names): a list's state is a fold of
 /// its own statements, and the other lists' results stay, moved by the
-/// edit. Returns false, a left to be made anew, where that does not hold
-/// or is not known to: the edit adds or removes a line feed, carriage
-/// return or NUL, is not inside one list statement's value, changes where
-/// a statement begins or which list it is of, or an error or more lints
-/// than most_lints come of it or were there.
+/// edit (the lines their messages quote too). Returns false, a left to be
+/// made anew, where that does not hold or is not known to: the edit adds
+/// or removes a NUL, is not inside one list statement's value, changes
+/// where a statement begins or which list it is of, or an error or more
+/// lints than most_lints come of it or were there.
 bool analyze_edit(analysis& a, const std::string& text, const text_edit& edit,
                   size_t most_lints = SIZE_MAX);
 

@@ -28,6 +28,7 @@ struct finding {
   // it, SIZE_MAX at the end of the text, where it makes those of each list in
   // turn. The lints come in the order made.
   size_t made_at = 0;
+  size_t quoted_at = SIZE_MAX;  // a lint's: the token whose line its message quotes
   // A quick fix, when there is one: replace [fix_start, fix_end) with fix_text.
   bool has_fix = false;
   std::string fix_title;

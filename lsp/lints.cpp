@@ -44,6 +44,7 @@ void lint_engine::list_set(int list, int32_t value, const rcl::token_place& keyw
   if (taking >= 0 && value == rcl::TOK_ALL) compiled_[taking] = compiled_list{false, true};
   if (keyword.start >= error_at_) return;
   int64_t line = value_at.line;
+  size_t at = value_at.start;
   // A statement without a value after an error in it: the text as written
   // may have one behind the error ("debug $ none", "debug: $ a"), and the
   // lints read the text as written.
@@ -59,20 +60,21 @@ void lint_engine::list_set(int list, int32_t value, const rcl::token_place& keyw
         if (v.tok == rcl::TOK_ALL || v.tok == rcl::TOK_NONE) {
           value = v.tok;
           line = v.line;
+          at = v.start;
         }
       }
     }
   }
   if (value != rcl::TOK_ALL && value != rcl::TOK_NONE) {
-    set_again(list, rcl::TOK_END, line);
+    set_again(list, rcl::TOK_END, line, at);
     return;
   }
   const bool all = value == rcl::TOK_ALL;
-  set_again(list, value, line);
+  set_again(list, value, line, at);
   lists_[list].all = all;
   const int also = rcl::also_taking(list);
   if (also >= 0 && all) {
-    set_again(also, value, line);
+    set_again(also, value, line, at);
     lists_[also].all = true;
   }
 }
@@ -97,7 +99,7 @@ void lint_engine::names_entered(int list, const rcl::token_place& keyword,
 // The list is set again: its names so far are checked and forgotten; with
 // value "all" or "none", every statement that gave them is told they are
 // thrown away.
-void lint_engine::set_again(int list, int32_t value, int64_t line) {
+void lint_engine::set_again(int list, int32_t value, int64_t line, size_t at) {
   list_state& state = lists_[list];
   if (state.repeats) report_repeats(list);
   if (value == rcl::TOK_ALL || value == rcl::TOK_NONE) {
@@ -109,6 +111,7 @@ void lint_engine::set_again(int list, int32_t value, int64_t line) {
         lints_.push_back(warning("discarded-names", message, p.start, p.end));
         lints_.back().list = list;
         lints_.back().made_at = statement_;
+        lints_.back().quoted_at = at;
       }
   }
   begin_list(list);
@@ -142,6 +145,7 @@ void lint_engine::report_repeats(int list) {
     size_t hash = 0;
     const std::string* text = nullptr;  // none: a free slot
     int64_t line = 0;
+    size_t at = 0;
   };
   size_t names = 0;
   for (const names_place& p : with_names) names += static_cast<size_t>(p.given);
@@ -166,7 +170,7 @@ void lint_engine::report_repeats(int list) {
       while (seen[at].text && (seen[at].hash != hash || *seen[at].text != t.text))
         at = (at + 1) & (slots - 1);
       if (!seen[at].text) {
-        seen[at] = seen_name{hash, &t.text, p.line + t.line - 1};
+        seen[at] = seen_name{hash, &t.text, p.line + t.line - 1, t.start};
         continue;
       }
       found++;
@@ -177,6 +181,7 @@ void lint_engine::report_repeats(int list) {
                           t.start, t.end);
       f.list = list;
       f.made_at = statement_;
+      f.quoted_at = seen[at].at;
       // The name after it, also one the list did not take behind an error.
       size_t after = 0;
       if (i + 1 < count) {
@@ -201,6 +206,13 @@ bool lint_engine::keep(size_t start, size_t end) {
     first_left_out_end_ = end;
   }
   return false;
+}
+
+void move_quoted_line(finding& f, int64_t lines) {
+  // Both lints' messages end in "in line N.".
+  const size_t number = f.message.rfind("in line ") + 8;
+  const int64_t line = std::stoll(f.message.substr(number));
+  f.message.replace(number, std::string::npos, std::to_string(line + lines) + ".");
 }
 
 finding lints_wait(size_t start, size_t end) {
@@ -238,7 +250,7 @@ std::vector<finding> lint_engine::finish() {
   // The lints made from here on are made at the end.
   statement_ = SIZE_MAX;
   if (error_at_ != SIZE_MAX) start_afresh();
-  for (int list = 0; list < RCB_LIST_COUNT; list++) set_again(list, rcl::TOK_END, 0);
+  for (int list = 0; list < RCB_LIST_COUNT; list++) set_again(list, rcl::TOK_END, 0, 0);
   if (waits_) lints_.push_back(std::move(wait_));
   return std::move(lints_);
 }

@@ -89,7 +89,7 @@ class lint_engine : public rcl::statement_listener {
     bool all = false;    // it stands for every name
   };
 
-  void set_again(int list, int32_t value, int64_t line);
+  void set_again(int list, int32_t value, int64_t line, size_t at);
   void start_afresh();
   bool keep(size_t start, size_t end);
   void report_repeats(int list);
@@ -110,6 +110,10 @@ class lint_engine : public rcl::statement_listener {
   compiled_list compiled_[RCB_LIST_COUNT];
   std::vector<finding> lints_;
 };
+
+/// Moves the line that the message of the lint f quotes ("in line N", the
+/// line of the token at f.quoted_at) by lines.
+void move_quoted_line(finding& f, int64_t lines);
 
 /// The information that lints wait for the fix of the error at [start,
 /// end): none looks across a statement with an error. Told once, at the

@@ -183,10 +183,7 @@ bool apply_changes(const server& s, open_document& d, json& params, text_edit& e
     if (one_edit) {
       start = std::min(start, d.doc.text.size());
       end = std::min(std::max(start, end), d.doc.text.size());
-      const std::string_view removed(d.doc.text.data() + start, end - start);
-      edit =
-          text_edit{start, end - start, text.size(),
-                    removed.find_first_of(std::string_view("\n\r\0", 3)) == std::string_view::npos};
+      edit = edit_of(d.doc.text, start, end, text.size());
     }
     replace_range(d.doc, start, end, text);
     if (d.doc.text.size() > MAX_DOCUMENT) {

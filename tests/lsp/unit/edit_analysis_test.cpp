@@ -22,10 +22,9 @@ namespace {
 // Replaces [start, start + removed) of doc's text with inserted, as a
 // didChange does, and gives the edit.
 lsp::text_edit edit(lsp::document& doc, size_t start, size_t removed, const std::string& inserted) {
-  const std::string gone = doc.text.substr(start, removed);
+  const lsp::text_edit e = lsp::edit_of(doc.text, start, start + removed, inserted.size());
   lsp::replace_range(doc, start, start + removed, inserted);
-  return lsp::text_edit{start, removed, inserted.size(),
-                        gone.find_first_of(std::string("\n\r\0", 3)) == std::string::npos};
+  return e;
 }
 
 struct edit_case {
@@ -56,9 +55,13 @@ TEST(EditAnalysis, AnEditInsideOneListsValueCompilesThatListAlone) {
       // The value becomes another: names, "all", "none".
       {"debug: a b\ndebug: c\n", 7, 3, "all", true},
       {"check: none\ncheck: a\n", 7, 4, "x y", true},
-      // A line feed added or taken away, a NUL byte.
-      {"debug: a b\ndebug: c\n", 8, 0, "\n", false},
-      {"debug: a\nb\ndebug: c\n", 8, 1, "", false},
+      // A line feed added or taken away: the lines behind move, also
+      // those the other lists' lints quote; a NUL byte.
+      {"debug: a b\ndebug: c\n", 8, 0, "\n", true},
+      {"debug: a\nb\ndebug: c\n", 8, 1, "", true},
+      {"debug: a b\ntrace: x\ntrace: x y\ntrace: none\n", 8, 0, "\n\n", true},
+      {"trace: x\ndebug: a\nb\ntrace: x\n", 17, 2, "", true},
+      {"debug: a\r\nb\ndebug: c\n", 8, 0, "\r", true},
       {"debug: ab\n", 8, 0, std::string("\0", 1), false},
       // The keyword or the colon, or before the first statement.
       {"debug: a\ntrace: b\n", 2, 0, "x", false},
@@ -219,7 +222,8 @@ void change(lsp::server& s, lsp::document& mirror, int version, size_t start, si
 // server that opened the text afresh publishes. An edit that makes an
 // error is undone, as a user would, by a change of the whole text.
 TEST(EditAnalysis, TheServerPublishesAfterAnEditWhatItWouldForTheWholeText) {
-  static const char* const typed[] = {"x", "é", " ", "\"", "𝄞", "b", "", "a", " a", "all"};
+  static const char* const typed[] = {"x", "é", " ",  "\"",  "𝄞",  "b",
+                                      "",  "a", " a", "all", "\n", "\r\n  "};
   std::mt19937 random(34);
   std::string text;
   do {

@@ -39,7 +39,8 @@ inline std::string render_kept(const lsp::analysis& a) {
     out += "\n";
   }
   for (const lsp::finding& f : a.findings)
-    out += std::to_string(f.list) + "@" + std::to_string(f.made_at) + " ";
+    out += std::to_string(f.list) + "@" + std::to_string(f.made_at) + "~" +
+           std::to_string(f.quoted_at) + " ";
   out += "\n";
   for (const lsp::kept_statement& st : a.statements)
     out += std::to_string(st.start) + "/" + std::to_string(st.value) + "/" +
