@@ -319,12 +319,17 @@ void start_scanner(scanner& sc, const char* text, diagnostic_sink& sink, const c
 }
 
 void seek(scanner& sc, int64_t offset, int64_t line) {
-  sc.inpptr = sc.input.start + offset;
+  const unsigned char* to = sc.input.start + offset;
+  // The line begins behind the last line feed before offset; with none
+  // between where sc stands and offset, where sc's line began. Looking
+  // back no further than sc has read keeps seeks forward over one long
+  // line linear in it.
+  const unsigned char* from = sc.inpptr && sc.inpptr <= to ? sc.inpptr : sc.input.start;
+  const unsigned char* p = to;
+  while (p > from && p[-1] != '\n') p--;
+  if (p > from || from == sc.input.start) sc.line_start = position(sc.input, p);
+  sc.inpptr = to;
   sc.tok_line = sc.editor_line = sc.tok_editor_line = line;
-  // The line begins behind the last line feed before offset.
-  const unsigned char* p = sc.inpptr;
-  while (p > sc.input.start && p[-1] != '\n') p--;
-  sc.line_start = position(sc.input, p);
   sc.tok_start = offset;
   sc.tok_column = offset - sc.line_start + 1;
   sc.consumed = 0;

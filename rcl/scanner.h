@@ -63,7 +63,8 @@ bool start_scanner(scanner& sc, int fd, size_t piece, diagnostic_sink& sink, int
 /// of a token on line (every line feed counted, as editor_line counts): the
 /// next advance reads the token there. veltc's own count of lines goes on
 /// from line too (a line feed inside a literal string before offset is not
-/// known here).
+/// known here). A seek forward looks back for where the line begins no
+/// further than sc had read.
 void seek(scanner& sc, int64_t offset, int64_t line);
 
 /// Reads the next token into sc: tok, tok_string, tok_length, tok_line,

@@ -154,4 +154,36 @@ TEST(LanguageServerLines, OneLongLineOfManyFindingsIsPlacedInLinearTime) {
   }
 }
 
+// An edit of one list on a line of many statements of two lists: the
+// edited list's statements are read again each where it stands, and finding
+// where each one's line begins must not walk the line back each time.
+TEST(LanguageServerLines, AnEditOnOneLongLineOfStatementsTakesLinearTime) {
+  std::string text;
+  for (int i = 0; text.size() < (4u << 20); i++)
+    text += (i % 2 ? "trace : b" : "debug : a") + std::to_string(i) + " ";
+  const json doc = {{"uri", "file:///w/a.rcl"}, {"version", 2}};
+  std::string input = frame(initialize(nullptr)) + frame(open(text));
+  for (int typed = 0; typed < 4; typed++)
+    input += frame({{"jsonrpc", "2.0"},
+                    {"method", "textDocument/didChange"},
+                    {"params",
+                     {{"textDocument", doc},
+                      {"contentChanges",
+                       {{{"range",
+                          {{"start", {{"line", 0}, {"character", 9}}},
+                           {"end", {{"line", 0}, {"character", typed % 2 ? 10 : 9}}}}},
+                         {"text", typed % 2 ? "" : "x"}}}}}}});
+  input += frame({{"jsonrpc", "2.0"}, {"id", 9}, {"method", "shutdown"}}) +
+           frame({{"jsonrpc", "2.0"}, {"method", "exit"}});
+  testsupport::temp_dir dir;
+  testsupport::run_result r = testsupport::run_program({LSP_PATH}, dir.path(), input, [] {
+    struct rlimit limit = {10, 15};
+    if (setrlimit(RLIMIT_CPU, &limit) != 0) _exit(126);
+  });
+  ASSERT_EQ(r.term_signal, 0) << "SIGXCPU, the limit's signal, is " << SIGXCPU;
+  EXPECT_EQ(r.exit_status, 0);
+  // Nothing to say of the text, before the edits or after.
+  EXPECT_EQ(count(r.out, "\"diagnostics\":[]"), 1u);
+}
+
 }  // namespace
