@@ -158,6 +158,7 @@ TEST(LanguageServerLines, OneLongLineOfManyFindingsIsPlacedInLinearTime) {
 // edited list's statements are read again each where it stands, and finding
 // where each one's line begins must not walk the line back each time.
 TEST(LanguageServerLines, AnEditOnOneLongLineOfStatementsTakesLinearTime) {
+  if (testsupport::programs_wrapped()) GTEST_SKIP() << "a wrapper's own time counts in the limit";
   std::string text;
   for (int i = 0; text.size() < (4u << 20); i++)
     text += (i % 2 ? "trace : b" : "debug : a") + std::to_string(i) + " ";
