@@ -64,6 +64,19 @@ static int read_image(int fd, rcb_file* file, unsigned char** image, size_t capa
   }
 }
 
+/* Ends an open with its result code: on success f, holding the size bytes
+ * of image, is the file opened; on a failure both go. */
+static int end_open(int code, rcb_file* f, unsigned char* image, size_t size, rcb_file** file) {
+  if (code != RCB_OK) {
+    rcb_close(f);
+    free(image);
+    return code;
+  }
+  rcb_finish(f, image, size);
+  *file = f;
+  return RCB_OK;
+}
+
 /* A regular file of at most this many bytes from where it is read is read
  * whole, with one read of its size, and checked where it lies: its header
  * and size first, then its names. The bound is the piecewise path's first
@@ -86,14 +99,7 @@ static int open_whole(int fd, size_t size, const char* name, rcb_file** file, rc
   rcb_file* f = NULL;
   if (code == RCB_OK) code = rcb_begin(image, name, &f, err);
   if (code == RCB_OK) code = rcb_take(f, image, size, name, err);
-  if (code != RCB_OK) {
-    rcb_close(f);
-    free(image);
-    return code;
-  }
-  rcb_finish(f, image, size);
-  *file = f;
-  return RCB_OK;
+  return end_open(code, f, image, size, file);
 }
 
 /* Opens what fd holds from where it stands; at_start says that it stands at
@@ -133,14 +139,7 @@ static int open_descriptor(int fd, int at_start, const char* name, rcb_file** fi
   }
   memcpy(image, header, sizeof header);
   code = read_image(fd, f, &image, capacity, size, name, err);
-  if (code != RCB_OK) {
-    rcb_close(f);
-    free(image);
-    return code;
-  }
-  rcb_finish(f, image, size);
-  *file = f;
-  return RCB_OK;
+  return end_open(code, f, image, size, file);
 }
 
 int rcb_open_fd(int fd, const char* name, rcb_file** file, rcb_error* err) {
