@@ -87,6 +87,18 @@ std::string range_text(int64_t from, int64_t to) {
                             .dump();
 }
 
+// The server given input, then shutdown and exit, under a CPU-time limit
+// of 10 s: a server that takes more is killed by SIGXCPU.
+testsupport::run_result run_under_cpu_limit(std::string input) {
+  input += frame({{"jsonrpc", "2.0"}, {"id", 9}, {"method", "shutdown"}}) +
+           frame({{"jsonrpc", "2.0"}, {"method", "exit"}});
+  testsupport::temp_dir dir;
+  return testsupport::run_program({LSP_PATH}, dir.path(), input, [] {
+    struct rlimit limit = {10, 15};
+    if (setrlimit(RLIMIT_CPU, &limit) != 0) _exit(126);
+  });
+}
+
 // One line of 4 MiB of blanks and then 32,768 findings: each placed by
 // counting from the start of the line, they took minutes of CPU time (far
 // longer for the refused symbols, each of which looked through the whole
@@ -133,13 +145,7 @@ TEST(LanguageServerLines, OneLongLineOfManyFindingsIsPlacedInLinearTime) {
            {"range",
             {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 0}, {"character", 0}}}}},
            {"context", {{"diagnostics", json::array()}, {"only", {"source.fixAll"}}}}}}});
-    input += frame({{"jsonrpc", "2.0"}, {"id", 9}, {"method", "shutdown"}}) +
-             frame({{"jsonrpc", "2.0"}, {"method", "exit"}});
-    testsupport::temp_dir dir;
-    testsupport::run_result r = testsupport::run_program({LSP_PATH}, dir.path(), input, [] {
-      struct rlimit limit = {10, 15};
-      if (setrlimit(RLIMIT_CPU, &limit) != 0) _exit(126);
-    });
+    const testsupport::run_result r = run_under_cpu_limit(input);
     ASSERT_EQ(r.term_signal, 0) << "SIGXCPU, the limit's signal, is " << SIGXCPU;
     EXPECT_EQ(r.exit_status, 0);
     // The diagnostics published are bounded (lsp/shown.h); the highlights
@@ -174,13 +180,7 @@ TEST(LanguageServerLines, AnEditOnOneLongLineOfStatementsTakesLinearTime) {
                           {{"start", {{"line", 0}, {"character", 9}}},
                            {"end", {{"line", 0}, {"character", typed % 2 ? 10 : 9}}}}},
                          {"text", typed % 2 ? "" : "x"}}}}}}});
-  input += frame({{"jsonrpc", "2.0"}, {"id", 9}, {"method", "shutdown"}}) +
-           frame({{"jsonrpc", "2.0"}, {"method", "exit"}});
-  testsupport::temp_dir dir;
-  testsupport::run_result r = testsupport::run_program({LSP_PATH}, dir.path(), input, [] {
-    struct rlimit limit = {10, 15};
-    if (setrlimit(RLIMIT_CPU, &limit) != 0) _exit(126);
-  });
+  const testsupport::run_result r = run_under_cpu_limit(input);
   ASSERT_EQ(r.term_signal, 0) << "SIGXCPU, the limit's signal, is " << SIGXCPU;
   EXPECT_EQ(r.exit_status, 0);
   // Nothing to say of the text, before the edits or after.

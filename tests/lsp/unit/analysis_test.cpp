@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "corpus_texts.h"
 #include "random_texts.h"
 #include "render_analysis.h"
-#include "run_program.h"
 #include "walk_lints.h"
 
 namespace {
@@ -127,13 +127,11 @@ TEST(Analysis, LintsQuoteTheLinesAnEditorShows) {
 }
 
 TEST(Analysis, LintsFromTheCompileAreThoseOnTheWalkOverTheCorpus) {
-  const std::string dir = FUZZ_CORPUS;
-  const std::vector<std::string> names = testsupport::list_dir(dir);
-  ASSERT_FALSE(names.empty()) << dir;
+  const std::vector<lsp_test::named_text> corpus = lsp_test::corpus_texts();
+  ASSERT_FALSE(corpus.empty()) << FUZZ_CORPUS;
   int texts = 0;
-  for (const std::string& name : names) {
+  for (const auto& [name, text] : corpus) {
     SCOPED_TRACE(name);
-    const std::string text = testsupport::read_file(dir + "/" + name);
     EXPECT_EQ(lsp_test::render(lsp::analyze(text)),
               lsp_test::render(lsp_test::analyze_on_walk(text)));
     texts++;

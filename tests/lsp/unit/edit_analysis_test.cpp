@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "corpus_texts.h"
 #include "lsp/analysis.h"
 #include "lsp/document.h"
 #include "random_texts.h"
 #include "rcl/token_walk.h"
 #include "render_analysis.h"
-#include "run_program.h"
 #include "server_messages.h"
 
 namespace {
@@ -165,14 +165,13 @@ TEST(EditAnalysis, RandomEditsKeepWhatAFreshAnalysisGives) {
 }
 
 TEST(EditAnalysis, RandomEditsOverTheCorpusKeepWhatAFreshAnalysisGives) {
-  const std::string dir = FUZZ_CORPUS;
-  const std::vector<std::string> names = testsupport::list_dir(dir);
-  ASSERT_FALSE(names.empty()) << dir;
+  const std::vector<lsp_test::named_text> corpus = lsp_test::corpus_texts();
+  ASSERT_FALSE(corpus.empty()) << FUZZ_CORPUS;
   std::mt19937 random(33);
   int kept = 0, tried = 0;
-  for (const std::string& name : names) {
+  for (const auto& [name, text] : corpus) {
     SCOPED_TRACE(name);
-    edit_at_random(testsupport::read_file(dir + "/" + name), random, SIZE_MAX, 30, kept, tried);
+    edit_at_random(text, random, SIZE_MAX, 30, kept, tried);
     if (HasFatalFailure()) return;
   }
   EXPECT_GT(kept, 0);

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "corpus_texts.h"
 #include "lsp/analysis.h"
 #include "lsp/answers.h"
 #include "lsp/server.h"
 #include "random_texts.h"
-#include "run_program.h"
 
 namespace {
 
@@ -62,13 +62,11 @@ TEST(KeptHover, AnswersAsACompileOfTheTextWouldOnATable) {
 }
 
 TEST(KeptHover, AnswersAsACompileOfTheTextWouldOverTheCorpus) {
-  const std::string dir = FUZZ_CORPUS;
-  const std::vector<std::string> names = testsupport::list_dir(dir);
-  ASSERT_FALSE(names.empty()) << dir;
+  const std::vector<lsp_test::named_text> corpus = lsp_test::corpus_texts();
+  ASSERT_FALSE(corpus.empty()) << FUZZ_CORPUS;
   int texts = 0;
-  for (const std::string& name : names) {
+  for (const auto& [name, text] : corpus) {
     SCOPED_TRACE(name);
-    const std::string text = testsupport::read_file(dir + "/" + name);
     if (text.size() > 4096) continue;  // every byte is asked: a small text is enough
     expect_kept_hovers_as_compiled(text);
     texts++;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "corpus_texts.h"
 #include "lsp/analysis.h"
 #include "random_texts.h"
-#include "run_program.h"
 
 namespace {
 
@@ -91,12 +91,10 @@ TEST(LintBound, LeftOutAsWithoutBound) {
 }
 
 TEST(LintBound, LeftOutAsWithoutBoundOverTheCorpus) {
-  const std::string dir = FUZZ_CORPUS;
-  const std::vector<std::string> names = testsupport::list_dir(dir);
-  ASSERT_FALSE(names.empty()) << dir;
-  for (const std::string& name : names) {
+  const std::vector<lsp_test::named_text> corpus = lsp_test::corpus_texts();
+  ASSERT_FALSE(corpus.empty()) << FUZZ_CORPUS;
+  for (const auto& [name, text] : corpus) {
     SCOPED_TRACE(name);
-    const std::string text = testsupport::read_file(dir + "/" + name);
     for (size_t most : {0, 1, 2, 5}) expect_as_without_bound(text, most);
   }
 }
