@@ -105,13 +105,19 @@ def emacs():
         compare(path, name, re.findall(r'"([^"]*)"', words), expected)
 
 
-def textmate():
-    path = "editors/textmate/rcl.tmLanguage.json"
+def read_json(path):
+    """The JSON object in path; {} (with the fault told) when it is none."""
     try:
-        repository = json.loads(read(path) or "{}").get("repository", {})
+        value = json.loads(read(path) or "{}")
     except ValueError as e:
         fault(path, "not JSON: %s" % e)
-        return
+        return {}
+    return value if isinstance(value, dict) else {}
+
+
+def textmate():
+    path = "editors/textmate/rcl.tmLanguage.json"
+    repository = read_json(path).get("repository", {})
     for rule, expected in (("keyword", STATEMENTS), ("value", VALUES)):
         match = repository.get(rule, {}).get("match", "")
         words = search(path, match, r"\(\?:(.*?)\)")
@@ -130,11 +136,7 @@ def dictionaries():
 
 def schema():
     path = "man/rcbdump.schema.json"
-    try:
-        properties = json.loads(read(path) or "{}").get("properties", {})
-    except ValueError as e:
-        fault(path, "not JSON: %s" % e)
-        return
+    properties = read_json(path).get("properties", {})
     for group, expected in (("lists", LISTS), ("numbers", NUMBERS), ("switches", SWITCHES)):
         member = properties.get(group, {})
         # Named as the header orders them.
