@@ -215,7 +215,8 @@ class File:
         """True when list is "all" or holds name (bytes, or str as UTF-8),
         compared byte for byte."""
         # The common case in as few steps as can be: this is the call a
-        # run-time system makes most; _query() written out.
+        # run-time system makes most; _query() written out (through it, 1.05-1.06
+        # of the time: 636 against 601 ns a call here).
         kind = type(name)
         data = name if kind is bytes else name.encode("utf-8") if kind is str else _name_bytes(name)
         if type(list) in _KEY_TYPES and list in _LIST_INDEX:
